@@ -1,0 +1,33 @@
+# Tarnvale: `make play` runs the game, `make test` builds and runs the suite.
+BUILD   ?= build
+TYPE    ?= RelWithDebInfo
+JOBS    ?= $(shell nproc)
+
+.PHONY: all deps configure build play test asan bench clean
+
+all: build
+
+deps:
+	@sh scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_EXTRA) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+play: build
+	./$(BUILD)/tarnvale
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# AddressSanitizer + UBSan build of everything, tests run through ctest.
+asan:
+	@$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_EXTRA=-DTARNVALE_SANITIZE=ON
+
+bench: build
+	./$(BUILD)/bench_core
+
+clean:
+	rm -rf build build-asan build.configure.log build-asan.configure.log

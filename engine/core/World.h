@@ -1,0 +1,188 @@
+#pragma once
+// World: owns every GameObject and runs the frame.
+//
+// Frame order (Step):
+//   1. systems' BeginFrame (input, UI pointer events)
+//   2. fixed steps at 50 Hz of scaled time: FixedUpdate, then systems'
+//      FixedStep (physics step, trigger callbacks)
+//   3. Update
+//   4. routines
+//   5. systems' Animate (animators: state behaviours, clip events)
+//   6. LateUpdate
+//   7. tweens
+//   8. destroy queue, then a pending scene load
+//   9. systems' Render
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Time.h"
+#include "engine/core/Tween.h"
+
+namespace eng {
+
+class World;
+
+// An engine service that takes part in the frame (physics, animation, audio,
+// rendering, input). Each hook is optional.
+class System {
+public:
+    virtual ~System() = default;
+    virtual void BeginFrame(World&) {}
+    virtual void FixedStep(World&, float dt) {}
+    virtual void Animate(World&, float dt) {}
+    virtual void EndFrame(World&) {}
+    virtual void Render(World&) {}
+    // Called once per scene load, after the old objects are gone.
+    virtual void OnSceneUnloaded(World&) {}
+};
+
+// A template: a named recipe that builds an object tree under a root.
+struct Template {
+    std::string name;
+    std::function<void(GameObject& root)> build;
+    bool active = true;  // the root's active state after building
+};
+
+// Progress of a background scene load.
+struct AsyncOperation {
+    float progress = 0;
+    bool isDone = false;
+    // While false the load stops at 0.9 and the new scene is not activated.
+    bool allowSceneActivation = true;
+    int sceneIndex = -1;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of the running game (the most recently created one).
+    static World* Main() { return main_; }
+
+    // ---- objects -------------------------------------------------------------
+    GameObject* CreateObject(std::string name = "GameObject", Transform* parent = nullptr);
+    // Builds a template; the root is named after it. Awake and OnEnable of the
+    // whole tree run after it is built, in creation order.
+    GameObject* Instantiate(const Template& t, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& t, const Vec3& position, const Quat& rotation,
+                            Transform* parent = nullptr);
+    // Deferred to the end of the frame.
+    void Destroy(GameObject* go);
+    void Destroy(Component* c);
+    // Keeps the object's root across scene loads.
+    void DontDestroyOnLoad(GameObject* go);
+    GameObject* Find(std::string_view name) const;  // first active root-level or nested object with this name
+    size_t ObjectCount() const { return objects_.size(); }
+
+    // Runs `fn` with Awake/OnEnable of new components held back until it ends.
+    void Batch(const std::function<void()>& fn);
+
+    // ---- scenes -------------------------------------------------------------
+    void RegisterScene(int index, std::string name, std::function<void(World&)> builder);
+    // Loads at the end of this frame: every object not kept is destroyed, then
+    // the scene's builder runs.
+    void LoadScene(int index);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(int index);
+    // Loads a scene right now (tests, start-up).
+    void LoadSceneNow(int index);
+    int activeScene() const { return activeScene_; }
+    int sceneLoadCount() const { return loadCount_; }
+    bool HasScene(int index) const { return scenes_.count(index) != 0; }
+
+    // ---- frame ----------------------------------------------------------------
+    void Step(float realDeltaSeconds);
+    void SetFixedDeltaTime(float dt) { Time::fixedDelta_ = dt; }
+    void SetApplicationPaused(bool paused);
+
+    TweenSystem& tweens() { return tweens_; }
+
+    // ---- systems ------------------------------------------------------------
+    template <class S>
+    S* AddSystem(std::unique_ptr<S> s) {
+        S* raw = s.get();
+        systemsByType_[typeid(S)] = raw;
+        systems_.push_back(std::move(s));
+        return raw;
+    }
+    template <class S>
+    S* GetSystem() const {
+        auto it = systemsByType_.find(typeid(S));
+        return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+
+    // ---- routines -------------------------------------------------------------
+    RoutineId StartRoutine(Component* owner, Routine r);
+    void StopRoutine(RoutineId id);
+    void StopRoutines(Component* owner);
+    size_t RoutineCount() const;
+
+    // Every live component, in update order (for systems that scan them).
+    const std::vector<Component*>& components() const { return components_; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    void Register(Component* c);
+    void Unregister(Component* c);
+    void Activate(GameObject* go);                 // object became active in hierarchy
+    void Deactivate(GameObject* go);               // object stopped being active in hierarchy
+    void WakeComponent(Component* c);              // Awake then OnEnable where due
+    void RunPendingStarts();
+    void RunRoutines();
+    void FlushDestroyQueue();
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void DoSceneLoad(int index);
+    void CompactComponents();
+
+    static inline World* main_ = nullptr;
+
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;  // sorted by (ExecutionOrder, creation)
+    bool componentsDirty_ = false;
+    std::vector<Ref<Component>> startQueue_;
+    std::vector<Ref<Component>> wakeQueue_;
+    int batchDepth_ = 0;
+    uint64_t nextOrder_ = 1;
+    std::vector<Ref<GameObject>> destroyQueue_;
+    std::vector<Ref<Component>> destroyComponentQueue_;
+
+    struct SceneEntry {
+        std::string name;
+        std::function<void(World&)> builder;
+    };
+    std::unordered_map<int, SceneEntry> scenes_;
+    int activeScene_ = -1;
+    int pendingScene_ = -1;
+    int loadCount_ = 0;
+    std::shared_ptr<AsyncOperation> asyncOp_;
+
+    struct RoutineEntry {
+        RoutineId id;
+        Ref<Component> owner;
+        Routine::Handle handle;
+        bool stop = false;
+    };
+    std::vector<RoutineEntry> routines_;
+    RoutineId nextRoutine_ = 1;
+    int routineDepth_ = 0;
+    Routine::Handle running_;
+
+    TweenSystem tweens_;
+    float fixedAccumulator_ = 0;
+
+    std::vector<std::unique_ptr<System>> systems_;
+    std::unordered_map<std::type_index, System*> systemsByType_;
+};
+
+}  // namespace eng

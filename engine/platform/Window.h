@@ -1,0 +1,53 @@
+#pragma once
+// Window: the SDL2 window with its OpenGL ES 3.0 context, input pumping and
+// frame-buffer read-back. The game sees no SDL type.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+struct WindowDesc {
+    std::string title = "Tarnvale";
+    int width = 540;   // portrait 9:16
+    int height = 960;
+    bool hidden = false;
+    bool vsync = true;
+    bool resizable = true;
+};
+
+class Window {
+public:
+    Window() = default;
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool Open(const WindowDesc& desc, std::string* error);
+    void Close();
+    bool IsOpen() const { return window_ != nullptr; }
+    void SwapBuffers();
+    // Drains pending window events; false once the user asked to quit
+    // (closing the window or pressing Escape).
+    bool PumpEvents();
+    // Clears the whole drawable to a colour (frames with nothing else to draw).
+    void Clear(float r, float g, float b);
+    // Drawable size in pixels.
+    int width() const;
+    int height() const;
+    // Reads the back buffer as RGBA rows, top row first.
+    bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) const;
+
+private:
+    void* window_ = nullptr;   // SDL_Window*
+    void* context_ = nullptr;  // SDL_GLContext
+};
+
+// Writes RGBA pixels (top row first) as a PNG file.
+bool WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int w, int h, std::string* error);
+
+// Milliseconds since start-up, and a sleep, from the platform layer.
+double PlatformSeconds();
+void PlatformSleep(double seconds);
+
+}  // namespace eng

@@ -1,0 +1,217 @@
+// Lifecycle order, activation, handles and deferred destroy of the scene graph.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+
+using namespace eng;
+
+namespace {
+std::vector<std::string> g_log;
+
+struct Probe : Component {
+    std::string tag;
+    explicit Probe(std::string t) : tag(std::move(t)) {}
+    void Awake() override { g_log.push_back(tag + ".Awake"); }
+    void OnEnable() override { g_log.push_back(tag + ".OnEnable"); }
+    void Start() override { g_log.push_back(tag + ".Start"); }
+    void FixedUpdate() override { g_log.push_back(tag + ".FixedUpdate"); }
+    void Update() override { g_log.push_back(tag + ".Update"); }
+    void LateUpdate() override { g_log.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_log.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_log.push_back(tag + ".OnDestroy"); }
+};
+
+struct LifecycleTest : ::testing::Test {
+    void SetUp() override { g_log.clear(); }
+};
+}  // namespace
+
+TEST_F(LifecycleTest, HooksRunInEngineOrder) {
+    World w;
+    GameObject* go = w.CreateObject("a");
+    go->AddComponent<Probe>("a");
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Awake", "a.OnEnable"}));
+    g_log.clear();
+    w.Step(0.02f);  // exactly one fixed step
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+    g_log.clear();
+    w.Destroy(go);
+    EXPECT_TRUE(g_log.empty()) << "destroy is deferred to the end of the frame";
+    w.Step(0.01f);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(LifecycleTest, ActivatingParentWakesOnlyActiveChildren) {
+    World w;
+    GameObject* parent = w.CreateObject("p");
+    parent->SetActive(false);
+    GameObject* child = w.CreateObject("c", &parent->transform());
+    GameObject* hidden = w.CreateObject("h", &parent->transform());
+    hidden->SetActive(false);
+    parent->AddComponent<Probe>("p");
+    child->AddComponent<Probe>("c");
+    hidden->AddComponent<Probe>("h");
+    EXPECT_TRUE(g_log.empty()) << "nothing wakes while its parent is inactive";
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+
+    parent->SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.Awake", "p.OnEnable", "c.Awake", "c.OnEnable"}));
+    EXPECT_FALSE(hidden->activeInHierarchy());
+
+    g_log.clear();
+    parent->SetActive(false);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.OnDisable", "c.OnDisable"}));
+    g_log.clear();
+    hidden->SetActive(true);  // parent still off
+    EXPECT_TRUE(g_log.empty());
+    parent->SetActive(true);
+    EXPECT_EQ(g_log, (std::vector<std::string>{"p.OnEnable", "c.OnEnable", "h.Awake", "h.OnEnable"}));
+}
+
+TEST_F(LifecycleTest, StartWaitsUntilEnabled) {
+    World w;
+    GameObject* go = w.CreateObject("a");
+    auto* p = go->AddComponent<Probe>("a");
+    p->SetEnabled(false);
+    g_log.clear();
+    w.Step(1 / 60.0f);
+    EXPECT_TRUE(g_log.empty());
+    p->SetEnabled(true);
+    w.Step(1 / 60.0f);
+    // 2/60 s have passed by now: this frame also holds the first fixed step.
+    EXPECT_EQ(g_log, (std::vector<std::string>{"a.OnEnable", "a.Start", "a.FixedUpdate", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(LifecycleTest, RefsReadNullAfterDestroy) {
+    World w;
+    GameObject* go = w.CreateObject("a");
+    GameObject* child = w.CreateObject("b", &go->transform());
+    auto* probe = child->AddComponent<Probe>("b");
+    Ref<GameObject> ref(go), childRef(child);
+    Ref<Probe> probeRef(probe);
+    w.Destroy(go);
+    EXPECT_TRUE(ref) << "still alive until the end of the frame";
+    w.Step(1 / 60.0f);
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(childRef) << "children go with their parent";
+    EXPECT_FALSE(probeRef);
+    EXPECT_TRUE(ref.IsStale());
+    // A new object reusing the slot is not reachable through the old handle.
+    GameObject* fresh = w.CreateObject("c");
+    EXPECT_FALSE(ref);
+    EXPECT_TRUE(Ref<GameObject>(fresh));
+}
+
+TEST_F(LifecycleTest, TemplateWakesWholeTreeAfterBuild) {
+    struct NeedsSibling : Component {
+        bool sawProbe = false;
+        void Awake() override { sawProbe = GetComponentInChildren<Probe>() != nullptr; }
+    };
+    World w;
+    Template t{"Thing", [](GameObject& root) {
+                   root.AddComponent<NeedsSibling>();
+                   GameObject* c = root.world().CreateObject("child", &root.transform());
+                   c->AddComponent<Probe>("child");
+               }};
+    GameObject* go = w.Instantiate(t);
+    EXPECT_EQ(go->name, "Thing");
+    EXPECT_TRUE(go->GetComponent<NeedsSibling>()->sawProbe);
+    EXPECT_EQ(go->transform().Find("child")->gameObject()->GetComponent<Probe>()->tag, "child");
+}
+
+TEST_F(LifecycleTest, FindsComponentsInChildrenAndParents) {
+    World w;
+    GameObject* a = w.CreateObject("a");
+    GameObject* b = w.CreateObject("b", &a->transform());
+    GameObject* c = w.CreateObject("c", &b->transform());
+    auto* pc = c->AddComponent<Probe>("c");
+    auto* pa = a->AddComponent<Probe>("a");
+    EXPECT_EQ(b->GetComponentInChildren<Probe>(), pc);
+    EXPECT_EQ(b->GetComponentInParent<Probe>(), pa);
+    EXPECT_EQ(a->GetComponentInChildren<Probe>(), pa);
+    c->SetActive(false);
+    EXPECT_EQ(b->GetComponentInChildren<Probe>(), nullptr);
+    EXPECT_EQ(b->GetComponentInChildren<Probe>(true), pc);
+    std::vector<Probe*> all;
+    a->GetComponentsInChildren(all, true);
+    EXPECT_EQ(all.size(), 2u);
+}
+
+TEST(SceneLoad, KeepsPersistentObjectsAndDestroysTheRest) {
+    g_log.clear();
+    World w;
+    int built = 0;
+    w.RegisterScene(0, "loading", [&](World& world) {
+        ++built;
+        world.CreateObject("loading-screen")->AddComponent<Probe>("screen");
+    });
+    w.RegisterScene(1, "game", [&](World& world) { world.CreateObject("level"); });
+    w.LoadSceneNow(0);
+    GameObject* keeper = w.CreateObject("manager");
+    GameObject* keptChild = w.CreateObject("part", &keeper->transform());
+    w.DontDestroyOnLoad(keptChild);  // marks the root
+    Ref<GameObject> keeperRef(keeper);
+    Ref<GameObject> screen(w.Find("loading-screen"));
+    ASSERT_TRUE(screen);
+
+    w.LoadScene(1);
+    EXPECT_TRUE(screen) << "a load happens at the end of the frame";
+    w.Step(1 / 60.0f);
+    EXPECT_FALSE(screen);
+    EXPECT_TRUE(keeperRef);
+    EXPECT_NE(w.Find("level"), nullptr);
+    EXPECT_EQ(w.activeScene(), 1);
+    EXPECT_EQ(built, 1);
+    EXPECT_NE(std::find(g_log.begin(), g_log.end(), "screen.OnDestroy"), g_log.end());
+}
+
+TEST(SceneLoad, BackgroundLoadHoldsActivation) {
+    World w;
+    w.RegisterScene(0, "loading", [](World&) {});
+    w.RegisterScene(1, "game", [](World& world) { world.CreateObject("level"); });
+    w.LoadSceneNow(0);
+    auto op = w.LoadSceneAsync(1);
+    op->allowSceneActivation = false;
+    for (int i = 0; i < 20; ++i) w.Step(1 / 60.0f);
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(w.Find("level"), nullptr);
+    op->allowSceneActivation = true;
+    w.Step(1 / 60.0f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(op->progress, 1.0f);
+    EXPECT_NE(w.Find("level"), nullptr);
+}
+
+TEST(TransformTest, ParentingKeepsWorldPoseOrLocalPose) {
+    World w;
+    GameObject* p = w.CreateObject("p");
+    p->transform().SetPosition({10, 0, 0});
+    p->transform().SetEulerAngles({0, 90, 0});
+    GameObject* c = w.CreateObject("c");
+    c->transform().SetPosition({10, 0, 1});
+    c->transform().SetParent(&p->transform(), true);
+    EXPECT_NEAR(glm::distance(c->transform().position(), Vec3(10, 0, 1)), 0, 1e-5);
+    EXPECT_NEAR(glm::distance(c->transform().localPosition(), Vec3(-1, 0, 0)), 0, 1e-5);
+
+    GameObject* d = w.CreateObject("d");
+    d->transform().SetLocalPosition({0, 0, 1});
+    d->transform().SetParent(&p->transform(), false);
+    EXPECT_NEAR(glm::distance(d->transform().position(), Vec3(11, 0, 0)), 0, 1e-5)
+        << "yaw 90 turns local forward into world right";
+    EXPECT_NEAR(glm::distance(p->transform().forward(), Vec3(1, 0, 0)), 0, 1e-5);
+}
+
+TEST(TransformTest, EulerRoundTrip) {
+    const Vec3 cases[] = {{0, 0, 0}, {30, 45, 60}, {350, 10, 5}, {0, 180, 0}, {80, 270, 0}};
+    for (const Vec3& e : cases) {
+        Quat q = math::Euler(e);
+        Quat back = math::Euler(math::ToEuler(q));
+        EXPECT_LT(math::Angle(q, back), 0.01f) << e.x << "," << e.y << "," << e.z;
+    }
+    EXPECT_NEAR(math::ToEuler(math::Euler(30, 45, 60)).y, 45, 1e-3);
+}

@@ -1,0 +1,156 @@
+// Prefs on SQLite, the device clock's "O" format, the random ranges.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "engine/platform/DateTime.h"
+#include "engine/platform/Prefs.h"
+#include "engine/platform/Random.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+std::string TempDir(const char* name) {
+    fs::path p = fs::temp_directory_path() / ("tarnvale-" + std::string(name) + "-" + std::to_string(getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+}
+}  // namespace
+
+TEST(Prefs, IntsAndStringsSurviveReopen) {
+    std::string dir = TempDir("prefs");
+    {
+        Prefs p;
+        ASSERT_TRUE(p.Open(dir));
+        EXPECT_FALSE(p.HasKey("SOUND"));
+        EXPECT_EQ(p.GetInt("SOUND", 1), 1);
+        EXPECT_TRUE(p.SetInt("SOUND", 0));
+        EXPECT_TRUE(p.SetString("USERDATA", R"({"coin":500})"));
+        EXPECT_TRUE(p.SetString("GONE", "x"));
+        EXPECT_TRUE(p.DeleteKey("GONE"));
+    }
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    EXPECT_EQ(p.GetInt("SOUND", 1), 0);
+    EXPECT_EQ(p.GetString("USERDATA"), R"({"coin":500})");
+    EXPECT_FALSE(p.HasKey("GONE"));
+    // A key read with the other type yields the fallback.
+    EXPECT_EQ(p.GetInt("USERDATA", -1), -1);
+    EXPECT_EQ(p.GetString("SOUND", "none"), "none");
+    fs::remove_all(dir);
+}
+
+TEST(Prefs, KeyWithQuotesIsStoredVerbatim) {
+    Prefs p;
+    ASSERT_TRUE(p.Open(""));
+    std::string key = "a'); DROP TABLE prefs; --";
+    EXPECT_TRUE(p.SetString(key, "v"));
+    EXPECT_EQ(p.GetString(key), "v");
+    EXPECT_TRUE(p.SetInt("other", 3));
+    EXPECT_EQ(p.GetInt("other"), 3);
+}
+
+TEST(Prefs, WriteSurvivesAKilledProcess) {
+    std::string dir = TempDir("kill");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Prefs p;
+        if (!p.Open(dir)) _exit(3);
+        p.SetString("USERDATA", "{\"coin\":777}");
+        p.SetInt("MUSIC", 0);
+        kill(getpid(), SIGKILL);  // no destructor, no close
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    EXPECT_EQ(p.GetString("USERDATA"), "{\"coin\":777}");
+    EXPECT_EQ(p.GetInt("MUSIC", 1), 0);
+    fs::remove_all(dir);
+}
+
+TEST(Prefs, OpenFailsWithAMessage) {
+    Prefs p;
+    std::string err;
+    EXPECT_FALSE(p.Open("/proc/no/such/place", &err));
+    EXPECT_FALSE(err.empty());
+}
+
+TEST(DateTimeTest, RoundTripFormat) {
+    DateTime t = DateTime::FromParts(2026, 12, 23, 12, 30, 15, 1234567, 60);
+    EXPECT_EQ(t.ToRoundTrip(), "2026-12-23T12:30:15.1234567+01:00");
+    auto back = DateTime::ParseRoundTrip(t.ToRoundTrip());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(*back, t);
+
+    DateTime west = DateTime::FromParts(2024, 2, 29, 0, 0, 0, 0, -(5 * 60 + 30));
+    EXPECT_EQ(west.ToRoundTrip(), "2024-02-29T00:00:00.0000000-05:30");
+    EXPECT_EQ(*DateTime::ParseRoundTrip(west.ToRoundTrip()), west);
+    EXPECT_EQ(west.DayOfYear(), 60);
+}
+
+TEST(DateTimeTest, ParseRejectsJunkAndAcceptsZ) {
+    const char* bad[] = {"", "2026-12-23", "2026-13-01T00:00:00.0000000+00:00", "2026-02-30T00:00:00+00:00",
+                         "2026-12-23T12:30:15.1234567+0100", "not a date", "2026-12-23T12:30:15.+00:00"};
+    for (const char* s : bad) EXPECT_FALSE(DateTime::ParseRoundTrip(s)) << s;
+    auto z = DateTime::ParseRoundTrip("2026-12-23T12:30:15Z");
+    ASSERT_TRUE(z);
+    EXPECT_EQ(z->offsetMinutes, 0);
+    EXPECT_EQ(z->Second(), 15);
+}
+
+TEST(DateTimeTest, InstantDifferenceGoesThroughUtc) {
+    DateTime a = DateTime::FromParts(2026, 1, 1, 12, 0, 0, 0, 60);  // 11:00 UTC
+    DateTime b = DateTime::FromParts(2026, 1, 1, 11, 0, 0, 0, 0);   // 11:00 UTC
+    EXPECT_EQ((a - b).ticks, 0);
+    EXPECT_EQ(a.Date().Hour(), 0);
+    EXPECT_EQ(a.Date().Day(), 1);
+}
+
+TEST(DeviceClockTest, SetAndAdvance) {
+    DateTime t = DateTime::FromParts(2026, 12, 23, 23, 59, 59, 0, 0);
+    DeviceClock::Set(t);
+    EXPECT_EQ(DeviceClock::Now(), t);
+    DeviceClock::Advance(TimeSpan::FromSeconds(2));
+    EXPECT_EQ(DeviceClock::Now().Day(), 24);
+    EXPECT_EQ(DeviceClock::Now().Second(), 1);
+    DeviceClock::UseSystemClock();
+    EXPECT_FALSE(DeviceClock::IsManual());
+    EXPECT_GE(DeviceClock::Now().Year(), 2024);
+}
+
+TEST(RandomTest, IntRangeExcludesTopFloatRangeIncludesBoth) {
+    Random r(7);
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 20000; ++i) {
+        int v = r.Range(0, 3);
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        sawLow |= v == 0;
+        sawHigh |= v == 2;
+        float f = r.Range(1.0f, 2.0f);
+        ASSERT_GE(f, 1.0f);
+        ASSERT_LE(f, 2.0f);
+    }
+    EXPECT_TRUE(sawLow && sawHigh);
+    EXPECT_EQ(r.Range(5, 5), 5);
+    EXPECT_EQ(r.Range(4, 5), 4);
+}
+
+TEST(RandomTest, SameSeedSameSequence) {
+    Random a(42), b(42), c(43);
+    bool differs = false;
+    for (int i = 0; i < 100; ++i) {
+        uint32_t x = a.NextU32();
+        EXPECT_EQ(x, b.NextU32());
+        differs |= x != c.NextU32();
+    }
+    EXPECT_TRUE(differs);
+}

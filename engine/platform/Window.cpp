@@ -5,6 +5,8 @@
 #include <stb/stb_image_write.h>
 
 #include <chrono>
+
+#include "engine/platform/Input.h"
 #include <thread>
 
 namespace eng {
@@ -56,12 +58,68 @@ void Window::SwapBuffers() {
     if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
+static Key MapKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT: return Key::Left;
+        case SDLK_RIGHT: return Key::Right;
+        case SDLK_UP: return Key::Up;
+        case SDLK_DOWN: return Key::Down;
+        case SDLK_w: return Key::W;
+        case SDLK_a: return Key::A;
+        case SDLK_s: return Key::S;
+        case SDLK_d: return Key::D;
+        case SDLK_j: return Key::J;
+        case SDLK_k: return Key::K;
+        case SDLK_p: return Key::P;
+        case SDLK_F3: return Key::F3;
+        case SDLK_SPACE: return Key::Space;
+        case SDLK_LSHIFT: return Key::LeftShift;
+        case SDLK_RSHIFT: return Key::RightShift;
+        case SDLK_ESCAPE: return Key::Escape;
+        case SDLK_RETURN: return Key::Return;
+        default: return Key::Unknown;
+    }
+}
+
 bool Window::PumpEvents() {
     bool keep = true;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
+    Input::SetWindowSize(ww, wh);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_QUIT) keep = false;
-        if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) keep = false;
+        switch (e.type) {
+            case SDL_QUIT: keep = false; break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) break;
+                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) keep = false;
+                Input::SetKey(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                Input::PushPointer(e.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Type::Down : PointerEvent::Type::Up,
+                                   0, Vec2(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Input::AddMouseDelta(Vec2(float(e.motion.xrel), float(e.motion.yrel)));
+                if (e.motion.state & SDL_BUTTON_LMASK)
+                    Input::PushPointer(PointerEvent::Type::Move, 0, Vec2(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                auto type = e.type == SDL_FINGERDOWN ? PointerEvent::Type::Down
+                            : e.type == SDL_FINGERUP ? PointerEvent::Type::Up
+                                                     : PointerEvent::Type::Move;
+                Input::PushPointer(type, int(e.tfinger.fingerId % 1000) + 1,
+                                   Vec2(e.tfinger.x * float(ww), e.tfinger.y * float(wh)));
+                break;
+            }
+            default: break;
+        }
     }
     return keep;
 }

@@ -1,0 +1,60 @@
+#pragma once
+// Input: the frame's keyboard, mouse/touch and axis state. The window feeds
+// it from SDL events; headless runs and the autoplay bot feed it by hand
+// through the same calls, so every input takes the same path into the game.
+//
+// Pointers are in window pixels with the origin at the top left; the UI
+// converts them to canvas units.
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/MathUtil.h"
+
+namespace eng {
+
+enum class Key : uint8_t {
+    Unknown, Left, Right, Up, Down, W, A, S, D, J, K, Space, LeftShift, RightShift, Escape, Return, P, F3,
+    Count
+};
+
+struct PointerEvent {
+    enum class Type : uint8_t { Down, Move, Up };
+    Type type;
+    int pointerId;  // 0 for the mouse, 1.. for fingers
+    Vec2 position;  // window pixels, origin top left
+};
+
+class Input {
+public:
+    // ---- feeding (window events, bot) ----------------------------------------
+    static void BeginFrame();  // clears the per-frame edges and the event list
+    static void SetKey(Key k, bool down);
+    static void PushPointer(PointerEvent::Type type, int pointerId, Vec2 windowPosition);
+    static void AddMouseDelta(Vec2 pixels);
+    static void SetWindowSize(int width, int height);
+
+    // ---- reading -------------------------------------------------------------
+    static bool GetKey(Key k);
+    static bool GetKeyDown(Key k);  // went down this frame
+    static bool GetKeyUp(Key k);
+    // Named axes: "Mouse X", "Mouse Y" (pointer motion this frame, scaled),
+    // "Horizontal", "Vertical" (arrows/WASD, -1..1).
+    static float GetAxis(std::string_view name);
+    // Named buttons: "Jump" (Space), "Fire1" (J), "Dodge" (K or Shift).
+    static bool GetButton(std::string_view name);
+    static const std::vector<PointerEvent>& PointerEvents();
+    static Vec2 WindowSize();
+    static void Reset();
+
+private:
+    static inline std::array<bool, size_t(Key::Count)> down_{};
+    static inline std::array<bool, size_t(Key::Count)> pressed_{};
+    static inline std::array<bool, size_t(Key::Count)> released_{};
+    static inline std::vector<PointerEvent> events_;
+    static inline Vec2 mouseDelta_{0};
+    static inline Vec2 windowSize_{1080, 1920};
+};
+
+}  // namespace eng

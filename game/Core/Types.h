@@ -1,0 +1,23 @@
+#pragma once
+// Small enumerations shared by the fighters, combat and effects.
+namespace Kovalt {
+
+// A limb that delivers a blow; the first nine name the DamageDetector's body parts in order.
+enum class AttackPartEnum { LeftHand = 0, RightHand, LeftFoot, RightFoot, LeftLeg, RightLeg, LeftForeArm, RightForeArm,
+                            RightWeapon, None };
+constexpr int kAttackPartCount = 9;
+
+// The height of a blow.
+enum class ReactionPosition { High = 0, Mid, Low };
+// The direction in which a blow pushes the defender.
+enum class ReactionDirection { Front = 0, Back, Left, Right, Up, Down };
+
+// Entries of a brain's request queues.
+enum class AttackStateEnum { Attack = 0, None };
+enum class ActionStateEnum { Dodge = 0, None };
+
+// A character's hurt voice and weapon sound family.
+enum class VoiceType { male = 0, female, boss_male };
+enum class SoundType { hand = 0, sword, spear };
+
+}  // namespace Kovalt

@@ -22,7 +22,9 @@ bool ParseJson(std::string_view text, json& out, std::string* why) {
         out = json::parse(text.begin(), text.end());
         return true;
     } catch (const json::parse_error& e) {
-        if (why) *why = std::string("not valid JSON (") + e.what() + ")";
+        std::string_view what = e.what();  // "[json.exception.parse_error.101] parse error at ..."
+        if (auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
+        if (why) *why = "not valid JSON (" + std::string(what) + ")";
         return false;
     }
 }

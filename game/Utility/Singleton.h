@@ -27,7 +27,8 @@ public:
     virtual void OnAwake() {}
 
 protected:
-    void Awake() override {
+    // Registration; managers put their set-up in OnAwake.
+    void Awake() final {
         T* self = static_cast<T*>(this);
         if (!_instance) {
             _instance = self;

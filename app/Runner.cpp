@@ -9,6 +9,8 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Window.h"
+#include "game/Boot.h"
+#include "game/Services/AnalyticsSession.h"
 
 namespace tv {
 
@@ -31,7 +33,17 @@ int Run(const RunOptions& opt) {
         return 1;
     }
 
+    // The shipped catalogues are checked before anything starts: a broken one
+    // stops the game here with the file and the entry.
+    Kovalt::GameContent content;
+    if (!Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        return 1;
+    }
+    Kovalt::Services::AnalyticsSession analytics(dataDir);
+
     eng::World world;
+    Kovalt::Boot::RegisterScenes(world, content);
     eng::Window window;
     const bool windowed = !opt.headless;
     if (windowed) {
@@ -41,6 +53,8 @@ int Run(const RunOptions& opt) {
             return 1;
         }
     }
+
+    Kovalt::Boot::Start(world);
 
     double simSeconds = 0;
     int frame = 0;

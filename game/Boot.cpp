@@ -1,0 +1,199 @@
+#include "game/Boot.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/World.h"
+#include "game/Manager/DataManager.h"
+#include "game/Manager/TimeManager.h"
+
+namespace Kovalt {
+
+using Manager::DataManager;
+using Manager::TimeManager;
+using nlohmann::json;
+
+namespace {
+
+bool ReadFile(const std::string& path, std::string& out, std::string* error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        if (error) *error = path + ": cannot read the file";
+        return false;
+    }
+    std::ostringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
+bool ParseSectionList(const json& doc, const char* key, std::string_view file, std::vector<SectionTemplate>& out,
+                      std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = std::string(file) + ": " + what;
+        return false;
+    };
+    auto it = doc.find(key);
+    if (it == doc.end() || !it->is_array()) return fail(std::string("\"") + key + "\" must be an array of sections");
+    out.clear();
+    for (size_t i = 0; i < it->size(); ++i) {
+        const json& e = (*it)[i];
+        const std::string entry = std::string(key) + " entry " + std::to_string(i);
+        if (!e.is_object()) return fail(entry + ": not a JSON object");
+        SectionTemplate t;
+        auto idx = e.find("index");
+        if (idx == e.end() || !idx->is_number_integer() || idx->get<int64_t>() != int64_t(i))
+            return fail(entry + ": \"index\" must be " + std::to_string(i) + ", its place in the list");
+        t.index = int(i);
+        auto str = [&](const char* k, std::string& f, bool required) {
+            auto v = e.find(k);
+            if (v == e.end() || v->is_null()) return !required;
+            if (!v->is_string()) return false;
+            f = v->get<std::string>();
+            return !(required && f.empty());
+        };
+        auto num = [&](const char* k, float& f) {
+            auto v = e.find(k);
+            if (v == e.end() || !v->is_number() || v->get<double>() <= 0) return false;
+            f = v->get<float>();
+            return true;
+        };
+        if (!str("name", t.name, true)) return fail(entry + ": \"name\" must be a non-empty string");
+        if (!str("shape", t.shape, true)) return fail(entry + ": \"shape\" must be a non-empty string");
+        if (!num("width", t.width)) return fail(entry + ": \"width\" must be a positive number");
+        if (!num("length", t.length)) return fail(entry + ": \"length\" must be a positive number");
+        if (!str("description", t.description, false)) return fail(entry + ": \"description\" must be a string");
+        if (!str("theme", t.theme, false)) return fail(entry + ": \"theme\" must be a string");
+        out.push_back(std::move(t));
+    }
+    return true;
+}
+
+// Ids (first of each kept) must run 0..N-1.
+template <class Rec>
+bool CheckIds(const std::vector<Rec>& list, const std::string& file, const char* what, std::string* error) {
+    std::map<int, size_t> first;
+    for (size_t i = 0; i < list.size(); ++i) first.try_emplace(list[i].id, i);
+    if (first.empty()) {
+        if (error) *error = file + ": the catalogue lists no " + what;
+        return false;
+    }
+    int expect = 0;
+    for (const auto& [id, entry] : first) {
+        if (id != expect) {
+            if (error) {
+                *error = file + ": entry " + std::to_string(entry) + " (id " + std::to_string(id) + "): ";
+                *error += id < 0 ? "an id must be 0 or more"
+                                 : "ids must run from 0 without gaps, and id " + std::to_string(expect) + " is missing";
+            }
+            return false;
+        }
+        ++expect;
+    }
+    return true;
+}
+
+// Loads scene `index` in the background as soon as it starts.
+class SceneLoader : public eng::Component {
+public:
+    explicit SceneLoader(int index) : index_(index) {}
+    void Start() override { world().LoadSceneAsync(index_); }
+
+private:
+    int index_;
+};
+
+}  // namespace
+
+bool SectionCatalogue::Parse(std::string_view text, std::string_view file, SectionCatalogue& out,
+                             std::string* error) {
+    json doc = json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        if (error) *error = std::string(file) + ": not a valid JSON object";
+        return false;
+    }
+    return ParseSectionList(doc, "sections", file, out.sections, error) &&
+           ParseSectionList(doc, "boss_sections", file, out.bossSections, error);
+}
+
+bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::string* error) {
+    namespace fs = std::filesystem;
+    out.heroFile = (fs::path(contentDir) / "heroes.json").string();
+    out.levelFile = (fs::path(contentDir) / "levels.json").string();
+    out.sectionFile = (fs::path(contentDir) / "sections.json").string();
+    std::string sectionText;
+    if (!ReadFile(out.heroFile, out.heroDataJson, error) || !ReadFile(out.levelFile, out.levelDataJson, error) ||
+        !ReadFile(out.sectionFile, sectionText, error))
+        return false;
+    if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
+    return CheckContent(out, error);
+}
+
+bool Boot::CheckContent(const GameContent& content, std::string* error) {
+    std::vector<DataManager::HeroData> heroes;
+    if (!DataManager::ParseHeroes(content.heroDataJson, content.heroFile, heroes, error)) return false;
+    if (!CheckIds(heroes, content.heroFile, "heroes", error)) return false;
+
+    std::vector<DataManager::LevelData> levels;
+    if (!DataManager::ParseLevels(content.levelDataJson, content.levelFile, levels, error)) return false;
+    if (!CheckIds(levels, content.levelFile, "levels", error)) return false;
+
+    const size_t ordinary = content.sections.sections.size();
+    const size_t boss = content.sections.bossSections.size();
+    std::map<int, bool> seen;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto& l = levels[i];
+        if (!seen.try_emplace(l.id, true).second) continue;  // a later duplicate is never used
+        const std::string entry = content.levelFile + ": entry " + std::to_string(i) + " (id " + std::to_string(l.id) + ")";
+        int last = -1;
+        for (int s = 0; s < DataManager::LevelData::kModuleSlots; ++s)
+            if (l.Module(s) >= 0) last = s;
+        if (last < 0) {
+            if (error) *error = entry + ": the level lists no section (module_1 .. module_9)";
+            return false;
+        }
+        for (int s = 0; s <= last; ++s) {
+            const int m = l.Module(s);
+            if (m < 0) continue;
+            const bool bossSlot = s == last && l.HasBoss();
+            const size_t count = bossSlot ? boss : ordinary;
+            if (size_t(m) >= count) {
+                if (error) {
+                    *error = entry + ": module_" + std::to_string(s + 1) + " is " + std::to_string(m) + ", but " +
+                             content.sectionFile + " has " + std::to_string(count) +
+                             (bossSlot ? " boss sections" : " sections");
+                    if (count) *error += " (0 to " + std::to_string(count - 1) + ")";
+                }
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSceneSettings settings) {
+    world.RegisterScene(kLoadingScene, "Loading", [](eng::World& w) {
+        w.CreateObject("SceneLoader")->AddComponent<SceneLoader>(kGameScene);
+    });
+    auto shared = std::make_shared<const GameContent>(content);
+    world.RegisterScene(kGameScene, "Game", [shared, settings](eng::World& w) {
+        // The persistent managers, in the order they must wake. A reload makes
+        // fresh copies that destroy themselves on waking.
+        auto* data = w.CreateObject("DataManager")->AddComponent<DataManager>();
+        data->heroDataJson = shared->heroDataJson;
+        data->levelDataJson = shared->levelDataJson;
+        data->heroDataFile = shared->heroFile;
+        data->levelDataFile = shared->levelFile;
+        auto* time = w.CreateObject("TimeManager")->AddComponent<TimeManager>();
+        time->shopRewardTimer.hh = settings.shopRewardHours;
+        time->shopRewardTimer.mm = settings.shopRewardMinutes;
+        time->shopRewardTimer.ss = settings.shopRewardSeconds;
+    });
+}
+
+void Boot::Start(eng::World& world) { world.LoadSceneNow(kLoadingScene); }
+
+}  // namespace Kovalt

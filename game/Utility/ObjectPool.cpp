@@ -1,0 +1,47 @@
+#include "game/Utility/ObjectPool.h"
+
+namespace Kovalt::Utility {
+
+ObjectPool::TypeMap& ObjectPool::PoolDictionary() {
+    static TypeMap m;
+    return m;
+}
+
+ObjectPool::KeyMap& ObjectPool::PoolDictionaryStr() {
+    static KeyMap m;
+    return m;
+}
+
+void ObjectPool::Clear() {
+    PoolDictionary().clear();
+    PoolDictionaryStr().clear();
+}
+
+size_t ObjectPool::Count(std::string_view key) {
+    auto it = PoolDictionaryStr().find(key);
+    return it == PoolDictionaryStr().end() ? 0 : it->second.count;
+}
+
+void ObjectPool::Queue::Push(eng::Ref<eng::Object> r) {
+    if (count == ring.size()) {
+        // Full: unroll into a larger ring, oldest first.
+        std::vector<eng::Ref<eng::Object>> bigger;
+        bigger.reserve(ring.empty() ? 8 : ring.size() * 2);
+        for (size_t i = 0; i < count; ++i) bigger.push_back(ring[(head + i) % ring.size()]);
+        bigger.resize(bigger.capacity());
+        ring = std::move(bigger);
+        head = 0;
+    }
+    ring[(head + count) % ring.size()] = r;
+    ++count;
+}
+
+eng::Ref<eng::Object> ObjectPool::Queue::Pop() {
+    eng::Ref<eng::Object> r = ring[head];
+    ring[head].Reset();
+    head = (head + 1) % ring.size();
+    --count;
+    return r;
+}
+
+}  // namespace Kovalt::Utility

@@ -1,0 +1,99 @@
+// The analytics events of the player's decisions and the shipped JSON-lines service.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "GameFixture.h"
+#include "engine/services/Analytics.h"
+#include "game/Manager/DataManager.h"
+#include "game/Services/AnalyticsSession.h"
+
+using eng::AnalyticsEvent;
+using testgame::GameFixture;
+
+TEST_F(GameFixture, PushOperationsSendTheirEventsAndParametersInOrder) {
+    auto* dm = MakeDataManager();
+    dm->PushCurrentLevel(4, true, 2);
+    dm->PushCurrentLevel(4, false, 2);
+    dm->PushGetFreeCoinAction();
+    dm->PushReviveAction(1, 0);
+    dm->PushReviveAction(0, 1);
+    dm->PushWinAction(1, 0);
+    dm->PushWinAction(0, 1);
+    dm->PushGetCharacterFreeAction(3);
+    dm->PushUpgradeFreeAction(0, 0, 1);
+    const std::vector<AnalyticsEvent> expected = {
+        {"current_level", {{"level", 4}, {"isWin", 1}, {"isLose", 0}, {"characterId", 2}}},
+        {"current_level", {{"level", 4}, {"isWin", 0}, {"isLose", 1}, {"characterId", 2}}},
+        {"free_coin", {{"click_get", 1}}},
+        {"revive_screen", {{"click_revive", 1}, {"click_continue", 0}}},
+        {"revive_screen", {{"click_revive", 0}, {"click_continue", 1}}},
+        {"win_screen", {{"click_getx3", 1}, {"click_nothanks", 0}}},
+        {"win_screen", {{"click_getx3", 0}, {"click_nothanks", 1}}},
+        {"free_character", {{"characterId", 3}, {"click_get", 1}}},
+        {"free_upgrade", {{"attack", 0}, {"health", 0}, {"coin", 1}}},
+    };
+    EXPECT_EQ(analytics.events, expected);
+    EXPECT_EQ(analytics.prepareCalls, 1) << "prepared once, at the end of the manager's start-up";
+}
+
+TEST_F(GameFixture, WithNoServiceInstalledEventsAreDropped) {
+    auto* dm = MakeDataManager();
+    eng::Analytics::SetMain(nullptr);
+    dm->PushGetFreeCoinAction();  // nothing to see, nothing breaks
+    EXPECT_TRUE(analytics.events.empty());
+}
+
+namespace {
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("tv_analytics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+}  // namespace
+
+TEST_F(GameFixture, JsonLinesServiceAppendsOneLinePerEvent) {
+    TempDir dir;
+    {
+        Kovalt::Services::AnalyticsSession session(dir.path.string());
+        EXPECT_NE(&eng::Analytics::Main(), static_cast<eng::AnalyticsService*>(&analytics))
+            << "the session installed its service";
+        EXPECT_EQ(session.path(), (dir.path / "analytics.jsonl").string());
+        auto* dm = MakeDataManager();
+        dm->PushCurrentLevel(7, true, 1);
+        eng::DeviceClock::Set(eng::DateTime::FromParts(2026, 3, 5, 12, 30, 15, 0, 60));
+        dm->PushUpgradeFreeAction(1, 0, 0);
+    }  // the session writes what is queued when it ends
+
+    std::ifstream in(dir.path / "analytics.jsonl");
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0],
+              R"({"name":"current_level","parameters":{"level":7,"isWin":1,"isLose":0,"characterId":1},)"
+              R"("time":"2026-03-05T10:00:00.0000000+01:00"})");
+    EXPECT_EQ(lines[1], R"({"name":"free_upgrade","parameters":{"attack":1,"health":0,"coin":0},)"
+                        R"("time":"2026-03-05T12:30:15.0000000+01:00"})");
+}
+
+TEST(Analytics, UnwritableFileNeverFailsTheCaller) {
+    // A directory where the file should be: every write fails.
+    auto dir = std::filesystem::temp_directory_path() / "tv_analytics_blocked";
+    std::filesystem::create_directories(dir / "analytics.jsonl");
+    {
+        eng::JsonLinesAnalytics service((dir / "analytics.jsonl").string());
+        service.PrepareAsync();
+        for (int i = 0; i < 100; ++i) service.LogEvent("free_coin", {{"click_get", 1}});
+        service.Flush();
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "analytics.jsonl"));
+    std::filesystem::remove_all(dir);
+}

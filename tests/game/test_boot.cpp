@@ -1,0 +1,164 @@
+// The shipped content, the start-up content check and the two scenes.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "GameFixture.h"
+#include "engine/platform/Paths.h"
+#include "game/Boot.h"
+#include "game/Manager/DataManager.h"
+#include "game/Manager/TimeManager.h"
+
+using Kovalt::Boot;
+using Kovalt::GameContent;
+using Kovalt::Manager::DataManager;
+using Kovalt::Manager::TimeManager;
+using testgame::GameFixture;
+
+namespace {
+GameContent ShippedContent() {
+    GameContent c;
+    std::string error;
+    EXPECT_TRUE(Boot::LoadContent(eng::ContentDir(), c, &error)) << error;
+    return c;
+}
+}  // namespace
+
+TEST(Content, ShippedHeroCatalogue) {
+    GameContent c = ShippedContent();
+    std::vector<DataManager::HeroData> heroes;
+    ASSERT_TRUE(DataManager::ParseHeroes(c.heroDataJson, c.heroFile, heroes, nullptr));
+    ASSERT_GE(heroes.size(), 6u);
+    int byCoins = 0, byVideo = 0;
+    for (size_t i = 0; i < heroes.size(); ++i) {
+        const auto& h = heroes[i];
+        EXPECT_EQ(h.id, int(i));
+        EXPECT_NE(h.name, "Super hero") << "every hero is named";
+        if (h.id == 0) {
+            EXPECT_EQ(h.price, 0) << "hero 0 is free";
+            EXPECT_LE(h.video, 0);
+            continue;
+        }
+        EXPECT_TRUE((h.price > 0) != (h.video > 0)) << "hero " << h.id << " is bought with coins or with videos";
+        byCoins += h.price > 0;
+        byVideo += h.video > 0;
+    }
+    EXPECT_GE(byCoins, 2);
+    EXPECT_GE(byVideo, 2);
+}
+
+TEST(Content, ShippedLevelCatalogue) {
+    GameContent c = ShippedContent();
+    std::vector<DataManager::LevelData> levels;
+    ASSERT_TRUE(DataManager::ParseLevels(c.levelDataJson, c.levelFile, levels, nullptr));
+    ASSERT_GE(levels.size(), 30u);
+    std::set<std::string> names;
+    for (const auto& s : c.sections.sections) names.insert(s.name);
+    EXPECT_EQ(names.size(), c.sections.sections.size()) << "section names are unique";
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto& l = levels[i];
+        SCOPED_TRACE(l.id);
+        EXPECT_EQ(l.id, int(i));
+        if (i > 0) {
+            EXPECT_GT(l.enemy_lv, levels[i - 1].enemy_lv) << "enemies grow stronger";
+        }
+        EXPECT_EQ(l.HasBoss(), i % 5 == 4) << "a boss on every fifth level";
+        const auto config = DataManager::BuildConfig(l);
+        EXPECT_GE(config.size(), 2u);
+        EXPECT_LE(config.size(), 5u);
+    }
+}
+
+TEST(Content, CheckNamesTheFileAndTheEntry) {
+    GameContent good = ShippedContent();
+    struct Case {
+        const char* levels;
+        const char* heroes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {R"([{"id":0,"module_1":0},{"id":1,"module_1":0,"module_2":10}])", nullptr,
+         "levels.json: entry 1 (id 1): module_2 is 10, but "},
+        {R"([{"id":0,"boss_lv":0,"module_1":0,"module_2":4}])", nullptr,
+         "levels.json: entry 0 (id 0): module_2 is 4, but "},
+        {R"([{"id":0,"module_1":0},{"id":1}])", nullptr,
+         "levels.json: entry 1 (id 1): the level lists no section"},
+        {R"([{"id":0,"module_1":0},{"id":2,"module_1":0}])", nullptr,
+         "levels.json: entry 1 (id 2): ids must run from 0 without gaps, and id 1 is missing"},
+        {"[]", nullptr, "levels.json: the catalogue lists no levels"},
+        {nullptr, R"([{"id":0},{"id":1,"attack":"lots"}])", R"(heroes.json: entry 1 (id 1): "attack" must be an integer)"},
+        {nullptr, R"([{"id":1}])", "heroes.json: entry 0 (id 1): ids must run from 0"},
+        {nullptr, R"([{"name":"nobody"}])", "heroes.json: entry 0 (id -1): an id must be 0 or more"},
+    };
+    for (const Case& c : cases) {
+        GameContent bad = good;
+        bad.heroFile = "heroes.json";
+        bad.levelFile = "levels.json";
+        if (c.levels) bad.levelDataJson = c.levels;
+        if (c.heroes) bad.heroDataJson = c.heroes;
+        std::string error;
+        EXPECT_FALSE(Boot::CheckContent(bad, &error)) << c.message;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+    // A repeated id is used only once: its later copy is not checked.
+    GameContent dup = good;
+    dup.levelDataJson = R"([{"id":0,"module_1":0},{"id":0,"module_1":99}])";
+    EXPECT_TRUE(Boot::CheckContent(dup, nullptr));
+}
+
+TEST(Content, SectionCatalogueFaults) {
+    Kovalt::SectionCatalogue s;
+    std::string error;
+    EXPECT_FALSE(Kovalt::SectionCatalogue::Parse(R"({"sections":[{"index":1,"name":"a","shape":"square","width":1,"length":1}],"boss_sections":[]})",
+                                                 "sections.json", s, &error));
+    EXPECT_EQ(error, R"(sections.json: sections entry 0: "index" must be 0, its place in the list)");
+    EXPECT_FALSE(Kovalt::SectionCatalogue::Parse(R"({"sections":[]})", "sections.json", s, &error));
+    EXPECT_EQ(error, R"(sections.json: "boss_sections" must be an array of sections)");
+    EXPECT_FALSE(Kovalt::SectionCatalogue::Parse("{", "sections.json", s, &error));
+}
+
+TEST(Content, MissingFileIsNamed) {
+    GameContent c;
+    std::string error;
+    EXPECT_FALSE(Boot::LoadContent("/nonexistent/tarnvale", c, &error));
+    EXPECT_EQ(error, "/nonexistent/tarnvale/heroes.json: cannot read the file");
+}
+
+TEST_F(GameFixture, LoadingSceneLoadsTheGameSceneWithItsManagers) {
+    Boot::RegisterScenes(world, ShippedContent());
+    Boot::Start(world);
+    EXPECT_EQ(world.activeScene(), Boot::kLoadingScene);
+    for (int i = 0; i < 10 && world.activeScene() != Boot::kGameScene; ++i) world.Step(1.0f / 60);
+    ASSERT_EQ(world.activeScene(), Boot::kGameScene);
+    DataManager* dm = DataManager::Instance();
+    TimeManager* tm = TimeManager::Instance();
+    ASSERT_NE(dm, nullptr);
+    ASSERT_NE(tm, nullptr);
+    EXPECT_TRUE(dm->catalogueError.empty());
+    EXPECT_GE(dm->heroesData.size(), 6u);
+    EXPECT_GE(dm->levelDatas.size(), 30u);
+    EXPECT_EQ(tm->shopRewardTimer.totalTimeSpan.TotalSeconds(), 4 * 3600.0) << "4 hours by default";
+    EXPECT_EQ(tm->shopRewardTimer.KEY, "SHOP_REWARD_TIMER");
+
+    // Every level reloads the game scene: the managers stay, their copies go.
+    dm->AddCoin(100);
+    tm->StartCountdownShopReward();
+    const size_t objects = world.ObjectCount();
+    world.LoadScene(Boot::kGameScene);
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(DataManager::Instance(), dm);
+    EXPECT_EQ(TimeManager::Instance(), tm);
+    EXPECT_EQ(dm->userData.coin, 600);
+    EXPECT_EQ(world.ObjectCount(), objects);
+    EXPECT_EQ(world.sceneLoadCount(), 3);
+}
+
+TEST_F(GameFixture, ShopCountdownLengthIsASceneSetting) {
+    Kovalt::GameSceneSettings settings;
+    settings.shopRewardHours = 0;
+    settings.shopRewardMinutes = 30;
+    Boot::RegisterScenes(world, ShippedContent(), settings);
+    world.LoadSceneNow(Boot::kGameScene);
+    EXPECT_EQ(TimeManager::Instance()->shopRewardTimer.totalTimeSpan.TotalSeconds(), 1800.0);
+}

@@ -1,0 +1,214 @@
+// The player's profile: loading and saving, the economy, and stored data that
+// cannot be read.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "GameFixture.h"
+#include "game/Manager/DataManager.h"
+
+using Kovalt::Manager::DataManager;
+using testgame::GameFixture;
+
+namespace {
+constexpr const char* kNewProfileJson =
+    R"({"coin":500,"video":0,"currentLevel":0,"currentCharacterId":0,"unlockedCharacterIds":[0],)"
+    R"("attackLv":0,"healthLv":0,"goldLv":0,"currentDaily":0,"dailyClaimed":false})";
+
+struct ProfileTest : GameFixture {
+    std::vector<int> seen;
+    DataManager* Make() {
+        DataManager* dm = MakeDataManager();
+        dm->GoldCallback.Add([this](int v) { seen.push_back(v); });
+        return dm;
+    }
+};
+}  // namespace
+
+TEST_F(ProfileTest, FirstStartIsANewProfileNotYetSaved) {
+    DataManager* dm = Make();
+    const auto& u = dm->userData;
+    EXPECT_EQ(u.coin, 500);
+    EXPECT_EQ(u.video, 0);
+    EXPECT_EQ(u.currentLevel, 0);
+    EXPECT_EQ(u.currentCharacterId, 0);
+    EXPECT_EQ(u.unlockedCharacterIds, std::vector<int>{0});
+    EXPECT_EQ(u.attackLv + u.healthLv + u.goldLv, 0);
+    EXPECT_EQ(u.currentDaily, 0);
+    EXPECT_FALSE(u.dailyClaimed);
+    EXPECT_FALSE(eng::Prefs::Main().HasKey("USERDATA"));
+    EXPECT_FALSE(eng::Prefs::Main().HasKey("USERDATA_BACKUP"));
+}
+
+TEST_F(ProfileTest, SavesCompactJsonInFieldOrder) {
+    DataManager* dm = Make();
+    dm->SaveUserData();
+    EXPECT_EQ(Stored("USERDATA"), kNewProfileJson);
+    dm->UnlockHero(2);
+    dm->SelectHero(2);
+    dm->ClaimDaily();
+    EXPECT_EQ(Stored("USERDATA"),
+              R"({"coin":500,"video":0,"currentLevel":0,"currentCharacterId":2,"unlockedCharacterIds":[0,2],)"
+              R"("attackLv":0,"healthLv":0,"goldLv":0,"currentDaily":0,"dailyClaimed":true})");
+}
+
+TEST_F(ProfileTest, StoredProfileIsReadBackAsWritten) {
+    const std::string text =
+        R"({"coin":77,"video":4,"currentLevel":12,"currentCharacterId":3,"unlockedCharacterIds":[0,3,1],)"
+        R"("attackLv":5,"healthLv":2,"goldLv":1,"currentDaily":4,"dailyClaimed":true})";
+    eng::Prefs::Main().SetString("USERDATA", text);
+    DataManager* dm = Make();
+    EXPECT_EQ(dm->userData.coin, 77);
+    EXPECT_EQ(dm->userData.unlockedCharacterIds, (std::vector<int>{0, 3, 1}));
+    EXPECT_EQ(DataManager::ToJson(dm->userData), text);
+}
+
+TEST_F(ProfileTest, MissingNullAndUnknownKeys) {
+    eng::Prefs::Main().SetString("USERDATA", R"({"coin":42,"goldLv":null,"skin":"red","currentLevel":3})");
+    DataManager* dm = Make();
+    EXPECT_EQ(dm->userData.coin, 42);
+    EXPECT_EQ(dm->userData.currentLevel, 3);
+    EXPECT_EQ(dm->userData.goldLv, 0);
+    EXPECT_EQ(dm->userData.unlockedCharacterIds, std::vector<int>{0}) << "the new-profile value";
+    EXPECT_FALSE(eng::Prefs::Main().HasKey("USERDATA_BACKUP"));
+}
+
+TEST_F(ProfileTest, UnreadableProfileStartsANewOneAndKeepsTheText) {
+    const char* bad[] = {
+        R"({"coin":)",                                // truncated
+        "not json at all",                            //
+        "[1,2,3]",                                    // not an object
+        R"({"coin":"500"})",                          // wrong type
+        R"({"coin":12.5})",                           //
+        R"({"coin":99999999999})",                    // out of range
+        R"({"unlockedCharacterIds":[0,"two"]})",      //
+        R"({"unlockedCharacterIds":3})",              //
+        R"({"dailyClaimed":1})",                      //
+    };
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        eng::Prefs::Main().DeleteAll();
+        eng::Prefs::Main().SetString("USERDATA", text);
+        DataManager::UserData parsed;
+        EXPECT_FALSE(DataManager::FromJson(text, parsed));
+
+        DataManager dmData;  // not in a world: only the load is exercised
+        dmData.LoadUserData();
+        EXPECT_EQ(DataManager::ToJson(dmData.userData), kNewProfileJson);
+        EXPECT_EQ(Stored("USERDATA_BACKUP"), text);
+        EXPECT_EQ(Stored("USERDATA"), text) << "nothing is overwritten before the first change";
+        dmData.SaveUserData();
+        EXPECT_EQ(Stored("USERDATA"), kNewProfileJson);
+        EXPECT_EQ(Stored("USERDATA_BACKUP"), text);
+    }
+}
+
+TEST_F(ProfileTest, AddCoinRefusesToGoBelowZero) {
+    DataManager* dm = Make();
+    dm->AddCoin(-600);
+    for (int i = 0; i < 30; ++i) world.Step(1.0f / 60);
+    EXPECT_EQ(dm->userData.coin, 500);
+    EXPECT_FALSE(eng::Prefs::Main().HasKey("USERDATA")) << "no save";
+    EXPECT_TRUE(seen.empty()) << "no listener called";
+    dm->AddCoin(-500);
+    EXPECT_EQ(dm->userData.coin, 0);
+}
+
+TEST_F(ProfileTest, AddCoinSavesAtOnceAndCountsOverAQuarterSecond) {
+    DataManager* dm = Make();
+    dm->AddCoin(100);
+    EXPECT_EQ(dm->userData.coin, 600);
+    EXPECT_NE(Stored("USERDATA").find(R"("coin":600)"), std::string::npos);
+    // Frames of 1/16 s: ease-out-quad progress 0.4375, 0.75, 0.9375, then the end.
+    for (int i = 0; i < 6; ++i) world.Step(0.0625f);
+    EXPECT_EQ(seen, (std::vector<int>{544, 575, 594, 600, 600}));
+}
+
+TEST_F(ProfileTest, CoinCountRoundsHalvesToEven) {
+    DataManager* dm = Make();
+    dm->AddCoin(6);  // 500 -> 506: 502.625, 504.5, 505.625
+    for (int i = 0; i < 6; ++i) world.Step(0.0625f);
+    EXPECT_EQ(seen, (std::vector<int>{503, 504, 506, 506, 506}));
+}
+
+TEST_F(ProfileTest, OverlappingAddCoinsEndOnTheTrueTotal) {
+    DataManager* dm = Make();
+    dm->AddCoin(100);
+    world.Step(0.1f);
+    dm->AddCoin(50);
+    for (int i = 0; i < 30; ++i) world.Step(1.0f / 60);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), 650);
+    EXPECT_EQ(dm->userData.coin, 650);
+}
+
+TEST_F(ProfileTest, UpgradePricesAndLevels) {
+    DataManager* dm = Make();
+    EXPECT_EQ(dm->GetUpgradeAttackPrice(), 600);
+    EXPECT_EQ(dm->GetUpgradeHealthPrice(), 600);
+    EXPECT_EQ(dm->GetUpgradeCoinPrice(), 600);
+    for (int i = 0; i < 3; ++i) {
+        dm->UpgradeAttack();
+        dm->UpgradeHealth();
+        dm->UpgradeCoin();
+    }
+    EXPECT_EQ(dm->GetUpgradeAttackPrice(), 900);
+    EXPECT_EQ(dm->GetUpgradeHealthPrice(), 900);
+    EXPECT_EQ(dm->GetUpgradeCoinPrice(), 900);
+    EXPECT_NE(Stored("USERDATA").find(R"("attackLv":3,"healthLv":3,"goldLv":3)"), std::string::npos);
+}
+
+TEST_F(ProfileTest, DailyCycle) {
+    struct Case {
+        int day;
+        bool claimed;
+        int dayAfter;
+        bool saved;
+    };
+    for (Case c : {Case{5, true, 0, true}, {2, true, 3, true}, {2, false, 2, false}, {0, false, 0, false}}) {
+        SCOPED_TRACE(c.day);
+        eng::Prefs::Main().DeleteAll();
+        DataManager dm;
+        dm.LoadUserData();
+        dm.userData.currentDaily = c.day;
+        dm.userData.dailyClaimed = c.claimed;
+        dm.TryUpDaily();
+        EXPECT_EQ(dm.userData.currentDaily, c.dayAfter);
+        EXPECT_FALSE(dm.userData.dailyClaimed);
+        EXPECT_EQ(eng::Prefs::Main().HasKey("USERDATA"), c.saved);
+    }
+}
+
+TEST_F(ProfileTest, HeroesAndLevels) {
+    DataManager* dm = Make();
+    dm->UnlockHero(0);
+    EXPECT_EQ(dm->userData.unlockedCharacterIds, std::vector<int>{0}) << "no duplicate";
+    EXPECT_TRUE(eng::Prefs::Main().HasKey("USERDATA")) << "saved in every case";
+    EXPECT_FALSE(dm->IsUnlockedHero(1));
+    dm->UnlockHero(1);
+    EXPECT_TRUE(dm->IsUnlockedHero(1));
+    dm->SelectHero(2);
+    EXPECT_EQ(dm->userData.currentCharacterId, 2) << "selection does not check ownership";
+
+    dm->TryNextLevel();
+    EXPECT_EQ(dm->userData.currentLevel, 1);
+    dm->userData.currentLevel = 3;  // the last of four
+    dm->TryNextLevel();
+    EXPECT_EQ(dm->userData.currentLevel, 3);
+}
+
+TEST_F(ProfileTest, SoundAndMusicSwitches) {
+    DataManager* dm = Make();
+    EXPECT_TRUE(dm->IsSoundOn()) << "no entry counts as on";
+    EXPECT_TRUE(dm->IsMusicOn());
+    dm->TurnSound();
+    EXPECT_EQ(eng::Prefs::Main().GetInt("SOUND", -1), 0);
+    EXPECT_FALSE(dm->IsSoundOn());
+    EXPECT_TRUE(dm->IsMusicOn());
+    dm->TurnSound();
+    EXPECT_EQ(eng::Prefs::Main().GetInt("SOUND", -1), 1);
+    eng::Prefs::Main().SetInt("MUSIC", 2);
+    EXPECT_FALSE(dm->IsMusicOn()) << "on only when exactly 1";
+    dm->TurnMusic();
+    EXPECT_TRUE(dm->IsMusicOn());
+}

@@ -5,10 +5,12 @@
 #include <cstdio>
 
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Window.h"
+#include "engine/ui/EventSystem.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
 
@@ -43,6 +45,7 @@ int Run(const RunOptions& opt) {
     Kovalt::Services::AnalyticsSession analytics(dataDir);
 
     eng::World world;
+    world.AddSystem(std::make_unique<eng::EventSystem>());
     Kovalt::Boot::RegisterScenes(world, content);
     eng::Window window;
     const bool windowed = !opt.headless;
@@ -61,6 +64,7 @@ int Run(const RunOptions& opt) {
     double last = eng::PlatformSeconds();
     while (!g_quit) {
         float dt = kHeadlessFrame;
+        eng::Input::BeginFrame();
         if (windowed) {
             if (!window.PumpEvents()) g_quit = true;
             double now = eng::PlatformSeconds();

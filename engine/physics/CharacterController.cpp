@@ -106,6 +106,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     };
     // Sweeps from `pos` by `move`; moves as far as it can (keeping the skin)
     // and returns true with the hit normal when something is in the way.
+    Vec3 lastPoint(0);
     auto sweep = [&](Vec3 move, Vec3& normal) -> bool {
         float len = glm::length(move);
         if (len < kTiny) return false;
@@ -121,6 +122,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         float travel = std::clamp(float(cb.m_closestHitFraction) * (len + skin) - skin, 0.0f, len);
         pos += dir * travel;
         normal = FromBt(cb.normal);
+        lastPoint = FromBt(cb.point);
         auto* r = static_cast<ColliderBody*>(cb.hitObject->getUserPointer());
         bool known = false;
         for (auto& h : cc->hits_) known = known || h.collider == r->collider;
@@ -147,62 +149,75 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         place(pos);
     }
     const Vec3 settled = pos;
+    auto* capsule = static_cast<btCapsuleShape*>(self->shape.get());
+    const float footY = pos.y - float(capsule->getHalfHeight() + capsule->getRadius());
 
-    Vec3 horizontal(delta.x, 0, delta.z);
+    const Vec3 horizontal(delta.x, 0, delta.z);
     const float rise = std::max(delta.y, 0.0f);
     const float fall = std::max(-delta.y, 0.0f);
     const bool stepping = cc->grounded_ && glm::length(horizontal) > kTiny && delta.y <= 0;
-    const float step = stepping ? std::max(0.0f, cc->stepOffset) : 0.0f;
+    const float stepLimit = std::max(0.0f, cc->stepOffset) + 1e-3f;
+    float lifted = 0;
 
-    // Up: the step offset (so the side pass clears low ledges) and any rise.
-    Vec3 n;
-    float beforeUp = pos.y;
-    if (step + rise > 0 && sweep(Vec3(0, step + rise, 0), n)) flags |= kCollidedAbove;
-    const float lifted = pos.y - beforeUp;
-    const float stepUsed = std::min(lifted, step);
+    // One try of the three passes; false when a step-up ended on something
+    // that is not a step (too steep, or its edge above the step offset).
+    auto passes = [&](float step) -> bool {
+        Vec3 n;
+        // Up: the step offset (so the side pass clears low ledges) and any rise.
+        float beforeUp = pos.y;
+        if (step + rise > 0 && sweep(Vec3(0, step + rise, 0), n)) flags |= kCollidedAbove;
+        lifted = pos.y - beforeUp;
+        const float stepUsed = std::min(lifted, step);
 
-    // Along: slide on walls; walkable slopes are climbed.
-    Vec3 remaining = horizontal;
-    for (int i = 0; i < kSideIterations && glm::length(remaining) > kTiny; ++i) {
-        Vec3 before = pos;
-        if (!sweep(remaining, n)) break;
-        float done = glm::length(pos - before);
-        float len = glm::length(remaining);
-        Vec3 left = remaining * (len > 0 ? (1 - done / len) : 0.0f);
-        if (walkable(n)) {
-            flags |= kCollidedBelow;
-            left -= n * glm::dot(left, n);
-        } else {
+        // Along: slide on walls; walkable slopes are climbed, but an edge
+        // above the step offset is a wall whatever the cap makes of its normal.
+        Vec3 remaining = horizontal;
+        for (int i = 0; i < kSideIterations && glm::length(remaining) > kTiny; ++i) {
+            Vec3 before = pos;
+            if (!sweep(remaining, n)) break;
+            float done = glm::length(pos - before);
+            float len = glm::length(remaining);
+            Vec3 left = remaining * (len > 0 ? (1 - done / len) : 0.0f);
+            if (walkable(n) && lastPoint.y - footY <= stepLimit) {
+                flags |= kCollidedBelow;
+                left -= n * glm::dot(left, n);
+            } else {
+                flags |= kCollidedSides;
+                Vec3 wall = math::Normalized(Vec3(n.x, 0, n.z));
+                if (glm::dot(wall, wall) < 0.5f) break;  // a ceiling edge
+                left -= wall * glm::dot(left, wall);
+                left.y = 0;
+            }
+            remaining = left;
+        }
+
+        // Down: take back the step and any fall; stop on walkable ground,
+        // slide down steeper surfaces.
+        remaining = Vec3(0, -(stepUsed + fall), 0);
+        for (int i = 0; i < kDownIterations && glm::length(remaining) > kTiny; ++i) {
+            Vec3 before = pos;
+            if (!sweep(remaining, n)) break;
+            bool onStep = walkable(n) && lastPoint.y - footY <= stepLimit;
+            if (i == 0 && stepUsed > 0 && !onStep) return false;
+            if (walkable(n)) {
+                flags |= kCollidedBelow;
+                break;
+            }
             flags |= kCollidedSides;
-            Vec3 wall = math::Normalized(Vec3(n.x, 0, n.z));
-            if (glm::dot(wall, wall) < 0.5f) break;  // a ceiling edge
-            left -= wall * glm::dot(left, wall);
-            left.y = 0;
+            float done = glm::length(pos - before);
+            float len = glm::length(remaining);
+            Vec3 left = remaining * (len > 0 ? (1 - done / len) : 0.0f);
+            remaining = left - n * glm::dot(left, n);
         }
-        remaining = left;
+        return true;
+    };
+    if (!passes(stepping ? std::max(0.0f, cc->stepOffset) : 0.0f)) {
+        // Not a step after all: the plain move, without lifting.
+        pos = settled;
+        flags = 0;
+        cc->hits_.clear();
+        passes(0);
     }
-
-    // Down: take back the step and any fall; stop on walkable ground, slide
-    // down steeper surfaces.
-    bool landed = false;
-    remaining = Vec3(0, -(stepUsed + fall), 0);
-    for (int i = 0; i < kDownIterations && glm::length(remaining) > kTiny; ++i) {
-        Vec3 before = pos;
-        if (!sweep(remaining, n)) break;
-        if (walkable(n)) {
-            flags |= kCollidedBelow;
-            landed = true;
-            break;
-        }
-        flags |= kCollidedSides;
-        float done = glm::length(pos - before);
-        float len = glm::length(remaining);
-        Vec3 left = remaining * (len > 0 ? (1 - done / len) : 0.0f);
-        remaining = left - n * glm::dot(left, n);
-    }
-    // Climbing a step onto a surface too steep to stand on is not allowed:
-    // keep the plain move without the step.
-    (void)landed;
 
     // Ground under the capsule after the move: a short probe.
     bool grounded = false;

@@ -169,8 +169,9 @@ void PhysicsImpl::Unregister(Collider* c) {
 void PhysicsImpl::RemoveFromWorld(ColliderBody* r) {
     DropJointsOf(r);
     if (r->rb) {
-        // Keep the motion for the rebuilt body.
-        if (btRigidBody* b = r->body()) {
+        // Keep the motion for the rebuilt body (a kinematic body's speed of
+        // following its transform is not motion of its own).
+        if (btRigidBody* b = r->body(); b && !r->kinematic) {
             r->rb->velocity_ = FromBt(b->getLinearVelocity());
             r->rb->angularVelocity_ = FromBt(b->getAngularVelocity());
         }

@@ -1,0 +1,139 @@
+#pragma once
+// Physics internals on Bullet: one record per collider, one per joint, the
+// trigger pair books. Included by the physics sources only.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
+#include "engine/physics/PhysicsWorld.h"
+
+namespace eng {
+
+inline btVector3 ToBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat FromBt(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
+
+// The world's record of one enabled collider.
+struct ColliderBody {
+    Collider* collider = nullptr;
+    Ref<Collider> ref;
+    uint64_t serial = 0;
+    size_t slot = 0;
+    bool isController = false;
+
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> obj;  // a btRigidBody when `rb` is set
+    Rigidbody* rb = nullptr;        // the body this collider simulates
+    Rigidbody* attached = nullptr;  // the body it belongs to (own or an ancestor's)
+    bool built = false;
+    bool inWorld = false;
+    bool needsRebuild = false;
+
+    // What the Bullet side was built from.
+    Collider::Shape type = Collider::Shape::Box;
+    Vec3 center{0}, dims{0}, scale{1};
+    bool trigger = false;
+    int layer = 0;
+    bool kinematic = false;
+    bool scenery = true;  // a static collider that never moved
+    int depth = 0;
+
+    Vec3 offPos{0};  // shape centre in the object's frame (scaled)
+    Vec3 lastPos{0};
+    Quat lastRot{1, 0, 0, 0};
+    Vec3 prevPos{0}, curPos{0};
+    Quat prevRot{1, 0, 0, 0}, curRot{1, 0, 0, 0};
+
+    btRigidBody* body() const { return rb ? static_cast<btRigidBody*>(obj.get()) : nullptr; }
+    bool dynamic() const { return rb && !kinematic; }
+};
+
+struct JointRecord {
+    CharacterJoint* joint = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    ColliderBody* a = nullptr;
+    ColliderBody* b = nullptr;
+    bool framesSet = false;
+    bool toWorld = false;
+    btTransform frameA, frameB;
+};
+
+struct TriggerPair {
+    uint64_t sa = 0, sb = 0;
+    Ref<Collider> a, b;
+    bool operator<(const TriggerPair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    bool operator==(const TriggerPair& o) const { return sa == o.sa && sb == o.sb; }
+};
+
+struct PhysicsImpl {
+    PhysicsImpl();
+    ~PhysicsImpl();
+
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<std::unique_ptr<ColliderBody>> bodies;
+    std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records
+    std::vector<ColliderBody*> dynamicOrder;            // parents before children
+    bool orderDirty = true;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    bool attachDirty = false;
+    uint32_t matrixSeen = 0;
+
+    std::vector<TriggerPair> pairs, nextPairs, exits, enters;
+    long steps = 0;
+    long syncedFrame = -1;
+    double simTime = 0, timeOrigin = 0;
+
+    btSphereShape querySphere{0.5f};
+    std::vector<RaycastHit> rayScratch;
+    struct Overlap {
+        float d;
+        uint64_t serial;
+        Collider* c;
+    };
+    std::vector<Overlap> overlapScratch;
+
+    // Records.
+    void Register(Collider* c);
+    void Unregister(Collider* c);
+    void Build(ColliderBody* r);
+    void RemoveFromWorld(ColliderBody* r);
+    void Rebuild(ColliderBody* r) {
+        RemoveFromWorld(r);
+        Build(r);
+    }
+    void Readd(ColliderBody* r);
+    void OnRigidbodyGone(Rigidbody* rb);
+    void AddJoint(CharacterJoint* j);
+    void RemoveJoint(CharacterJoint* j);
+    void DropJointsOf(ColliderBody* r);
+    void BuildJoints();
+
+    // The step.
+    void SyncAll();
+    void SyncOne(ColliderBody* r);
+    void EnsureSynced();
+    void Step(float dt);
+    void WriteBack();
+    void UpdateTriggers();
+    void Interpolate();
+
+    // Filtering.
+    static bool Passes(const ColliderBody* r, uint32_t mask, QueryTriggers t) {
+        return r && r->collider && r->inWorld && (mask & (1u << r->layer)) &&
+               (!r->trigger || t == QueryTriggers::Collide);
+    }
+
+    // The mover.
+    uint8_t Move(CharacterController* cc, const Vec3& delta);
+};
+
+}  // namespace eng

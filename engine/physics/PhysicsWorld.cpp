@@ -1,0 +1,762 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/physics/PhysicsImpl.h"
+
+namespace eng {
+
+namespace {
+
+// Dimensions a collider is built from, with the object's scale applied.
+struct ShapeSpec {
+    Collider::Shape type;
+    Vec3 center, dims, scale;
+};
+
+ShapeSpec SpecOf(const Collider* c) {
+    ShapeSpec s{c->shape(), c->center, Vec3(0), glm::abs(c->gameObject()->transform().lossyScale())};
+    if (auto* cc = dynamic_cast<const CharacterController*>(c)) {
+        s.dims = Vec3(cc->radius, cc->height, 1);
+    } else if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
+        s.dims = b->size;
+    } else if (auto* sp = dynamic_cast<const SphereCollider*>(c)) {
+        s.dims = Vec3(sp->radius, 0, 0);
+    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
+        s.dims = Vec3(cap->radius, cap->height, float(std::clamp(cap->direction, 0, 2)));
+    }
+    return s;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& s) {
+    const Vec3& k = s.scale;
+    switch (s.type) {
+        case Collider::Shape::Box: {
+            Vec3 half = glm::max(glm::abs(s.dims * k) * 0.5f, Vec3(1e-3f));
+            auto box = std::make_unique<btBoxShape>(ToBt(half));
+            box->setMargin(std::min(0.04f, std::min(half.x, std::min(half.y, half.z)) * 0.5f));
+            return box;
+        }
+        case Collider::Shape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(1e-3f, s.dims.x * std::max(k.x, std::max(k.y, k.z))));
+        case Collider::Shape::Capsule: {
+            int axis = int(s.dims.z);
+            float across = axis == 0 ? std::max(k.y, k.z) : axis == 1 ? std::max(k.x, k.z) : std::max(k.x, k.y);
+            float r = std::max(1e-3f, s.dims.x * across);
+            float h = s.dims.y * k[axis];
+            float cyl = std::max(0.0f, h - 2 * r);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(r, cyl);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(r, cyl);
+            return std::make_unique<btCapsuleShape>(r, cyl);
+        }
+    }
+    return nullptr;
+}
+
+int DepthOf(const GameObject* go) {
+    int d = 0;
+    for (const Transform* t = go->transform().parent(); t; t = t->parent()) ++d;
+    return d;
+}
+
+Rigidbody* LiveRigidbodyOf(const GameObject* go) {
+    for (const Transform* t = &go->transform(); t; t = t->parent())
+        if (auto* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->live()) return rb;
+    return nullptr;
+}
+
+btTransform ShapePose(const ColliderBody* r, const Vec3& pos, const Quat& rot) {
+    Quat q = r->isController ? Quat(1, 0, 0, 0) : rot;
+    return btTransform(ToBt(q), ToBt(pos + rot * r->offPos));
+}
+
+// Unity-style drag (v /= 1 + drag dt) as Bullet damping ((1 - d)^dt).
+float Damping(float drag) { return std::clamp(1.0f - std::exp(-std::max(0.0f, drag)), 0.0f, 1.0f); }
+
+ColliderBody* RecordOf(const btCollisionObject* o) {
+    return o ? static_cast<ColliderBody*>(o->getUserPointer()) : nullptr;
+}
+
+void Deliver(Collider* self, Collider* other, bool enter) {
+    auto send = [&](GameObject* go) {
+        Ref<GameObject> ref(go);
+        for (size_t i = 0; ref && i < go->components().size(); ++i) {
+            if (!go->activeInHierarchy()) return;
+            Component* c = go->components()[i].get();
+            if (enter)
+                c->OnTriggerEnter(other);
+            else
+                c->OnTriggerExit(other);
+        }
+    };
+    GameObject* go = self->gameObject();
+    Rigidbody* rb = self->attachedRigidbody();
+    send(go);
+    if (rb && rb->gameObject() != go) send(rb->gameObject());
+}
+
+}  // namespace
+
+// ---- records --------------------------------------------------------------------------
+
+PhysicsImpl::PhysicsImpl() {
+    world.setGravity(btVector3(0, -9.81f, 0));
+    world.setForceUpdateAllAabbs(false);
+    timeOrigin = Time::Now();
+    bodies.reserve(256);
+    pairs.reserve(256);
+    nextPairs.reserve(256);
+    exits.reserve(64);
+    enters.reserve(64);
+}
+
+PhysicsImpl::~PhysicsImpl() {
+    for (auto& j : joints) {
+        if (j->constraint) world.removeConstraint(j->constraint.get());
+        if (j->joint) j->joint->record_ = nullptr;
+    }
+    joints.clear();
+    for (auto& b : bodies) {
+        if (b->inWorld) world.removeCollisionObject(b->obj.get());
+        if (b->rb) b->rb->body_ = nullptr;
+        if (Collider* c = b->ref.get()) {
+            c->body_ = nullptr;
+            c->world_ = nullptr;
+        }
+    }
+    bodies.clear();
+}
+
+void PhysicsImpl::Register(Collider* c) {
+    std::unique_ptr<ColliderBody> r;
+    if (!spare.empty()) {
+        r = std::move(spare.back());
+        spare.pop_back();
+        *r = ColliderBody{};
+    } else {
+        r = std::make_unique<ColliderBody>();
+    }
+    r->collider = c;
+    r->ref = Ref<Collider>(c);
+    r->serial = c->serial();
+    r->isController = dynamic_cast<CharacterController*>(c) != nullptr;
+    r->slot = bodies.size();
+    c->body_ = r.get();
+    bodies.push_back(std::move(r));
+}
+
+void PhysicsImpl::Unregister(Collider* c) {
+    ColliderBody* r = c->body_;
+    if (!r) return;
+    RemoveFromWorld(r);
+    c->body_ = nullptr;
+    size_t slot = r->slot;
+    std::unique_ptr<ColliderBody> own = std::move(bodies[slot]);
+    if (slot != bodies.size() - 1) {
+        bodies[slot] = std::move(bodies.back());
+        bodies[slot]->slot = slot;
+    }
+    bodies.pop_back();
+    own->obj.reset();
+    own->shape.reset();
+    own->collider = nullptr;
+    spare.push_back(std::move(own));
+}
+
+void PhysicsImpl::RemoveFromWorld(ColliderBody* r) {
+    DropJointsOf(r);
+    if (r->rb) {
+        // Keep the motion for the rebuilt body (a kinematic body's speed of
+        // following its transform is not motion of its own).
+        if (btRigidBody* b = r->body(); b && !r->kinematic) {
+            r->rb->velocity_ = FromBt(b->getLinearVelocity());
+            r->rb->angularVelocity_ = FromBt(b->getAngularVelocity());
+        }
+        r->rb->body_ = nullptr;
+        r->rb = nullptr;
+        orderDirty = true;
+    }
+    if (r->inWorld) world.removeCollisionObject(r->obj.get());
+    r->inWorld = false;
+    r->built = false;
+    r->obj.reset();
+    r->shape.reset();
+}
+
+void PhysicsImpl::Build(ColliderBody* r) {
+    Collider* c = r->collider;
+    GameObject* go = c->gameObject();
+    ShapeSpec s = SpecOf(c);
+    r->type = s.type;
+    r->center = s.center;
+    r->dims = s.dims;
+    r->scale = s.scale;
+    r->trigger = c->isTrigger;
+    r->layer = go->layer();
+    r->depth = DepthOf(go);
+    r->needsRebuild = false;
+    r->offPos = s.center * go->transform().lossyScale();
+    r->shape = MakeShape(s);
+    r->attached = r->isController ? nullptr : LiveRigidbodyOf(go);
+
+    Vec3 pos = go->transform().position();
+    Quat rot = go->transform().rotation();
+    r->lastPos = r->prevPos = r->curPos = pos;
+    r->lastRot = r->prevRot = r->curRot = rot;
+    btTransform pose = ShapePose(r, pos, rot);
+
+    Rigidbody* rb = r->attached;
+    bool owns = rb && rb->gameObject() == go && (rb->body_ == nullptr || rb->body_ == r);
+    int group = int(1u << r->layer);
+    int mask = int(Physics::CollisionMask(r->layer));
+    if (owns) {
+        r->rb = rb;
+        r->kinematic = rb->kinematic_;
+        float mass = r->kinematic ? 0.0f : std::max(1e-4f, rb->mass);
+        btVector3 inertia(0, 0, 0);
+        if (mass > 0) r->shape->calculateLocalInertia(mass, inertia);
+        btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, r->shape.get(), inertia);
+        info.m_startWorldTransform = pose;
+        info.m_linearDamping = Damping(rb->drag);
+        info.m_angularDamping = Damping(rb->angularDrag);
+        info.m_friction = 0.6f;
+        auto body = std::make_unique<btRigidBody>(info);
+        int flags = body->getCollisionFlags();
+        if (r->kinematic) {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            body->setActivationState(DISABLE_DEACTIVATION);
+        }
+        if (r->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        body->setCollisionFlags(flags);
+        if (!rb->useGravity) body->setFlags(body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        body->setUserPointer(r);
+        r->obj = std::move(body);
+        r->scenery = false;
+        world.addRigidBody(r->body(), group, mask);
+        if (!rb->useGravity) r->body()->setGravity(btVector3(0, 0, 0));
+        if (!r->kinematic) {
+            r->body()->setLinearVelocity(ToBt(rb->velocity_));
+            r->body()->setAngularVelocity(ToBt(rb->angularVelocity_));
+        }
+        rb->body_ = r;
+        orderDirty = true;
+    } else {
+        r->rb = nullptr;
+        r->kinematic = false;
+        auto obj = std::make_unique<btCollisionObject>();
+        obj->setCollisionShape(r->shape.get());
+        obj->setWorldTransform(pose);
+        r->scenery = !r->isController && !r->attached;
+        int flags = obj->getCollisionFlags();
+        if (r->scenery) {
+            flags |= btCollisionObject::CF_STATIC_OBJECT;
+            obj->setActivationState(ISLAND_SLEEPING);
+        } else {
+            flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            obj->setActivationState(DISABLE_DEACTIVATION);
+        }
+        if (r->trigger || r->isController) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        obj->setCollisionFlags(flags);
+        obj->setUserPointer(r);
+        r->obj = std::move(obj);
+        world.addCollisionObject(r->obj.get(), group, mask);
+    }
+    r->inWorld = true;
+    r->built = true;
+}
+
+// Re-enters the broadphase with the current layer filter.
+void PhysicsImpl::Readd(ColliderBody* r) {
+    r->layer = r->collider->gameObject()->layer();
+    int group = int(1u << r->layer);
+    int mask = int(Physics::CollisionMask(r->layer));
+    if (btRigidBody* b = r->body()) {
+        // Constraints hold the body pointer, not its world membership; they
+        // survive a remove and add of the body.
+        world.removeRigidBody(b);
+        world.addRigidBody(b, group, mask);
+        if (!r->rb->useGravity) b->setGravity(btVector3(0, 0, 0));
+    } else {
+        world.removeCollisionObject(r->obj.get());
+        world.addCollisionObject(r->obj.get(), group, mask);
+    }
+}
+
+void PhysicsImpl::OnRigidbodyGone(Rigidbody* rb) {
+    for (auto& b : bodies) {
+        ColliderBody* r = b.get();
+        if (r->rb == rb || r->attached == rb) {
+            RemoveFromWorld(r);
+            r->attached = nullptr;
+            r->needsRebuild = true;
+        }
+    }
+    rb->body_ = nullptr;
+    attachDirty = true;
+}
+
+// ---- joints -----------------------------------------------------------------------------
+
+void PhysicsImpl::AddJoint(CharacterJoint* j) {
+    auto rec = std::make_unique<JointRecord>();
+    rec->joint = j;
+    j->record_ = rec.get();
+    joints.push_back(std::move(rec));
+}
+
+void PhysicsImpl::RemoveJoint(CharacterJoint* j) {
+    for (size_t i = 0; i < joints.size(); ++i) {
+        if (joints[i]->joint != j) continue;
+        if (joints[i]->constraint) world.removeConstraint(joints[i]->constraint.get());
+        joints.erase(joints.begin() + long(i));
+        break;
+    }
+    j->record_ = nullptr;
+}
+
+void PhysicsImpl::DropJointsOf(ColliderBody* r) {
+    for (auto& j : joints) {
+        if (!j->constraint || (j->a != r && j->b != r)) continue;
+        world.removeConstraint(j->constraint.get());
+        j->constraint.reset();
+        j->a = j->b = nullptr;
+    }
+}
+
+void PhysicsImpl::BuildJoints() {
+    for (auto& j : joints) {
+        if (j->constraint) continue;
+        CharacterJoint* cj = j->joint;
+        if (!cj->isActiveAndEnabled()) continue;
+        Rigidbody* own = cj->GetComponent<Rigidbody>();
+        if (!own || !own->body_ || !own->body_->body()) continue;
+        Rigidbody* other = cj->connectedBody.get();
+        if (!other && !cj->connectedBody.IsNull()) continue;
+        if (other && (!other->body_ || !other->body_->body())) continue;
+        if (!other && cj->connectedBody.IsStale()) continue;  // its body is gone: the joint breaks
+        ColliderBody* a = own->body_;
+        ColliderBody* b = other ? other->body_ : nullptr;
+        if (!j->framesSet || j->toWorld != (b == nullptr)) {
+            // The joint frame: at the anchor, its x along the twist axis.
+            Transform& t = cj->transform();
+            Vec3 ax = math::Normalized(t.rotation() * cj->axis);
+            if (glm::dot(ax, ax) < 0.5f) ax = t.rotation() * Vec3(1, 0, 0);
+            Vec3 ref = std::abs(ax.y) < 0.9f ? Vec3(0, 1, 0) : Vec3(0, 0, 1);
+            Vec3 zAxis = glm::normalize(glm::cross(ax, ref));
+            Vec3 yAxis = glm::cross(zAxis, ax);
+            btMatrix3x3 basis(ax.x, yAxis.x, zAxis.x, ax.y, yAxis.y, zAxis.y, ax.z, yAxis.z, zAxis.z);
+            btTransform jointWorld(basis, ToBt(t.TransformPoint(cj->anchor)));
+            j->frameA = a->obj->getWorldTransform().inverse() * jointWorld;
+            j->frameB = b ? b->obj->getWorldTransform().inverse() * jointWorld : jointWorld;
+            j->framesSet = true;
+            j->toWorld = b == nullptr;
+        }
+        if (b)
+            j->constraint = std::make_unique<btConeTwistConstraint>(*a->body(), *b->body(), j->frameA, j->frameB);
+        else
+            j->constraint = std::make_unique<btConeTwistConstraint>(*a->body(), j->frameA);
+        j->constraint->setLimit(cj->swingLimit2 * math::kDeg2Rad, cj->swingLimit1 * math::kDeg2Rad,
+                                cj->twistLimit * math::kDeg2Rad);
+        j->a = a;
+        j->b = b;
+        world.addConstraint(j->constraint.get(), !cj->enableCollision);
+    }
+}
+
+// ---- sync -------------------------------------------------------------------------------
+
+void PhysicsImpl::SyncOne(ColliderBody* r) {
+    Collider* c = r->collider;
+    if (!r->built || r->needsRebuild) {
+        Rebuild(r);
+        return;
+    }
+    GameObject* go = c->gameObject();
+    ShapeSpec s = SpecOf(c);
+    bool kinematicChanged = r->rb && r->rb->kinematic_ != r->kinematic;
+    if (s.dims != r->dims || s.center != r->center || s.scale != r->scale || kinematicChanged) {
+        Rebuild(r);
+        return;
+    }
+    if (go->layer() != r->layer) Readd(r);
+    if (c->isTrigger != r->trigger) {
+        r->trigger = c->isTrigger;
+        int flags = r->obj->getCollisionFlags();
+        if (r->trigger || r->isController)
+            flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        else
+            flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        r->obj->setCollisionFlags(flags);
+        r->obj->activate(true);
+    }
+
+    Transform& t = go->transform();
+    Vec3 pos = t.position();
+    Quat rot = t.rotation();
+    Rigidbody* rb = r->rb;
+    if (rb && (rb->hasMovePos_ || rb->hasMoveRot_)) {
+        if (rb->hasMovePos_) pos = rb->movePos_;
+        if (rb->hasMoveRot_) rot = rb->moveRot_;
+        rb->hasMovePos_ = rb->hasMoveRot_ = false;
+        btTransform pose = ShapePose(r, pos, rot);
+        btRigidBody* b = r->body();
+        if (r->kinematic) {
+            b->setWorldTransform(pose);
+            t.SetPositionAndRotation(pos, rot);
+        } else {
+            b->setWorldTransform(pose);
+            b->setInterpolationWorldTransform(pose);
+            b->activate(true);
+        }
+        world.updateSingleAabb(b);
+        r->lastPos = t.position();
+        r->lastRot = t.rotation();
+        return;
+    }
+    if (pos == r->lastPos && rot == r->lastRot) return;
+    r->lastPos = pos;
+    r->lastRot = rot;
+    btTransform pose = ShapePose(r, pos, rot);
+    r->obj->setWorldTransform(pose);
+    if (rb) {
+        rb->body_->body()->setInterpolationWorldTransform(pose);
+        r->prevPos = r->curPos = pos;
+        r->prevRot = r->curRot = rot;
+        r->obj->activate(true);
+    } else if (r->scenery) {
+        // Scenery that moves becomes a moving (kinematic) collider for good.
+        r->scenery = false;
+        r->obj->setCollisionFlags((r->obj->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                  btCollisionObject::CF_KINEMATIC_OBJECT);
+        r->obj->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    world.updateSingleAabb(r->obj.get());
+}
+
+void PhysicsImpl::SyncAll() {
+    if (matrixSeen != Physics::MatrixVersion()) {
+        matrixSeen = Physics::MatrixVersion();
+        for (auto& b : bodies)
+            if (b->inWorld) Readd(b.get());
+    }
+    if (attachDirty) {
+        attachDirty = false;
+        for (auto& b : bodies) {
+            ColliderBody* r = b.get();
+            if (!r->built || r->isController) continue;
+            Rigidbody* want = LiveRigidbodyOf(r->collider->gameObject());
+            bool shouldOwn = want && want->gameObject() == r->collider->gameObject() &&
+                             (want->body_ == nullptr || want->body_ == r);
+            if (want != r->attached || shouldOwn != (r->rb != nullptr)) r->needsRebuild = true;
+        }
+    }
+    // Index loop: a rebuild never adds or removes records.
+    for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get());
+    BuildJoints();
+    syncedFrame = Time::FrameCount();
+}
+
+void PhysicsImpl::EnsureSynced() {
+    if (syncedFrame != Time::FrameCount()) SyncAll();
+}
+
+// ---- the step ---------------------------------------------------------------------------
+
+void PhysicsImpl::Step(float dt) {
+    SyncAll();
+    world.stepSimulation(dt, 0, dt);
+    WriteBack();
+    ++steps;
+    simTime += dt;
+    UpdateTriggers();
+}
+
+void PhysicsImpl::WriteBack() {
+    if (orderDirty) {
+        dynamicOrder.clear();
+        for (auto& b : bodies)
+            if (b->rb) dynamicOrder.push_back(b.get());
+        std::stable_sort(dynamicOrder.begin(), dynamicOrder.end(), [](const ColliderBody* x, const ColliderBody* y) {
+            return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
+        });
+        orderDirty = false;
+    }
+    for (ColliderBody* r : dynamicOrder) {
+        if (!r->dynamic() || !r->obj->isActive()) continue;
+        const btTransform& w = r->obj->getWorldTransform();
+        Quat rot = FromBt(w.getRotation());
+        Vec3 pos = FromBt(w.getOrigin()) - rot * r->offPos;
+        r->prevPos = r->curPos;
+        r->prevRot = r->curRot;
+        r->curPos = pos;
+        r->curRot = rot;
+        r->collider->transform().SetPositionAndRotation(pos, rot);
+    }
+    // Read back after all writes: a child's world pose is final only once
+    // its parent has been placed.
+    for (ColliderBody* r : dynamicOrder) {
+        if (!r->dynamic()) continue;
+        r->lastPos = r->collider->transform().position();
+        r->lastRot = r->collider->transform().rotation();
+    }
+}
+
+void PhysicsImpl::Interpolate() {
+    double leftover = Time::Now() - timeOrigin - simTime;
+    float fixed = Time::FixedDeltaTime();
+    if (leftover > fixed || leftover < 0) {
+        // The frame loop dropped a backlog: start counting afresh.
+        timeOrigin = Time::Now() - simTime;
+        leftover = 0;
+    }
+    float alpha = fixed > 0 ? float(leftover / fixed) : 1.0f;
+    bool any = false;
+    for (ColliderBody* r : dynamicOrder) {
+        if (!r->dynamic() || r->rb->interpolation != RigidbodyInterpolation::Interpolate) continue;
+        Vec3 p = glm::mix(r->prevPos, r->curPos, alpha);
+        Quat q = glm::slerp(r->prevRot, r->curRot, alpha);
+        r->collider->transform().SetPositionAndRotation(p, q);
+        any = true;
+    }
+    if (!any) return;
+    for (ColliderBody* r : dynamicOrder) {
+        if (!r->dynamic()) continue;
+        r->lastPos = r->collider->transform().position();
+        r->lastRot = r->collider->transform().rotation();
+    }
+}
+
+void PhysicsImpl::UpdateTriggers() {
+    nextPairs.clear();
+    int n = dispatcher.getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        ColliderBody* a = RecordOf(m->getBody0());
+        ColliderBody* b = RecordOf(m->getBody1());
+        if (!a || !b || !a->collider || !b->collider) continue;
+        if (!a->trigger && !b->trigger) continue;
+        if (a->scenery && b->scenery) continue;
+        if (a->attached && a->attached == b->attached) continue;  // parts of one body
+        bool touching = false;
+        for (int k = 0; k < m->getNumContacts() && !touching; ++k)
+            touching = m->getContactPoint(k).getDistance() <= 0;
+        if (!touching) continue;
+        if (a->serial > b->serial) std::swap(a, b);
+        nextPairs.push_back(TriggerPair{a->serial, b->serial, a->ref, b->ref});
+    }
+    std::sort(nextPairs.begin(), nextPairs.end());
+    nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());
+
+    exits.clear();
+    enters.clear();
+    size_t i = 0, j = 0;
+    while (i < pairs.size() || j < nextPairs.size()) {
+        if (j == nextPairs.size() || (i < pairs.size() && pairs[i] < nextPairs[j])) {
+            exits.push_back(pairs[i++]);
+        } else if (i == pairs.size() || nextPairs[j] < pairs[i]) {
+            enters.push_back(nextPairs[j++]);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    pairs.swap(nextPairs);
+
+    // Callbacks may switch, move or disable colliders; the lists are ours.
+    for (const TriggerPair& p : exits) {
+        Collider* a = p.a.get();
+        Collider* b = p.b.get();
+        if (!a || !b) continue;
+        Deliver(a, b, false);
+        if (p.a && p.b) Deliver(b, a, false);
+    }
+    for (const TriggerPair& p : enters) {
+        Collider* a = p.a.get();
+        Collider* b = p.b.get();
+        if (!a || !b) continue;
+        Deliver(a, b, true);
+        if (p.a && p.b) Deliver(b, a, true);
+    }
+}
+
+// ---- PhysicsWorld -----------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<PhysicsImpl>()) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld* PhysicsWorld::Of(World& w) {
+    if (auto* p = w.GetSystem<PhysicsWorld>()) return p;
+    return w.AddSystem(std::make_unique<PhysicsWorld>());
+}
+
+PhysicsWorld* PhysicsWorld::Main() {
+    World* w = World::Main();
+    return w ? w->GetSystem<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::FixedStep(World&, float dt) { impl_->Step(dt); }
+void PhysicsWorld::Animate(World&, float) { impl_->Interpolate(); }
+void PhysicsWorld::OnSceneUnloaded(World&) {
+    impl_->pairs.clear();
+    impl_->nextPairs.clear();
+}
+
+Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
+void PhysicsWorld::SetGravity(const Vec3& g) {
+    impl_->world.setGravity(ToBt(g));
+    for (auto& b : impl_->bodies)
+        if (b->rb && !b->rb->useGravity) b->body()->setGravity(btVector3(0, 0, 0));
+}
+void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::TriggerPairCount() const { return impl_->pairs.size(); }
+long PhysicsWorld::StepCount() const { return impl_->steps; }
+
+// ---- queries ----------------------------------------------------------------------------
+
+namespace {
+
+struct RayAll : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    QueryTriggers triggers;
+    btVector3 from, to;
+    std::vector<RaycastHit>* out;
+    float length;
+    RayAll(uint32_t m, QueryTriggers t, const btVector3& f, const btVector3& e, std::vector<RaycastHit>* o, float len)
+        : mask(m), triggers(t), from(f), to(e), out(o), length(len) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = -1;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return PhysicsImpl::Passes(RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& rr, bool normalInWorldSpace) override {
+        ColliderBody* r = RecordOf(rr.m_collisionObject);
+        RaycastHit h;
+        h.collider = r->collider;
+        h.distance = float(rr.m_hitFraction) * length;
+        h.point = FromBt(from.lerp(to, rr.m_hitFraction));
+        btVector3 n = normalInWorldSpace ? rr.m_hitNormalLocal
+                                         : rr.m_collisionObject->getWorldTransform().getBasis() * rr.m_hitNormalLocal;
+        h.normal = FromBt(n.normalized());
+        out->push_back(h);
+        return m_closestHitFraction;  // keep collecting
+    }
+};
+
+struct SweepClosest : btCollisionWorld::ConvexResultCallback {
+    uint32_t mask;
+    QueryTriggers triggers;
+    btVector3 dir;
+    const btCollisionObject* hitObject = nullptr;
+    uint64_t hitSerial = 0;
+    btVector3 point, normal;
+    SweepClosest(uint32_t m, QueryTriggers t, const btVector3& d) : mask(m), triggers(t), dir(d) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = -1;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return PhysicsImpl::Passes(RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) override {
+        btVector3 n = normalInWorldSpace ? cr.m_hitNormalLocal
+                                         : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
+        ColliderBody* r = RecordOf(cr.m_hitCollisionObject);
+        bool better = cr.m_hitFraction < m_closestHitFraction ||
+                      (cr.m_hitFraction == m_closestHitFraction && hitObject && r->serial < hitSerial);
+        if (!better) return m_closestHitFraction;
+        m_closestHitFraction = cr.m_hitFraction;
+        hitObject = cr.m_hitCollisionObject;
+        hitSerial = r->serial;
+        point = cr.m_hitPointLocal;
+        normal = n.normalized();
+        return m_closestHitFraction;
+    }
+};
+
+struct AabbCollect : btBroadphaseAabbCallback {
+    std::vector<ColliderBody*>* out;
+    bool process(const btBroadphaseProxy* proxy) override {
+        if (auto* r = RecordOf(static_cast<const btCollisionObject*>(proxy->m_clientObject))) out->push_back(r);
+        return true;
+    }
+};
+
+bool SortHits(const RaycastHit& a, const RaycastHit& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.collider->serial() < b.collider->serial();
+}
+
+}  // namespace
+
+int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& hits,
+                             float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+    hits.clear();
+    float len = glm::length(direction);
+    if (len < 1e-8f || !(maxDistance > 0)) return 0;
+    impl_->EnsureSynced();
+    maxDistance = std::min(maxDistance, 1e6f);
+    Vec3 d = direction / len;
+    btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
+    RayAll cb(layerMask, triggers, from, to, &hits, maxDistance);
+    impl_->world.rayTest(from, to, cb);
+    std::sort(hits.begin(), hits.end(), SortHits);
+    return int(hits.size());
+}
+
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
+                           uint32_t layerMask, QueryTriggers triggers) {
+    auto& scratch = impl_->rayScratch;
+    if (RaycastAll(origin, direction, scratch, maxDistance, layerMask, triggers) == 0) return false;
+    hit = scratch.front();
+    return true;
+}
+
+bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit,
+                              float maxDistance, uint32_t layerMask, QueryTriggers triggers) {
+    float len = glm::length(direction);
+    if (len < 1e-8f || !(maxDistance > 0) || !(radius > 0)) return false;
+    impl_->EnsureSynced();
+    maxDistance = std::min(maxDistance, 1e6f);
+    Vec3 d = direction / len;
+    impl_->querySphere.setUnscaledRadius(radius);
+    btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    btTransform to(btQuaternion::getIdentity(), ToBt(origin + d * maxDistance));
+    SweepClosest cb(layerMask, triggers, ToBt(d));
+    impl_->world.convexSweepTest(&impl_->querySphere, from, to, cb);
+    if (!cb.hitObject) return false;
+    hit.collider = RecordOf(cb.hitObject)->collider;
+    hit.distance = float(cb.m_closestHitFraction) * maxDistance;
+    hit.point = FromBt(cb.point);
+    hit.normal = FromBt(cb.normal);
+    return true;
+}
+
+int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                                QueryTriggers triggers) {
+    out.clear();
+    if (!(radius >= 0)) return 0;
+    impl_->EnsureSynced();
+    static thread_local std::vector<ColliderBody*> found;
+    found.clear();
+    AabbCollect cb;
+    cb.out = &found;
+    Vec3 r(radius);
+    impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), cb);
+    auto& ov = impl_->overlapScratch;
+    ov.clear();
+    for (ColliderBody* b : found) {
+        if (!PhysicsImpl::Passes(b, layerMask, triggers)) continue;
+        float dist = glm::length(b->collider->ClosestPoint(center) - center);
+        if (dist <= radius) ov.push_back({dist, b->serial, b->collider});
+    }
+    std::sort(ov.begin(), ov.end(), [](const PhysicsImpl::Overlap& a, const PhysicsImpl::Overlap& b) {
+        return a.d != b.d ? a.d < b.d : a.serial < b.serial;
+    });
+    for (auto& o : ov) out.push_back(o.c);
+    return int(out.size());
+}
+
+}  // namespace eng

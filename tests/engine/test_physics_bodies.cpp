@@ -1,0 +1,212 @@
+// Rigid bodies and ragdolls: gravity, kinematic bodies, velocity, move
+// rotation, interpolation, joints holding a ragdoll together as it falls.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace eng;
+
+namespace {
+
+struct BodyTest : ::testing::Test {
+    World w;
+    void SetUp() override {
+        Physics::ResetCollisionMatrix();
+        PhysicsWorld::Of(w);
+        GameObject* floor = w.CreateObject("floor");
+        floor->SetLayer(Layers::kGround);
+        floor->transform().SetPosition({0, -0.5f, 0});
+        floor->AddComponent<BoxCollider>()->size = {50, 1, 50};
+    }
+    void Seconds(float s) {
+        for (int i = 0; i < int(s * 50 + 0.5f); ++i) w.Step(0.02f);
+    }
+    Rigidbody* Ball(Vec3 at, float r = 0.5f) {
+        GameObject* go = w.CreateObject("ball");
+        go->transform().SetPosition(at);
+        go->AddComponent<SphereCollider>()->radius = r;
+        return go->AddComponent<Rigidbody>();
+    }
+};
+
+TEST_F(BodyTest, FallsUnderGravityAndRestsOnTheFloor) {
+    Rigidbody* rb = Ball({0, 5, 0});
+    Seconds(0.5f);
+    // Free fall: 5 - g t^2 / 2 at t = 0.5 (within a step of integration).
+    EXPECT_NEAR(rb->transform().position().y, 5 - 0.5f * 9.81f * 0.25f, 0.1f);
+    EXPECT_LT(rb->velocity().y, -4.0f);
+    Seconds(3);
+    EXPECT_NEAR(rb->transform().position().y, 0.5f, 0.05f);
+    EXPECT_LT(glm::length(rb->velocity()), 0.1f);
+}
+
+TEST_F(BodyTest, KinematicAndGravityFreeBodiesDoNotFall) {
+    Rigidbody* k = Ball({0, 5, 0});
+    k->SetKinematic(true);
+    Rigidbody* floating = Ball({3, 5, 0});
+    floating->useGravity = false;
+    floating->SetVelocity({1, 0, 0});
+    Seconds(1);
+    EXPECT_EQ(k->transform().position(), Vec3(0, 5, 0));
+    EXPECT_NEAR(floating->transform().position().y, 5.0f, 1e-4f);
+    EXPECT_NEAR(floating->transform().position().x, 4.0f, 0.02f);
+    // A kinematic body follows its transform and MovePosition.
+    k->transform().SetPosition({0, 6, 0});
+    Seconds(0.1f);
+    EXPECT_EQ(k->position(), Vec3(0, 6, 0));
+    k->MovePosition({1, 6, 0});
+    Seconds(0.02f);
+    EXPECT_EQ(k->transform().position(), Vec3(1, 6, 0));
+    // Switched to dynamic at run time, it falls.
+    k->SetKinematic(false);
+    Seconds(1);
+    EXPECT_LT(k->transform().position().y, 2.0f);
+}
+
+TEST_F(BodyTest, ImpulseAndVelocityChangeAndMoveRotation) {
+    Rigidbody* a = Ball({0, 10, 0});
+    a->useGravity = false;
+    a->mass = 2;
+    Rigidbody* b = Ball({5, 10, 0});
+    b->useGravity = false;
+    b->mass = 2;
+    Seconds(0.02f);
+    a->AddForce({4, 0, 0}, ForceMode::Impulse);         // 4 / 2 = 2 units/s
+    b->AddForce({4, 0, 0}, ForceMode::VelocityChange);  // 4 units/s
+    EXPECT_NEAR(a->velocity().x, 2.0f, 1e-4f);
+    EXPECT_NEAR(b->velocity().x, 4.0f, 1e-4f);
+    // Turning a flying body a degree a step, as the rockets do.
+    Quat target = math::Euler(0, 90, 0);
+    for (int i = 0; i < 30; ++i) {
+        a->MoveRotation(math::RotateTowards(a->rotation(), target, 1));
+        w.Step(0.02f);
+    }
+    EXPECT_NEAR(math::Angle(a->transform().rotation(), target), 60.0f, 0.5f);
+    EXPECT_NEAR(a->velocity().x, 2.0f, 1e-3f);  // the turn leaves the velocity alone
+}
+
+TEST_F(BodyTest, InterpolatedBodyShowsAPoseBetweenSteps) {
+    Rigidbody* rb = Ball({0, 10, 0});
+    rb->useGravity = false;
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    rb->SetVelocity({5, 0, 0});
+    w.Step(0.02f);
+    w.Step(0.02f);
+    float x0 = rb->position().x;
+    // Half a step of frame time: the transform sits between the last two steps.
+    w.Step(0.01f);
+    float shown = rb->transform().position().x;
+    EXPECT_LT(shown, x0);
+    EXPECT_GT(shown, x0 - 0.1f);
+    EXPECT_NEAR(rb->position().x, x0, 1e-5f);  // the simulation did not move
+    w.Step(0.01f);                              // completes the step
+    EXPECT_NEAR(rb->position().x, x0 + 0.1f, 1e-3f);
+}
+
+// A small ragdoll: box hips, a box chest above, two capsule legs below,
+// joined by character joints, dropped from a height with a push.
+struct Ragdoll {
+    std::vector<Rigidbody*> bodies;
+    std::vector<Vec3> anchorsLocalA, anchorsLocalB;
+    std::vector<std::pair<Rigidbody*, Rigidbody*>> links;
+};
+
+Ragdoll BuildRagdoll(World& w, Vec3 at) {
+    Ragdoll r;
+    GameObject* hips = w.CreateObject("hips");
+    hips->SetLayer(Layers::kDeath);
+    hips->transform().SetPosition(at);
+    hips->AddComponent<BoxCollider>()->size = {0.4f, 0.25f, 0.25f};
+    Rigidbody* hipsBody = hips->AddComponent<Rigidbody>();
+    hipsBody->mass = 3;
+    r.bodies.push_back(hipsBody);
+    auto limb = [&](const char* name, Vec3 local, bool box, Vec3 anchor) {
+        GameObject* go = w.CreateObject(name, &hips->transform());
+        go->SetLayer(Layers::kDeath);
+        go->transform().SetLocalPosition(local);
+        if (box) {
+            go->AddComponent<BoxCollider>()->size = {0.4f, 0.4f, 0.25f};
+        } else {
+            auto* c = go->AddComponent<CapsuleCollider>();
+            c->radius = 0.08f;
+            c->height = 0.7f;
+        }
+        Rigidbody* rb = go->AddComponent<Rigidbody>();
+        rb->mass = 1.5f;
+        auto* j = go->AddComponent<CharacterJoint>();
+        j->connectedBody = hipsBody;
+        j->anchor = anchor;
+        j->axis = {0, 1, 0};
+        r.bodies.push_back(rb);
+        r.links.push_back({rb, hipsBody});
+        r.anchorsLocalA.push_back(anchor);
+        r.anchorsLocalB.push_back(local + anchor);
+    };
+    limb("chest", {0, 0.35f, 0}, true, {0, -0.2f, 0});
+    limb("legL", {-0.12f, -0.5f, 0}, false, {0, 0.35f, 0});
+    limb("legR", {0.12f, -0.5f, 0}, false, {0, 0.35f, 0});
+    return r;
+}
+
+TEST_F(BodyTest, RagdollFallsAndComesToRestInOnePiece) {
+    Ragdoll doll = BuildRagdoll(w, {0, 3, 0});
+    Seconds(0.02f);
+    for (Rigidbody* rb : doll.bodies) rb->SetVelocity(Vec3(2, 1, 0));  // the death push
+    float worstGap = 0;
+    for (int i = 0; i < 4 * 50; ++i) {
+        w.Step(0.02f);
+        for (size_t k = 0; k < doll.links.size(); ++k) {
+            Vec3 a = doll.links[k].first->transform().TransformPoint(doll.anchorsLocalA[k]);
+            Vec3 b = doll.links[k].second->transform().TransformPoint(doll.anchorsLocalB[k]);
+            worstGap = std::max(worstGap, glm::length(a - b));
+        }
+    }
+    EXPECT_LT(worstGap, 0.1f);  // the joints hold the pieces together throughout
+    for (Rigidbody* rb : doll.bodies) {
+        Vec3 p = rb->transform().position();
+        EXPECT_GT(p.y, 0.0f) << rb->gameObject()->name;   // on the floor, not through it
+        EXPECT_LT(p.y, 0.45f) << rb->gameObject()->name;  // lying down
+        EXPECT_LT(glm::length(rb->velocity()), 0.2f) << rb->gameObject()->name;
+        EXPECT_GT(p.x, 0.2f);  // carried along by the push
+    }
+}
+
+TEST_F(BodyTest, SameSceneSameResult) {
+    auto run = [] {
+        World w2;
+        PhysicsWorld::Of(w2);
+        GameObject* floor = w2.CreateObject("floor");
+        floor->transform().SetPosition({0, -0.5f, 0});
+        floor->AddComponent<BoxCollider>()->size = {50, 1, 50};
+        Ragdoll doll = BuildRagdoll(w2, {0, 2, 0});
+        w2.Step(0.02f);
+        for (Rigidbody* rb : doll.bodies) rb->SetVelocity(Vec3(1, 0, 2));
+        for (int i = 0; i < 100; ++i) w2.Step(0.02f);
+        std::vector<Vec3> out;
+        for (Rigidbody* rb : doll.bodies) out.push_back(rb->transform().position());
+        return out;
+    };
+    EXPECT_EQ(run(), run());
+}
+
+TEST_F(BodyTest, DeathLayerMeetsScenerySolidsButNotTheLiving) {
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::kDeath, Layers::kGround));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::kDeath, Layers::kDefault));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::kDeath, Layers::kDeath));
+    for (int l : {Layers::kPlayer, Layers::kEnemy, Layers::kProjectile, Layers::kItem})
+        EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Layers::kDeath, l)) << l;
+    // A dead body falls through a living character's solid body.
+    GameObject* living = w.CreateObject("living");
+    living->SetLayer(Layers::kEnemy);
+    living->transform().SetPosition({0, 1, 0});
+    living->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
+    Rigidbody* dead = Ball({0, 3, 0}, 0.2f);
+    dead->gameObject()->SetLayer(Layers::kDeath);
+    Seconds(2);
+    EXPECT_NEAR(dead->transform().position().y, 0.2f, 0.05f);
+}
+
+}  // namespace

@@ -1,0 +1,197 @@
+// Trigger enter and exit: once per change, both sides, the layer matrix,
+// run-time switches of trigger, layer and enabled state.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
+
+using namespace eng;
+
+namespace {
+
+struct Events : Component {
+    std::vector<std::string> log;
+    void OnTriggerEnter(Collider* other) override { log.push_back("enter " + other->gameObject()->name); }
+    void OnTriggerExit(Collider* other) override { log.push_back("exit " + other->gameObject()->name); }
+};
+
+struct TriggerTest : ::testing::Test {
+    World w;
+    void SetUp() override {
+        Physics::ResetCollisionMatrix();
+        PhysicsWorld::Of(w);
+    }
+    void TearDown() override { Physics::ResetCollisionMatrix(); }
+    void Steps(int n) {
+        for (int i = 0; i < n; ++i) w.Step(0.02f);
+    }
+    GameObject* Sphere(const char* name, Vec3 at, bool trigger, float r = 0.5f) {
+        GameObject* go = w.CreateObject(name);
+        go->transform().SetPosition(at);
+        auto* s = go->AddComponent<SphereCollider>();
+        s->radius = r;
+        s->isTrigger = trigger;
+        go->AddComponent<Events>();
+        return go;
+    }
+    static std::vector<std::string>& Log(GameObject* go) { return go->GetComponent<Events>()->log; }
+};
+
+using Strings = std::vector<std::string>;
+
+// Two volumes moving toward each other, through each other and apart.
+TEST_F(TriggerTest, MovingVolumesEnterAndExitExactlyOnceEach) {
+    struct Case {
+        bool aTrigger, bTrigger, kinematicBodies;
+    };
+    for (Case c : {Case{true, true, false}, Case{true, false, false}, Case{false, true, true}, Case{true, true, true}}) {
+        SCOPED_TRACE(testing::Message() << c.aTrigger << c.bTrigger << c.kinematicBodies);
+        GameObject* a = Sphere("a", {-3, 0, 0}, c.aTrigger);
+        GameObject* b = Sphere("b", {3, 0, 0}, c.bTrigger);
+        if (c.kinematicBodies) {
+            a->AddComponent<Rigidbody>()->SetKinematic(true);
+            b->AddComponent<Rigidbody>()->SetKinematic(true);
+        }
+        for (int i = 0; i < 60; ++i) {  // 0.1 per step each: they meet, cross and part
+            a->transform().Translate({0.1f, 0, 0});
+            b->transform().Translate({-0.1f, 0, 0});
+            Steps(1);
+        }
+        EXPECT_EQ(Log(a), (Strings{"enter b", "exit b"}));
+        EXPECT_EQ(Log(b), (Strings{"enter a", "exit a"}));
+        w.Destroy(a);
+        w.Destroy(b);
+        Steps(1);
+    }
+}
+
+TEST_F(TriggerTest, SolidPairsAndUnmovedSceneryReportNothing) {
+    GameObject* a = Sphere("a", {0, 0, 0}, false);
+    GameObject* b = Sphere("b", {0.5f, 0, 0}, false);
+    // A trigger resting in the floor, neither ever moving: scenery.
+    GameObject* floor = w.CreateObject("floor");
+    floor->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    floor->AddComponent<Events>();
+    floor->transform().SetPosition({0, -5, 0});
+    GameObject* pad = Sphere("pad", {0, -4.5f, 0}, true);
+    Steps(5);
+    EXPECT_TRUE(Log(a).empty());
+    EXPECT_TRUE(Log(b).empty());
+    EXPECT_TRUE(Log(pad).empty());
+    EXPECT_TRUE(Log(floor).empty());
+}
+
+TEST_F(TriggerTest, ChildColliderReportsToItsRigidbodyObjectToo) {
+    GameObject* body = w.CreateObject("body");
+    body->AddComponent<Rigidbody>()->SetKinematic(true);
+    body->AddComponent<Events>();
+    GameObject* limb = w.CreateObject("limb", &body->transform());
+    auto* s = limb->AddComponent<SphereCollider>();
+    s->isTrigger = true;
+    limb->AddComponent<Events>();
+    GameObject* other = Sphere("other", {5, 0, 0}, false);
+    Steps(1);
+    EXPECT_EQ(s->attachedRigidbody(), body->GetComponent<Rigidbody>());
+    other->transform().SetPosition({0.2f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Log(limb), (Strings{"enter other"}));
+    EXPECT_EQ(Log(body), (Strings{"enter other"}));
+    EXPECT_EQ(Log(other), (Strings{"enter limb"}));
+}
+
+TEST_F(TriggerTest, LayerMatrixDecidesWhichPairsReport) {
+    int player = Layers::kPlayer, enemy = Layers::kEnemy;
+    Physics::IgnoreLayerCollision(player, enemy);
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(enemy, player));
+    GameObject* a = Sphere("a", {0, 0, 0}, true);
+    GameObject* b = Sphere("b", {0.3f, 0, 0}, true);
+    a->AddComponent<Rigidbody>()->SetKinematic(true);  // not scenery
+    a->SetLayer(player);
+    b->SetLayer(enemy);
+    Steps(2);
+    EXPECT_TRUE(Log(a).empty());
+    // Moving b to a layer that meets Player starts the contact...
+    b->SetLayer(Layers::kDefault);
+    Steps(2);
+    EXPECT_EQ(Log(a), (Strings{"enter b"}));
+    // ...and back to an ignored one ends it.
+    b->SetLayer(enemy);
+    Steps(2);
+    EXPECT_EQ(Log(a), (Strings{"enter b", "exit b"}));
+    // Changing the matrix itself re-filters live colliders.
+    Physics::IgnoreLayerCollision(player, enemy, false);
+    Steps(2);
+    EXPECT_EQ(Log(a), (Strings{"enter b", "exit b", "enter b"}));
+}
+
+TEST_F(TriggerTest, SwitchingTriggerAndEnabledEndsAndRestartsContacts) {
+    GameObject* a = Sphere("a", {0, 0, 0}, true);
+    GameObject* b = Sphere("b", {0.3f, 0, 0}, false);
+    auto* col = a->GetComponent<SphereCollider>();
+    a->AddComponent<Rigidbody>()->SetKinematic(true);
+    Steps(1);
+    EXPECT_EQ(Log(b), (Strings{"enter a"}));
+    col->isTrigger = false;  // both solid: no trigger pair any more
+    Steps(1);
+    EXPECT_EQ(Log(b), (Strings{"enter a", "exit a"}));
+    col->isTrigger = true;
+    Steps(1);
+    col->SetEnabled(false);
+    Steps(1);
+    EXPECT_FALSE(col->InWorld());
+    EXPECT_EQ(Log(b), (Strings{"enter a", "exit a", "enter a", "exit a"}));
+    col->SetEnabled(true);
+    Steps(1);
+    // Deactivating the object ends the contact: only the active side hears it.
+    a->SetActive(false);
+    Steps(1);
+    EXPECT_EQ(Log(b), (Strings{"enter a", "exit a", "enter a", "exit a", "enter a", "exit a"}));
+    EXPECT_EQ(Log(a), (Strings{"enter b", "exit b", "enter b", "exit b", "enter b"}));
+}
+
+// Callbacks come after the step in one order: exits then enters, by the
+// colliders' creation order, whatever order Bullet found them in.
+TEST_F(TriggerTest, CallbacksArriveInCreationOrder) {
+    GameObject* probe = Sphere("probe", {10, 0, 0}, true, 2.0f);
+    std::vector<GameObject*> others;
+    const char* names[] = {"o0", "o1", "o2", "o3"};
+    for (int i = 0; i < 4; ++i) others.push_back(Sphere(names[i], {-1.5f + float(3 - i), 0, 0}, false, 0.3f));
+    Steps(1);
+    probe->transform().SetPosition({0, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Log(probe), (Strings{"enter o0", "enter o1", "enter o2", "enter o3"}));
+    probe->transform().SetPosition({10, 0, 0});
+    Steps(1);
+    EXPECT_EQ(Log(probe).size(), 8u);
+    EXPECT_EQ(Log(probe)[4], "exit o0");
+    EXPECT_EQ(Log(probe)[7], "exit o3");
+}
+
+// A component that deactivates its own object from inside the callback
+// (a pooled projectile) must not upset the rest of the delivery.
+TEST_F(TriggerTest, CallbackMayDeactivateItsObject) {
+    struct Knife : Component {
+        int hits = 0;
+        void OnTriggerEnter(Collider*) override {
+            ++hits;
+            gameObject()->SetActive(false);
+        }
+    };
+    GameObject* knife = Sphere("knife", {5, 0, 0}, true);
+    auto* k = knife->AddComponent<Knife>();
+    GameObject* t1 = Sphere("t1", {0, 0, 0}, false);
+    GameObject* t2 = Sphere("t2", {0.1f, 0, 0}, false);
+    Steps(1);
+    knife->transform().SetPosition({0.05f, 0, 0});
+    Steps(1);
+    EXPECT_EQ(k->hits, 1);
+    EXPECT_FALSE(knife->activeSelf());
+    Steps(2);
+    EXPECT_EQ(Log(t1), (Strings{"enter knife", "exit knife"}));
+    EXPECT_EQ(Log(t2), (Strings{"enter knife", "exit knife"}));
+}
+
+}  // namespace

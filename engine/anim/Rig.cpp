@@ -1,0 +1,316 @@
+#include "engine/anim/Rig.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/platform/Paths.h"
+
+namespace eng {
+
+namespace {
+
+struct BoneInfo {
+    const char* name;
+    HumanBone parent;
+};
+constexpr BoneInfo kBones[kHumanBoneCount] = {
+    {"Hips", HumanBone::Count},
+    {"Spine", HumanBone::Hips},
+    {"Chest", HumanBone::Spine},
+    {"Head", HumanBone::Chest},
+    {"LeftUpperArm", HumanBone::Chest},
+    {"LeftForeArm", HumanBone::LeftUpperArm},
+    {"LeftHand", HumanBone::LeftForeArm},
+    {"RightUpperArm", HumanBone::Chest},
+    {"RightForeArm", HumanBone::RightUpperArm},
+    {"RightHand", HumanBone::RightForeArm},
+    {"LeftThigh", HumanBone::Hips},
+    {"LeftShin", HumanBone::LeftThigh},
+    {"LeftFoot", HumanBone::LeftShin},
+    {"RightThigh", HumanBone::Hips},
+    {"RightShin", HumanBone::RightThigh},
+    {"RightFoot", HumanBone::RightShin},
+    {"WeaponSocket", HumanBone::RightHand},
+};
+
+constexpr const char* kAttackParts[] = {"LeftHand",    "RightHand",    "LeftFoot",
+                                        "RightFoot",   "LeftLeg",      "RightLeg",
+                                        "LeftForeArm", "RightForeArm", "RightWeapon"};
+
+struct P {
+    const std::string& file;
+    std::string& error;
+    bool Fail(const std::string& where, const std::string& what) {
+        error = file + ": " + where + ": " + what;
+        return false;
+    }
+    bool Vec(const nlohmann::json& o, const char* key, Vec3& out, const std::string& where, bool required,
+             size_t minCount = 3) {
+        if (!o.contains(key)) return required ? Fail(where, std::string("needs \"") + key + "\"") : true;
+        const auto& a = o[key];
+        if (!a.is_array() || a.size() < minCount || a.size() > 3)
+            return Fail(where, std::string("\"") + key + "\" must be an array of " +
+                                   (minCount == 3 ? "3" : std::to_string(minCount) + " to 3") + " numbers");
+        Vec3 v(0);
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (!a[i].is_number()) return Fail(where, std::string("\"") + key + "\" must hold numbers");
+            v[int(i)] = a[i].get<float>();
+        }
+        out = v;
+        return true;
+    }
+    bool Shape(const nlohmann::json& o, BoneShape& s, const std::string& where) {
+        if (!o.is_object()) return Fail(where, "must be an object");
+        std::string sh = o.value("shape", "");
+        if (sh == "box") s.shape = PrimitiveShape::Box;
+        else if (sh == "sphere") s.shape = PrimitiveShape::Sphere;
+        else if (sh == "capsule") s.shape = PrimitiveShape::Capsule;
+        else if (sh == "cylinder") s.shape = PrimitiveShape::Cylinder;
+        else return Fail(where, "\"shape\" must be box, sphere, capsule or cylinder");
+        Vec3 euler(0);
+        if (!Vec(o, "size", s.size, where, true, 1) || !Vec(o, "offset", s.offset, where, false) ||
+            !Vec(o, "rotation", euler, where, false))
+            return false;
+        s.rotation = math::Euler(euler);
+        if (s.size.x <= 0) return Fail(where, "\"size\" must be positive");
+        if (s.shape == PrimitiveShape::Box && (s.size.y <= 0 || s.size.z <= 0))
+            return Fail(where, "a box needs three positive extents");
+        if ((s.shape == PrimitiveShape::Capsule || s.shape == PrimitiveShape::Cylinder) && s.size.y <= 0)
+            return Fail(where, "a capsule or cylinder needs [radius, height]");
+        return true;
+    }
+    bool Primitive(const nlohmann::json& o, BonePrimitive& p, const std::string& where) {
+        if (!Shape(o, p, where)) return false;
+        p.colorSlot = o.value("color", "");
+        if (p.colorSlot.empty()) return Fail(where, "needs a \"color\" slot name");
+        return true;
+    }
+    bool Volume(const nlohmann::json& o, RigVolume& v, const std::string& where, bool limb) {
+        if (!o.is_object()) return Fail(where, "must be an object");
+        v.name = o.value(limb ? "part" : "name", "");
+        if (v.name.empty()) return Fail(where, limb ? "needs a \"part\"" : "needs a \"name\"");
+        std::string w = where + " \"" + v.name + "\"";
+        if (limb) {
+            v.attackPart = -1;
+            for (int i = 0; i < 9; ++i)
+                if (v.name == kAttackParts[i]) v.attackPart = i;
+            if (v.attackPart < 0) return Fail(w, "is not a limb (LeftHand ... RightWeapon)");
+        }
+        std::string bone = o.value("bone", "");
+        v.bone = HumanBoneFromName(bone);
+        if (v.bone == HumanBone::Count) return Fail(w, "names bone \"" + bone + "\", which does not exist");
+        return Shape(o, v, w);
+    }
+};
+
+}  // namespace
+
+const char* HumanBoneName(HumanBone b) { return int(b) >= 0 && b < HumanBone::Count ? kBones[int(b)].name : ""; }
+HumanBone HumanBoneParent(HumanBone b) { return b < HumanBone::Count ? kBones[int(b)].parent : HumanBone::Count; }
+HumanBone HumanBoneFromName(std::string_view name) {
+    for (int i = 0; i < kHumanBoneCount; ++i)
+        if (name == kBones[i].name) return HumanBone(i);
+    return HumanBone::Count;
+}
+const char* PrimitiveShapeName(PrimitiveShape s) {
+    switch (s) {
+        case PrimitiveShape::Box: return "box";
+        case PrimitiveShape::Sphere: return "sphere";
+        case PrimitiveShape::Capsule: return "capsule";
+        case PrimitiveShape::Cylinder: return "cylinder";
+    }
+    return "";
+}
+
+const RigWeapon* RigDescription::FindWeapon(std::string_view n) const {
+    for (auto& w : weapons)
+        if (w.name == n) return &w;
+    return nullptr;
+}
+
+std::shared_ptr<const RigDescription> RigDescription::FromJson(const nlohmann::json& j, const std::string& file,
+                                                               std::string& error,
+                                                               const std::shared_ptr<const RigDescription>& base) {
+    P p{file, error};
+    auto d = base ? std::make_shared<RigDescription>(*base) : std::make_shared<RigDescription>();
+    d->file = file;
+    if (!j.is_object()) return p.Fail("rig", "must be a JSON object"), nullptr;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        static const char* keys[] = {"name", "base", "scale", "bones", "limbVolumes", "bodyVolumes", "weapons"};
+        bool ok = false;
+        for (auto k : keys) ok = ok || it.key() == k;
+        if (!ok) return p.Fail("rig", "unknown field \"" + it.key() + "\""), nullptr;
+    }
+    d->name = j.value("name", "");
+    if (d->name.empty()) return p.Fail("rig", "needs a \"name\""), nullptr;
+    if (j.contains("scale")) {
+        if (!j["scale"].is_number() || j["scale"].get<float>() <= 0)
+            return p.Fail("rig", "\"scale\" must be a number > 0"), nullptr;
+        d->scale = j["scale"].get<float>();
+    }
+    if (j.contains("bones")) {
+        const auto& bj = j["bones"];
+        if (!bj.is_object()) return p.Fail("rig", "\"bones\" must be an object of bone names"), nullptr;
+        for (auto it = bj.begin(); it != bj.end(); ++it) {
+            HumanBone b = HumanBoneFromName(it.key());
+            std::string where = "bone \"" + it.key() + "\"";
+            if (b == HumanBone::Count) return p.Fail(where, "is not a bone of the humanoid"), nullptr;
+            if (!it->is_object()) return p.Fail(where, "must be an object"), nullptr;
+            RigBone& rb = d->bones[int(b)];
+            if (!p.Vec(*it, "position", rb.position, where, !base)) return nullptr;
+            if (it->contains("primitive")) {
+                if ((*it)["primitive"].is_null()) {
+                    rb.hasPrimitive = false;
+                } else {
+                    if (!p.Primitive((*it)["primitive"], rb.primitive, where + ", primitive")) return nullptr;
+                    rb.hasPrimitive = true;
+                }
+            }
+        }
+        if (!base)
+            for (int i = 0; i < kHumanBoneCount; ++i)
+                if (!bj.contains(kBones[i].name))
+                    return p.Fail("rig", std::string("bone \"") + kBones[i].name + "\" is missing"), nullptr;
+    } else if (!base) {
+        return p.Fail("rig", "needs \"bones\""), nullptr;
+    }
+    auto volumes = [&](const char* key, std::vector<RigVolume>& out, bool limb) {
+        if (!j.contains(key)) return true;
+        if (!j[key].is_array()) return p.Fail("rig", std::string("\"") + key + "\" must be an array");
+        out.clear();
+        for (size_t i = 0; i < j[key].size(); ++i) {
+            RigVolume v;
+            if (!p.Volume(j[key][i], v, std::string(key) + " " + std::to_string(i), limb)) return false;
+            out.push_back(v);
+        }
+        return true;
+    };
+    if (!volumes("limbVolumes", d->limbVolumes, true) || !volumes("bodyVolumes", d->bodyVolumes, false))
+        return nullptr;
+    if (j.contains("weapons")) {
+        const auto& wj = j["weapons"];
+        if (!wj.is_object()) return p.Fail("rig", "\"weapons\" must be an object of weapon names"), nullptr;
+        d->weapons.clear();
+        for (auto it = wj.begin(); it != wj.end(); ++it) {
+            RigWeapon w;
+            w.name = it.key();
+            std::string where = "weapon \"" + w.name + "\"";
+            if (!it->is_object() || !it->contains("primitive") || !it->contains("volume"))
+                return p.Fail(where, "needs \"primitive\" and \"volume\""), nullptr;
+            if (!p.Primitive((*it)["primitive"], w.primitive, where + ", primitive")) return nullptr;
+            auto vj = (*it)["volume"];
+            vj["part"] = "RightWeapon";
+            if (!vj.contains("bone")) vj["bone"] = "WeaponSocket";
+            if (!p.Volume(vj, w.volume, where + ", volume", true)) return nullptr;
+            d->weapons.push_back(w);
+        }
+    }
+    return d;
+}
+
+std::shared_ptr<const RigDescription> RigDescription::LoadFile(const std::string& path, std::string& error) {
+    auto read = [&](const std::string& f, nlohmann::json& j) {
+        std::ifstream in(f);
+        if (!in) {
+            error = f + ": cannot be opened";
+            return false;
+        }
+        try {
+            in >> j;
+        } catch (const nlohmann::json::exception& e) {
+            error = f + ": bad JSON: " + e.what();
+            return false;
+        }
+        return true;
+    };
+    nlohmann::json j;
+    if (!read(path, j)) return nullptr;
+    std::shared_ptr<const RigDescription> base;
+    if (j.is_object() && j.contains("base")) {
+        if (!j["base"].is_string()) return error = path + ": rig: \"base\" must be a rig name", nullptr;
+        std::string bp = (std::filesystem::path(path).parent_path() / (j["base"].get<std::string>() + ".json")).string();
+        if (bp == path) return error = path + ": rig: \"base\" names the rig itself", nullptr;
+        base = LoadFile(bp, error);
+        if (!base) return error = path + ": base rig: " + error, nullptr;
+    }
+    return FromJson(j, path, error, base);
+}
+
+std::shared_ptr<const RigDescription> RigDescription::Load(const std::string& name, std::string* error) {
+    static std::unordered_map<std::string, std::shared_ptr<const RigDescription>> cache;
+    auto it = cache.find(name);
+    if (it != cache.end()) return it->second;
+    std::string err;
+    auto d = LoadFile(ContentDir() + "/rigs/" + name + ".json", err);
+    if (!d) {
+        Log::Error("%s", err.c_str());
+        if (error) *error = err;
+        return nullptr;
+    }
+    cache[name] = d;
+    return d;
+}
+
+Transform* BuiltRig::Bone(HumanBone b) const {
+    if (b >= HumanBone::Count) return nullptr;
+    GameObject* g = bones[int(b)].get();
+    return g ? &g->transform() : nullptr;
+}
+Transform* BuiltRig::Bone(std::string_view name) const { return Bone(HumanBoneFromName(name)); }
+
+const BuiltVolume* BuiltRig::Limb(int attackPart) const {
+    for (auto& v : limbVolumes)
+        if (v.volume.attackPart == attackPart) return &v;
+    return nullptr;
+}
+
+namespace {
+template <class S>
+S Scaled(S s, float k) {
+    s.size *= k;
+    s.offset *= k;
+    return s;
+}
+}  // namespace
+
+std::unique_ptr<RigWeapon> BuiltRig::ScaledWeapon(std::string_view name) const {
+    const RigWeapon* w = desc ? desc->FindWeapon(name) : nullptr;
+    if (!w) return nullptr;
+    auto out = std::make_unique<RigWeapon>(*w);
+    out->primitive = Scaled(out->primitive, scale);
+    out->volume = Scaled(out->volume, scale);
+    return out;
+}
+
+BuiltRig BuildRig(World& world, GameObject& root, std::shared_ptr<const RigDescription> desc) {
+    BuiltRig rig;
+    rig.root = &root;
+    rig.desc = desc;
+    if (!desc) return rig;
+    rig.scale = desc->scale;
+    RigInfo* info = root.GetComponent<RigInfo>();
+    if (!info) info = root.AddComponent<RigInfo>();
+    info->desc = desc;
+    info->scale = desc->scale;
+    for (int i = 0; i < kHumanBoneCount; ++i) {
+        HumanBone parent = kBones[i].parent;
+        Transform* pt = parent == HumanBone::Count ? &root.transform() : &rig.bones[int(parent)]->transform();
+        GameObject* g = world.CreateObject(kBones[i].name, pt);
+        g->SetLayer(root.layer());
+        g->transform().SetLocalPositionAndRotation(desc->bones[i].position * desc->scale, Quat(1, 0, 0, 0));
+        rig.bones[i] = g;
+        rig.drawn[i] = desc->bones[i];
+        rig.drawn[i].primitive = Scaled(desc->bones[i].primitive, desc->scale);
+    }
+    for (auto& v : desc->limbVolumes) rig.limbVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
+    for (auto& v : desc->bodyVolumes) rig.bodyVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
+    return rig;
+}
+
+}  // namespace eng

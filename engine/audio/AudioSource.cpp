@@ -70,7 +70,6 @@ void AudioSource::PlayOneShot(ClipRef c, float volumeScale) {
 
 void AudioSource::ComputeGains(const AudioListener* listener, float& left, float& right) const {
     float g = mute ? 0.0f : std::clamp(volume, 0.0f, 1.0f);
-    if (const AudioSystem* sys = System()) g *= sys->volume();
     const float blend = std::clamp(spatialBlend, 0.0f, 1.0f);
     float l3 = 1, r3 = 1;
     if (blend > 0) {

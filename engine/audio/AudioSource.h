@@ -42,8 +42,9 @@ public:
     // Seconds into the clip of the main voice.
     float time() const { return time_; }
 
-    // Left and right gains this source would get now (volume, global volume,
-    // attenuation and pan); what the mixer applies to the main voice.
+    // Left and right gains this source would get now (volume, mute,
+    // attenuation and pan); the mixer applies these to the main voice and the
+    // global volume to the whole mix.
     void ComputeGains(const class AudioListener* listener, float& left, float& right) const;
 
     void OnEnable() override;

@@ -107,6 +107,8 @@ bool ParseLayer(const json& j, Layer& L, std::string& err) {
         return false;
     }
     if (!ParseWave(j["wave"], L.wave, err)) return false;
+    if (L.wave == Wave::Noise) L.freq = 0;      // white unless a hold rate is given
+    if (L.wave == Wave::Crackle) L.freq = 30;   // clicks per second
     const float nyq = kRate * 0.45f;
     if (!ReadFloat(j, "freq", L.freq, 0, nyq, err) || !ReadFloat(j, "freqEnd", L.freqEnd, 0, nyq, err) ||
         !ReadFloat(j, "ratio", L.ratio, 0, 16, err) || !ReadFloat(j, "start", L.start, 0, 60, err) ||

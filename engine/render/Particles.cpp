@@ -358,9 +358,10 @@ void ParticleEmitter::Simulate(float dt) {
         emitDebt_ -= float(n);
         Emit(n);
     }
-    if (time_ >= def.duration) {
+    if (time_ + 1e-5f >= def.duration) {  // summed frame times fall a hair short
         if (def.looping) {
-            time_ = std::fmod(time_, def.duration);
+            time_ = std::max(0.0f, time_ - def.duration);
+            if (time_ >= def.duration) time_ = std::fmod(time_, def.duration);  // a long frame skips cycles
             Emit(def.burstCount);
         } else {
             emitting_ = false;

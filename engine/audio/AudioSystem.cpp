@@ -1,0 +1,323 @@
+#include "engine/audio/AudioSystem.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace eng {
+
+AudioSystem::AudioSystem(AudioDeviceMode mode) : mode_(mode) {
+    sources_.reserve(256);
+    listeners_.reserve(4);
+    pendingShots_.reserve(kMaxVoices);
+    scratch_.resize(size_t(kBlockFrames) * 2);
+    if (mode_ == AudioDeviceMode::Sdl && !OpenSdl()) {
+        Log::Warning("audio: no audio device (%s); playing on the null device", SDL_GetError());
+        mode_ = AudioDeviceMode::Null;
+    }
+}
+
+AudioSystem::~AudioSystem() {
+    if (device_) SDL_CloseAudioDevice(device_);
+    if (sdlInitHere_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // Sources that outlive the system must not call back into it.
+    for (AudioSource* s : sources_) {
+        s->registered_ = false;
+        s->voice_ = -1;
+    }
+}
+
+bool AudioSystem::OpenSdl() {
+    if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        sdlInitHere_ = true;
+    }
+    SDL_AudioSpec want{};
+    want.freq = kSampleRate;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = kBlockFrames;
+    want.callback = &AudioSystem::SdlCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    // No allowed changes: SDL converts to whatever the hardware wants.
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!device_) {
+        if (sdlInitHere_) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            sdlInitHere_ = false;
+        }
+        return false;
+    }
+    Log::Info("audio: %s, %d Hz stereo", SDL_GetCurrentAudioDriver(), have.freq);
+    SDL_PauseAudioDevice(device_, 0);
+    return true;
+}
+
+void AudioSystem::SdlCallback(void* user, uint8_t* stream, int len) {
+    auto* self = static_cast<AudioSystem*>(user);
+    const int frames = len / int(2 * sizeof(float));
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->MixLocked(reinterpret_cast<float*>(stream), frames);
+}
+
+void AudioSystem::SetVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
+void AudioSystem::SetPaused(bool paused) { paused_ = paused; }
+
+int AudioSystem::ActiveVoices() const {
+    int n = 0;
+    for (const Slot& s : slots_) n += s.inUse ? 1 : 0;
+    return n;
+}
+
+AudioLevels AudioSystem::lastLevels() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return levels_;
+}
+
+const AudioListener* AudioSystem::listener() const {
+    for (AudioListener* l : listeners_)
+        if (l->isActiveAndEnabled()) return l;
+    return nullptr;
+}
+
+// ---- registration -----------------------------------------------------------
+
+void AudioSystem::Register(AudioSource* s) {
+    if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
+}
+void AudioSystem::Unregister(AudioSource* s) {
+    StopVoicesOf(s);
+    sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end());
+}
+void AudioSystem::Register(AudioListener* l) {
+    if (std::find(listeners_.begin(), listeners_.end(), l) == listeners_.end()) listeners_.push_back(l);
+}
+void AudioSystem::Unregister(AudioListener* l) {
+    listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), l), listeners_.end());
+}
+
+void AudioSystem::QueueOneShot(AudioSource* s, ClipRef clip, float volumeScale) {
+    if (!clip || clip->frames() == 0) return;
+    if (pendingShots_.size() >= size_t(kMaxVoices)) return;  // more than the mixer could start anyway
+    pendingShots_.push_back({Ref<AudioSource>(s), std::move(clip), volumeScale});
+}
+
+void AudioSystem::StopVoicesOf(AudioSource* s) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (int i = 0; i < kMaxVoices; ++i)
+            if (slots_[i].inUse && slots_[i].owner.get() == s) voices_[i].active = false;
+    }
+    for (int i = 0; i < kMaxVoices; ++i)
+        if (slots_[i].inUse && slots_[i].owner.get() == s) FreeVoice(i);
+    pendingShots_.erase(std::remove_if(pendingShots_.begin(), pendingShots_.end(),
+                                       [s](const PendingShot& p) { return p.owner.get() == s; }),
+                        pendingShots_.end());
+    s->voice_ = -1;
+}
+
+int AudioSystem::AllocVoice() {
+    for (int i = 0; i < kMaxVoices; ++i)
+        if (!slots_[i].inUse) return i;
+    return -1;
+}
+
+void AudioSystem::FreeVoice(int i) {
+    slots_[i] = Slot{};
+}
+
+// ---- the hand-over -----------------------------------------------------------
+
+void AudioSystem::Sync() {
+    const AudioListener* lis = listener();
+    std::unique_lock<std::mutex> lock(mutex_);
+    mixVolume_ = volume_;
+    mixPaused_ = paused_;
+
+    // Read back: finished voices, owners gone or switched off.
+    for (int i = 0; i < kMaxVoices; ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.inUse) continue;
+        Voice& v = voices_[i];
+        AudioSource* owner = slot.owner.get();
+        const bool ownerLive = owner && owner->registered_;
+        if (!ownerLive) v.active = false;
+        if (ownerLive && !slot.oneShot && owner->voice_ == i) {
+            owner->time_ = v.clip ? float(v.position / double(v.clip->frequency)) : 0.0f;
+            if (!v.active) {
+                if (!owner->startPending_) owner->playing_ = false;  // unless played again since
+                owner->voice_ = -1;
+                if (v.finished) owner->time_ = 0;
+            }
+        }
+        if (!v.active) {
+            v = Voice{};
+            FreeVoice(i);
+        }
+    }
+
+    // Starts and gains of the sources.
+    for (AudioSource* s : sources_) {
+        if (s->startPending_) {
+            s->startPending_ = false;
+            if (!s->clip || s->clip->frames() == 0) {
+                s->playing_ = false;
+            } else {
+                int i = s->voice_ >= 0 ? s->voice_ : AllocVoice();
+                if (i < 0) {
+                    s->playing_ = false;  // every voice busy: this play is dropped
+                } else {
+                    Slot& slot = slots_[i];
+                    slot.inUse = true;
+                    slot.oneShot = false;
+                    slot.owner = s;
+                    slot.clip = s->clip;
+                    slot.volumeScale = 1;
+                    Voice& v = voices_[i];
+                    v = Voice{};
+                    v.clip = slot.clip.get();
+                    v.step = double(v.clip->frequency) / double(kSampleRate);
+                    v.active = true;
+                    s->voice_ = i;
+                    s->time_ = 0;
+                }
+            }
+        }
+        if (s->voice_ >= 0) voices_[s->voice_].loop = s->loop;
+    }
+    for (PendingShot& p : pendingShots_) {
+        AudioSource* s = p.owner.get();
+        if (!s || !s->registered_) continue;
+        int i = AllocVoice();
+        if (i < 0) break;
+        Slot& slot = slots_[i];
+        slot.inUse = true;
+        slot.oneShot = true;
+        slot.owner = s;
+        slot.clip = std::move(p.clip);
+        slot.volumeScale = p.volumeScale;
+        Voice& v = voices_[i];
+        v = Voice{};
+        v.clip = slot.clip.get();
+        v.step = double(v.clip->frequency) / double(kSampleRate);
+        v.active = true;
+    }
+    pendingShots_.clear();
+
+    for (int i = 0; i < kMaxVoices; ++i) {
+        Slot& slot = slots_[i];
+        if (!slot.inUse) continue;
+        float l = 0, r = 0;
+        if (AudioSource* s = slot.owner.get()) s->ComputeGains(lis, l, r);
+        voices_[i].targetL = l * slot.volumeScale;
+        voices_[i].targetR = r * slot.volumeScale;
+    }
+    lock.unlock();
+}
+
+// ---- the mixer ----------------------------------------------------------------
+
+void AudioSystem::MixLocked(float* out, int frames) {
+    std::memset(out, 0, sizeof(float) * size_t(frames) * 2);
+    if (!mixPaused_) {
+        const float invFrames = frames > 0 ? 1.0f / float(frames) : 0.0f;
+        for (Voice& v : voices_) {
+            if (!v.active || !v.clip) continue;
+            if (v.fresh) {
+                v.gainL = v.targetL;
+                v.gainR = v.targetR;
+                v.fresh = false;
+            }
+            const AudioClip& c = *v.clip;
+            const int n = c.frames();
+            const int ch = c.channels;
+            const float* data = c.samples.data();
+            const float dl = (v.targetL - v.gainL) * invFrames;
+            const float dr = (v.targetR - v.gainR) * invFrames;
+            float gl = v.gainL, gr = v.gainR;
+            double pos = v.position;
+            for (int f = 0; f < frames; ++f) {
+                if (pos >= n) {
+                    if (!v.loop) {
+                        v.active = false;
+                        v.finished = true;
+                        break;
+                    }
+                    pos = std::fmod(pos, double(n));
+                }
+                const int i0 = int(pos);
+                const float t = float(pos - i0);
+                int i1 = i0 + 1;
+                if (i1 >= n) i1 = v.loop ? 0 : i0;
+                float sl, sr;
+                if (ch == 2) {
+                    sl = data[2 * i0] + (data[2 * i1] - data[2 * i0]) * t;
+                    sr = data[2 * i0 + 1] + (data[2 * i1 + 1] - data[2 * i0 + 1]) * t;
+                } else {
+                    sl = sr = data[i0] + (data[i1] - data[i0]) * t;
+                }
+                gl += dl;
+                gr += dr;
+                out[2 * f] += sl * gl;
+                out[2 * f + 1] += sr * gr;
+                pos += v.step;
+            }
+            v.position = pos;
+            v.gainL = v.targetL;
+            v.gainR = v.targetR;
+        }
+    }
+    float peakL = 0, peakR = 0;
+    double sumL = 0, sumR = 0;
+    for (int f = 0; f < frames; ++f) {
+        float l = std::clamp(out[2 * f] * mixVolume_, -1.0f, 1.0f);
+        float r = std::clamp(out[2 * f + 1] * mixVolume_, -1.0f, 1.0f);
+        out[2 * f] = l;
+        out[2 * f + 1] = r;
+        peakL = std::max(peakL, std::fabs(l));
+        peakR = std::max(peakR, std::fabs(r));
+        sumL += double(l) * l;
+        sumR += double(r) * r;
+    }
+    if (frames > 0) {
+        levels_.peakLeft = peakL;
+        levels_.peakRight = peakR;
+        levels_.rmsLeft = float(std::sqrt(sumL / frames));
+        levels_.rmsRight = float(std::sqrt(sumR / frames));
+    }
+}
+
+void AudioSystem::MixForTest(int frames, std::span<float> out) {
+    frames = std::min<int>(frames, int(out.size() / 2));
+    Sync();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        MixLocked(out.data(), frames);
+    }
+    Sync();
+}
+
+void AudioSystem::EndFrame(World&) {
+    if (mode_ == AudioDeviceMode::Null) {
+        // Consume the samples a sound card would have played during this frame.
+        nullFrameDebt_ += double(Time::UnscaledDeltaTime()) * kSampleRate;
+        nullFrameDebt_ = std::min(nullFrameDebt_, double(kSampleRate));  // a long stall skips ahead
+        std::lock_guard<std::mutex> lock(mutex_);
+        while (nullFrameDebt_ >= 1.0) {
+            int n = int(std::min<double>(nullFrameDebt_, kBlockFrames));
+            MixLocked(scratch_.data(), n);
+            nullFrameDebt_ -= n;
+        }
+    }
+    Sync();
+}
+
+}  // namespace eng

@@ -1,0 +1,225 @@
+#include "engine/audio/ClipLibrary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/Synth.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Random.h"
+
+namespace eng {
+
+using nlohmann::json;
+
+namespace {
+
+bool Fail(std::string* error, const std::string& msg) {
+    Log::Error("sounds: %s", msg.c_str());
+    if (error) *error = msg;
+    return false;
+}
+
+std::shared_ptr<AudioClip> MakeClip(std::string name, std::vector<float>&& samples, bool loop) {
+    auto c = std::make_shared<AudioClip>();
+    c->name = std::move(name);
+    c->frequency = synth::kRate;
+    c->channels = 1;
+    c->samples = std::move(samples);
+    c->loopable = loop;
+    return c;
+}
+
+}  // namespace
+
+bool ClipLibrary::LoadDirectory(const std::string& dir, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return Fail(error, dir + ": no such folder");
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::pair<std::string, json>> docs;
+    for (const fs::path& p : files) {
+        std::ifstream in(p);
+        json doc = json::parse(in, nullptr, false);
+        if (doc.is_discarded()) return Fail(error, p.string() + ": not valid JSON");
+        docs.emplace_back(p.string(), std::move(doc));
+    }
+    return Load(docs, error);
+}
+
+bool ClipLibrary::LoadDocument(const json& doc, const std::string& fileName, std::string* error) {
+    return Load({{fileName, doc}}, error);
+}
+
+bool ClipLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, std::string* error) {
+    struct PendingClip {
+        std::string file, name;
+        synth::Recipe recipe;
+    };
+    struct PendingSong {
+        std::string file, name;
+        synth::Song song;
+    };
+    struct PendingSet {
+        std::string file, name;
+        std::vector<std::string> members;
+    };
+    std::vector<PendingClip> clips;
+    std::vector<PendingSong> songs;
+    std::vector<PendingSet> sets;
+    std::map<std::string, std::string, std::less<>> owner;  // name -> file, for duplicates
+
+    auto claim = [&](const std::string& file, const std::string& kind, const std::string& name) {
+        std::string where = file + ": " + kind + " '" + name + "'";
+        if (name.empty() || name.find('#') != std::string::npos)
+            return Fail(error, where + ": names must be non-empty and free of '#'");
+        auto prev = owner.find(name);
+        if (entries_.count(name) || prev != owner.end())
+            return Fail(error, where + ": the name is already used" + (prev != owner.end() ? " in " + prev->second : ""));
+        owner[name] = file;
+        return true;
+    };
+
+    for (const auto& [file, doc] : docs) {
+        if (!doc.is_object()) return Fail(error, file + ": expected an object with clips, sets or music");
+        for (auto it = doc.begin(); it != doc.end(); ++it) {
+            const std::string& key = it.key();
+            if (key != "clips" && key != "sets" && key != "music" && key != "comment")
+                return Fail(error, file + ": unknown section '" + key + "' (clips, sets, music)");
+            if (key == "comment") continue;
+            if (!it->is_object()) return Fail(error, file + ": '" + key + "' must be an object of named entries");
+        }
+        if (auto c = doc.find("clips"); c != doc.end())
+            for (auto it = c->begin(); it != c->end(); ++it) {
+                if (!claim(file, "clip", it.key())) return false;
+                PendingClip pc{file, it.key(), {}};
+                std::string err;
+                if (!synth::ParseRecipe(it.value(), pc.recipe, err))
+                    return Fail(error, file + ": clip '" + it.key() + "': " + err);
+                clips.push_back(std::move(pc));
+            }
+        if (auto m = doc.find("music"); m != doc.end())
+            for (auto it = m->begin(); it != m->end(); ++it) {
+                if (!claim(file, "music", it.key())) return false;
+                PendingSong ps{file, it.key(), {}};
+                std::string err;
+                if (!synth::ParseSong(it.value(), ps.song, err))
+                    return Fail(error, file + ": music '" + it.key() + "': " + err);
+                songs.push_back(std::move(ps));
+            }
+        if (auto s = doc.find("sets"); s != doc.end())
+            for (auto it = s->begin(); it != s->end(); ++it) {
+                if (!claim(file, "set", it.key())) return false;
+                const std::string where = file + ": set '" + it.key() + "'";
+                if (!it->is_array() || it->empty()) return Fail(error, where + ": must be a non-empty list of names");
+                PendingSet ps{file, it.key(), {}};
+                for (const json& m : *it) {
+                    if (!m.is_string()) return Fail(error, where + ": members must be names");
+                    ps.members.push_back(m.get<std::string>());
+                }
+                sets.push_back(std::move(ps));
+            }
+    }
+    // Set members must exist before anything is synthesized.
+    for (const PendingSet& s : sets)
+        for (const std::string& m : s.members)
+            if (!owner.count(m) && !entries_.count(m))
+                return Fail(error, s.file + ": set '" + s.name + "': unknown clip or set '" + m + "'");
+
+    const auto t0 = std::chrono::steady_clock::now();
+    std::map<std::string, Entry, std::less<>> added;
+    for (const PendingClip& pc : clips) {
+        Entry e;
+        e.file = pc.file;
+        const synth::Recipe& r = pc.recipe;
+        if (r.variants.empty()) {
+            std::vector<float> pcm;
+            synth::Render(r, 1.0f, r.seed, pcm);
+            e.clips.push_back(MakeClip(pc.name, std::move(pcm), r.loop));
+        } else {
+            e.isSet = true;
+            for (size_t i = 0; i < r.variants.size(); ++i) {
+                std::vector<float> pcm;
+                synth::Render(r, r.variants[i], r.seed + uint32_t(i) * 101u, pcm);
+                e.clips.push_back(MakeClip(pc.name + "#" + std::to_string(i + 1), std::move(pcm), r.loop));
+            }
+        }
+        added[pc.name] = std::move(e);
+    }
+    for (const PendingSong& ps : songs) {
+        std::vector<float> pcm;
+        synth::RenderSong(ps.song, pcm);
+        Entry e;
+        e.file = ps.file;
+        e.clips.push_back(MakeClip(ps.name, std::move(pcm), true));
+        added[ps.name] = std::move(e);
+    }
+    synthSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+
+    size_t newClips = 0;
+    for (auto& [name, e] : added) newClips += e.clips.size();
+    // Sets may name other sets, in any order: resolve until nothing changes.
+    std::vector<const PendingSet*> open;
+    for (const PendingSet& s : sets) open.push_back(&s);
+    while (!open.empty()) {
+        size_t before = open.size();
+        for (auto it = open.begin(); it != open.end();) {
+            const PendingSet& s = **it;
+            bool ready = true;
+            Entry e;
+            e.isSet = true;
+            e.file = s.file;
+            for (const std::string& m : s.members) {
+                const Entry* src = nullptr;
+                if (auto a = added.find(m); a != added.end()) src = &a->second;
+                else if (auto b = entries_.find(m); b != entries_.end()) src = &b->second;
+                if (!src) {
+                    ready = false;
+                    break;
+                }
+                e.clips.insert(e.clips.end(), src->clips.begin(), src->clips.end());
+            }
+            if (ready) {
+                added[s.name] = std::move(e);
+                it = open.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (open.size() == before)
+            return Fail(error, open.front()->file + ": set '" + open.front()->name + "': the sets name each other in a circle");
+    }
+    for (auto& [name, e] : added) entries_[name] = std::move(e);
+    clipCount_ += newClips;
+    return true;
+}
+
+ClipRef ClipLibrary::Get(std::string_view name) const {
+    auto it = entries_.find(name);
+    return it == entries_.end() || it->second.clips.empty() ? nullptr : it->second.clips.front();
+}
+
+std::span<const ClipRef> ClipLibrary::Set(std::string_view name) const {
+    auto it = entries_.find(name);
+    if (it == entries_.end()) return {};
+    return it->second.clips;
+}
+
+ClipRef ClipLibrary::Pick(std::string_view name, Random& rng) const {
+    auto s = Set(name);
+    if (s.empty()) return nullptr;
+    return s[size_t(rng.Range(0, int(s.size())))];
+}
+
+std::vector<std::string> ClipLibrary::Names() const {
+    std::vector<std::string> out;
+    for (const auto& [name, e] : entries_) out.push_back(name);
+    return out;
+}
+
+}  // namespace eng

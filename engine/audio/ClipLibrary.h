@@ -1,0 +1,53 @@
+#pragma once
+// ClipLibrary: every clip of the game by name, synthesized from the recipes
+// in content/sounds/*.json. A name is a clip or a set (several variants under
+// one key, e.g. "hits"); Pick draws one of a set at random.
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/audio/AudioClip.h"
+
+namespace eng {
+
+class Random;
+
+class ClipLibrary {
+public:
+    // Loads and synthesizes every *.json in `dir` (in name order). On bad
+    // content returns false, logs and fills `error` with a message naming the
+    // file and the entry; nothing of that call is kept then.
+    bool LoadDirectory(const std::string& dir, std::string* error = nullptr);
+    // One document, as if read from `fileName` (tests, tools).
+    bool LoadDocument(const nlohmann::json& doc, const std::string& fileName, std::string* error = nullptr);
+
+    // A clip, or the first clip of a set; null when the name is unknown.
+    ClipRef Get(std::string_view name) const;
+    // A set, or a single clip as a set of one; empty when unknown.
+    std::span<const ClipRef> Set(std::string_view name) const;
+    // A uniformly drawn member of Set(name); null when unknown.
+    ClipRef Pick(std::string_view name, Random& rng) const;
+    bool Has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
+
+    std::vector<std::string> Names() const;  // clips and sets
+    size_t ClipCount() const { return clipCount_; }
+    // Seconds spent synthesizing in the load calls so far.
+    double synthesisSeconds() const { return synthSeconds_; }
+
+private:
+    struct Entry {
+        std::vector<ClipRef> clips;
+        bool isSet = false;
+        std::string file;
+    };
+    bool Load(const std::vector<std::pair<std::string, nlohmann::json>>& docs, std::string* error);
+    std::map<std::string, Entry, std::less<>> entries_;
+    size_t clipCount_ = 0;
+    double synthSeconds_ = 0;
+};
+
+}  // namespace eng

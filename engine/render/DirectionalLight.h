@@ -16,8 +16,8 @@ public:
     float intensity = 1.0f;
     // Light that reaches every surface: sky colour from above, ground colour
     // from below, blended by the surface normal.
-    Color ambientSky{0.45f, 0.5f, 0.6f, 1};
-    Color ambientGround{0.25f, 0.22f, 0.2f, 1};
+    Color ambientSky{0.36f, 0.4f, 0.48f, 1};
+    Color ambientGround{0.2f, 0.18f, 0.16f, 1};
 
     // The direction the light travels, in world space.
     Vec3 direction() const;

@@ -279,7 +279,11 @@ struct Renderer::Gl : gpu::ReleaseQueue {
 
 // ---- Renderer --------------------------------------------------------------------
 
-Renderer::Renderer() { g_main = this; Canvas2D::SetMain(&canvas_); }
+Renderer::Renderer() {
+    g_main = this;
+    Canvas2D::SetMain(&canvas_);
+    billboards_.reserve(4096);
+}
 
 Renderer::Renderer(Window& window) : Renderer() { window_ = &window; }
 
@@ -315,6 +319,8 @@ PixelRect Renderer::Letterbox(int w, int h) {
 }
 
 void Renderer::DrawBillboard(const Billboard& b) { billboards_.push_back(b); }
+
+float Renderer::dpi() const { return window_ && window_->IsOpen() ? window_->DisplayDpi() : 96.0f; }
 
 void Renderer::Prepare(World& world) {
     int w = int(Canvas2D::kReferenceWidth), h = int(Canvas2D::kReferenceHeight);
@@ -509,7 +515,12 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
                 Mat4 model(1);
                 model[0][0] = std::max(b.radius.x, 0.05f) * grow;
                 model[2][2] = std::max(b.radius.y, 0.05f) * grow;
-                model[3] = Vec4(b.center.x, plane + 0.01f, b.center.z, 1);
+                // Cast along the light from a point low in the object, so the
+                // blob leans where the sun puts it but stays at the object's feet.
+                Vec3 at = b.center;
+                float from = b.alpha + (b.center.y - b.alpha) * 0.5f - plane;
+                if (lightDir.y < -0.2f && from > 0) at -= lightDir * (from / -lightDir.y);
+                model[3] = Vec4(at.x, plane + 0.01f, at.z, 1);
                 glUniformMatrix4fv(g.bu.model, 1, GL_FALSE, &model[0][0]);
                 glUniform1f(g.bu.strength, rs.shadowStrength * fade);
                 glDrawArrays(GL_TRIANGLES, 0, 6);

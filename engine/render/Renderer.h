@@ -57,6 +57,9 @@ public:
     const RenderStats& stats() const { return stats_; }
     Color letterboxColor{0, 0, 0, 1};
 
+    // Screen density of the window (96 headless).
+    float dpi() const;
+
     // Queues a billboard for this frame (the particle pass uses this).
     void DrawBillboard(const Billboard& b);
 

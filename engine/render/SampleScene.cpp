@@ -31,7 +31,8 @@ public:
     void Update() override {
         delta_ += (Time::UnscaledDeltaTime() - delta_) * 0.1f;
         float ms = delta_ * 1000.0f, fps = delta_ > 0 ? 1.0f / delta_ : 0.0f;
-        label_->SetText("%.1f ms (%.0f fps)", double(ms), double(fps));
+        float dpi = Renderer::Main() ? Renderer::Main()->dpi() : 96.0f;
+        label_->SetText("%.1f ms (%.0f fps) - %.1f dpi", double(ms), double(fps), double(dpi));
     }
 
 private:
@@ -127,6 +128,9 @@ void BuildSampleScene(World& w) {
     Prim(w, "Crate", PrimitiveType::Box, Vec3(-3.2f, 0.5f, 1.5f), Vec3(1), crate)->transform().SetRotation(math::Euler(0, 25, 0));
     Prim(w, "Crate", PrimitiveType::Box, Vec3(3.4f, 0.6f, 3.0f), Vec3(1.2f), crate)->transform().SetRotation(math::Euler(0, -15, 0));
     Prim(w, "Block", PrimitiveType::Box, Vec3(-5.5f, 1.0f, 9.0f), Vec3(2.5f, 2.0f, 2.0f), stone);
+    // A wall segment, dither-faded as scenery close to the camera is.
+    Prim(w, "Wall", PrimitiveType::Box, Vec3(2.4f, 1.1f, 7.0f), Vec3(1.6f, 2.2f, 1.0f), stone)
+        ->material().SetFloat("_Opacity", 0.45f);
     for (int i = 0; i < 6; ++i) {
         float z = 4.0f + float(i) * 7.0f;
         Prim(w, "Pillar", PrimitiveType::Cylinder, Vec3(-7.5f, 2.0f, z), Vec3(1.1f, 2.0f, 1.1f), stone);

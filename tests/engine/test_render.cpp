@@ -2,7 +2,10 @@
 // primitive meshes, pose baking, text layout and the null renderer's frame.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
@@ -300,4 +303,55 @@ TEST(RenderNull, FrameSetsCamerasAndRunsLabelsWithoutDrawing) {
     EXPECT_EQ(renderer->stats().drawCalls, 0);
     EXPECT_TRUE(renderer->canvas().vertices().empty());  // the next frame starts empty
     EXPECT_EQ(Renderer::Main(), renderer);
+}
+
+// ---- steady-state frames allocate nothing ---------------------------------------
+// Counts the test binary's heap allocations through a replaced operator new
+// (left out under AddressSanitizer, which replaces it itself).
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TV_COUNT_ALLOCATIONS 0
+#else
+#define TV_COUNT_ALLOCATIONS 1
+#endif
+
+namespace {
+std::atomic<long> g_allocations{0};
+}  // namespace
+
+// Read by the GL smoke test too; -1 when not counting.
+long RenderTestAllocations() { return TV_COUNT_ALLOCATIONS ? g_allocations.load() : -1; }
+
+#if TV_COUNT_ALLOCATIONS
+__attribute__((noinline)) void* operator new(std::size_t n) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#endif
+
+TEST(RenderNull, SteadyFrameDoesNotAllocate) {
+    if (!TV_COUNT_ALLOCATIONS) GTEST_SKIP() << "allocation counting is off under AddressSanitizer";
+    World w;
+    auto* renderer = w.AddSystem<Renderer>(std::make_unique<NullRenderer>());
+    MakeCamera(w, Vec3(0, 5, -10), Vec3(0));
+    for (int i = 0; i < 20; ++i)
+        w.CreateObject("box")->AddComponent<MeshRenderer>(PrimitiveType::Box, Material::Lit(Color(1)));
+    auto* label = w.CreateObject("fps")->AddComponent<ImmediateLabel>();
+    for (int i = 0; i < 3; ++i) {
+        label->SetText("%.1f ms (%d fps)", 16.6, 60 + i);
+        renderer->DrawBillboard(Billboard{});
+        renderer->canvas().DrawRect(Rect{0, 0, 5, 5}, Color(1));
+        renderer->Render(w);
+    }
+    long before = g_allocations.load();
+    EXPECT_GT(before, 0);  // the counter works
+    label->SetText("%.1f ms (%d fps)", 16.7, 59);
+    renderer->DrawBillboard(Billboard{});
+    renderer->canvas().DrawRect(Rect{0, 0, 5, 5}, Color(1));
+    renderer->canvas().DrawText("12 coins", Vec2(10, 10), 40, Color(1));
+    renderer->Render(w);
+    EXPECT_EQ(g_allocations.load() - before, 0);
 }

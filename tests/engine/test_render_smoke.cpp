@@ -26,6 +26,8 @@
 
 using namespace eng;
 
+long RenderTestAllocations();  // test_render.cpp: heap allocations so far, -1 when not counted
+
 namespace {
 
 bool Exists(const std::string& path) {
@@ -187,7 +189,7 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         Camera* cam = camGo->AddComponent<Camera>();
 
         GameObject* sun = world.CreateObject("Sun");
-        sun->transform().SetRotation(math::Euler(60, 20, 0));
+        sun->transform().SetRotation(math::Euler(90, 0, 0));  // straight down: blobs right under
         sun->AddComponent<DirectionalLight>();
 
         auto* floor = world.CreateObject("Floor")->AddComponent<MeshRenderer>(
@@ -218,6 +220,14 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         EXPECT_GT(r->stats().drawCalls, 5);
         EXPECT_GE(r->stats().blobShadows, 3);
 
+        // Later frames reuse every buffer: no heap allocation.
+        world.Step(1.0f / 60);
+        long before = RenderTestAllocations();
+        r->Render(world);
+        if (before >= 0) {
+            EXPECT_EQ(RenderTestAllocations() - before, 0);
+        }
+
         // Sky: blue at the top, paler towards the horizon.
         Rgb top = At(px, w, h, w - 20, 2);
         Rgb nearHorizon = At(px, w, h, w - 20, int(h * 0.22f));
@@ -226,7 +236,7 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         EXPECT_GT(nearHorizon.r, top.r + 30) << "no gradient towards the horizon";
 
         // The hero's colour at its screen position, the boxes' at theirs.
-        Rgb heroPx = AtWorld(*cam, px, w, h, Vec3(0, 1, -0.3f));
+        Rgb heroPx = AtWorld(*cam, px, w, h, Vec3(0, 1.8f, -0.3f));  // the lit upper cap
         EXPECT_GT(heroPx.r, 120);
         EXPECT_GT(heroPx.r, heroPx.g * 2);
         EXPECT_GT(heroPx.r, heroPx.b * 2);

@@ -131,15 +131,17 @@ protected:
         } else {
             ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
         }
+    }
+    // Opens the test window; the reason when no GL window can be had.
+    std::string OpenWindow(int width, int height) {
         WindowDesc desc;
-        desc.width = 540;
-        desc.height = 960;
+        desc.width = width;
+        desc.height = height;
         desc.vsync = false;
         std::string err;
-        if (!window_.Open(desc, &err)) {
-            if (mustWork_) FAIL() << "no GL window on a working display: " << err;
-            GTEST_SKIP() << "no display, no Xvfb and no offscreen GL driver: " << err;
-        }
+        if (window_.Open(desc, &err)) return {};
+        return mustWork_ ? "no GL window on a working display: " + err
+                         : "no display, no Xvfb and no offscreen GL driver: " + err;
     }
     void TearDown() override {
         window_.Close();
@@ -166,6 +168,10 @@ protected:
 }  // namespace
 
 TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
+    if (std::string why = OpenWindow(540, 960); !why.empty()) {
+        if (mustWork_) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
     {
         World world;
         auto renderer = std::make_unique<Renderer>(window_);
@@ -273,4 +279,67 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         EXPECT_LT(plain.r, 200);
     }
     RenderSettings::Current() = RenderSettings{};
+}
+
+TEST_F(RenderSmoke, LandscapeWindowIsLetterboxedAndGhostsGlowAtTheRim) {
+    if (std::string why = OpenWindow(800, 600); !why.empty()) {
+        if (mustWork_) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    World world;
+    auto renderer = std::make_unique<Renderer>(window_);
+    std::string err;
+    ASSERT_TRUE(renderer->Init(&err)) << err;
+    Renderer* r = world.AddSystem<Renderer>(std::move(renderer));
+
+    GameObject* camGo = world.CreateObject("Main Camera");
+    camGo->tag = "MainCamera";
+    camGo->transform().SetPosition(Vec3(0, 0, -6));
+    Camera* cam = camGo->AddComponent<Camera>();
+    cam->clearFlags = CameraClear::SolidColor;
+    cam->backgroundColor = Color(0.5f, 0.5f, 0.5f, 1);
+
+    // An afterimage ghost: cyan rim, faint middle.
+    auto* ghost = world.CreateObject("Ghost")->AddComponent<MeshRenderer>(
+        PrimitiveType::Sphere, Material::Fresnel(Color(0, 1, 1, 1), 1.0f));
+    ghost->transform().SetLocalScale(Vec3(2));
+    ghost->castShadows = false;
+
+    struct Spark : Component {
+        void LateUpdate() override {
+            Renderer::Main()->DrawBillboard(Billboard{Vec3(-1.8f, 1.6f, 0), 0.8f, 0, Color(1, 0, 0, 1), true});
+        }
+    };
+    world.CreateObject("Spark")->AddComponent<Spark>();
+
+    world.Step(1.0f / 60);
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(window_.ReadPixels(px, w, h));
+    ASSERT_EQ(w, 800);
+
+    // 9:16 view in the middle, black bars left and right.
+    const PixelRect& view = r->view();
+    EXPECT_FLOAT_EQ(view.width, 338);
+    EXPECT_FLOAT_EQ(view.height, 600);
+    EXPECT_FLOAT_EQ(view.x, 231);
+    for (int x : {5, 225, 575, 795}) {
+        Rgb bar = At(px, w, h, x, 300);
+        EXPECT_LT(bar.r + bar.g + bar.b, 10) << "no bar at x " << x;
+    }
+    Rgb bg = At(px, w, h, int(view.x) + 10, 20);
+    EXPECT_NEAR(bg.r, 128, 4);
+    EXPECT_EQ(cam->aspect, view.width / view.height);
+
+    // The ghost: slightly cyan in the middle, strongly at the rim.
+    Rgb middle = AtWorld(*cam, px, w, h, Vec3(0, 0, -1));
+    Rgb rim = AtWorld(*cam, px, w, h, Vec3(0.93f, 0, -0.1f));
+    EXPECT_GT(middle.g - middle.r, 10);
+    EXPECT_GT(rim.g - rim.r, middle.g - middle.r + 40);
+
+    // The additive spark brightens the red channel only.
+    Rgb spark = AtWorld(*cam, px, w, h, Vec3(-1.8f, 1.6f, 0));
+    EXPECT_GT(spark.r, bg.r + 80);
+    EXPECT_NEAR(spark.g, bg.g, 6);
+    EXPECT_EQ(r->stats().billboards, 1);
 }

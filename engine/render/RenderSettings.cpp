@@ -9,10 +9,15 @@ void RenderSettings::ApplyTheme(const Theme& t) {
     fogEndDistance = t.fogEnd;
 }
 
+void RenderSettings::Reset() {
+    *this = RenderSettings{};
+    ApplyTheme(Theme{});
+}
+
 RenderSettings& RenderSettings::Current() {
     static RenderSettings settings = [] {
         RenderSettings s;
-        s.ApplyTheme(Theme{});
+        s.Reset();
         return s;
     }();
     return settings;

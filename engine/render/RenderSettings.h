@@ -9,6 +9,7 @@
 namespace eng {
 
 enum class FogMode { Linear, ExponentialSquared };
+enum class ShadowMode { ShadowMap, Blob, Off };
 
 // A theme's colours in one record (an arena theme sets these).
 struct Theme {
@@ -32,15 +33,28 @@ struct RenderSettings {
     float fogEndDistance = 90;
     float fogDensity = 0.02f;
 
-    // Blob shadows lie on this horizontal plane.
-    bool blobShadows = true;
+    // Shadows: a shadow map of the directional light over the area the camera
+    // looks at (every opaque renderer with castShadows casts, lit surfaces
+    // receive), or soft blobs on a horizontal plane, or none.
+    ShadowMode shadows = ShadowMode::ShadowMap;
+    // Shadow map: half the side of the square it covers, centred where the
+    // main camera's view meets the shadow plane, and its size in texels.
+    float shadowDistance = 22;
+    int shadowMapSize = 2048;
+    // How much of the direct light a shadow takes away (map), or how dark a
+    // blob is at its middle.
+    float shadowStrength = 0.6f;
+    // The ground height shadows are placed for: blobs lie on it, the shadow
+    // map centres on it.
     float shadowPlaneHeight = 0;
-    float shadowStrength = 0.45f;
-    // Objects this far above the plane cast no blob.
+    // Blobs: objects this far above the plane cast none.
     float shadowMaxHeight = 8;
 
     // Sets the skybox (a new Sky material) and fog from a theme.
     void ApplyTheme(const Theme& t);
+
+    // Back to the engine's defaults (the default theme).
+    void Reset();
 
     static RenderSettings& Current();
 };

@@ -81,7 +81,9 @@ struct BillboardVertex {
 
 struct Renderer::Gl : gpu::ReleaseQueue {
     uint32_t ctx = g_nextContext++;
-    GLuint meshProg = 0, skyProg = 0, blobProg = 0, boardProg = 0, uiProg = 0;
+    GLuint meshProg = 0, skyProg = 0, blobProg = 0, boardProg = 0, uiProg = 0, depthProg = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
     GLuint emptyVao = 0;
     GLuint quadVao = 0, quadVbo = 0;       // unit quad for blobs
     GLuint boardVao = 0, boardVbo = 0;     // billboards, rebuilt per frame
@@ -91,8 +93,9 @@ struct Renderer::Gl : gpu::ReleaseQueue {
 
     struct MeshUniforms {
         GLint model, viewProj, normalMat, mode, color, emission, opacity, tex, rim, alpha, lightDir, lightColor,
-            ambSky, ambGround, camPos, fogColor, fogParams;
+            ambSky, ambGround, camPos, fogColor, fogParams, lightViewProj, shadowMap, shadow;
     } mu{};
+    struct { GLint model, lightViewProj; } du{};
     struct { GLint invViewProj, camPos, top, horizon, bottom; } su{};
     struct { GLint model, viewProj, camPos, fogParams, strength; } bu{};
     struct { GLint viewProj, camPos, fogColor, fogParams; } pu{};
@@ -120,8 +123,10 @@ struct Renderer::Gl : gpu::ReleaseQueue {
 
     ~Gl() override {
         gpu::SetReleaseQueue(nullptr);
-        for (GLuint p : {meshProg, skyProg, blobProg, boardProg, uiProg})
+        for (GLuint p : {meshProg, skyProg, blobProg, boardProg, uiProg, depthProg})
             if (p) glDeleteProgram(p);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
         GLuint vaos[4] = {emptyVao, quadVao, boardVao, uiVao};
         glDeleteVertexArrays(4, vaos);
         GLuint vbos[3] = {quadVbo, boardVbo, uiVbo};
@@ -134,14 +139,17 @@ struct Renderer::Gl : gpu::ReleaseQueue {
         blobProg = skyProg ? Link(shaders::kBlobVS, shaders::kBlobFS, error) : 0;
         boardProg = blobProg ? Link(shaders::kBoardVS, shaders::kBoardFS, error) : 0;
         uiProg = boardProg ? Link(shaders::kUiVS, shaders::kUiFS, error) : 0;
-        if (!uiProg) return false;
+        depthProg = uiProg ? Link(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
+        if (!depthProg) return false;
         auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
         mu = {U(meshProg, "uModel"),     U(meshProg, "uViewProj"),  U(meshProg, "uNormalMat"),
               U(meshProg, "uMode"),      U(meshProg, "uColor"),     U(meshProg, "uEmission"),
               U(meshProg, "uOpacity"),   U(meshProg, "uTex"),       U(meshProg, "uRim"),
               U(meshProg, "uAlpha"),     U(meshProg, "uLightDir"),  U(meshProg, "uLightColor"),
               U(meshProg, "uAmbSky"),    U(meshProg, "uAmbGround"), U(meshProg, "uCamPos"),
-              U(meshProg, "uFogColor"),  U(meshProg, "uFogParams")};
+              U(meshProg, "uFogColor"),  U(meshProg, "uFogParams"), U(meshProg, "uLightViewProj"),
+              U(meshProg, "uShadowMap"), U(meshProg, "uShadow")};
+        du = {U(depthProg, "uModel"), U(depthProg, "uLightViewProj")};
         su = {U(skyProg, "uInvViewProj"), U(skyProg, "uCamPos"), U(skyProg, "uTop"), U(skyProg, "uHorizon"),
               U(skyProg, "uBottom")};
         bu = {U(blobProg, "uModel"), U(blobProg, "uViewProj"), U(blobProg, "uCamPos"), U(blobProg, "uFogParams"),
@@ -191,6 +199,38 @@ struct Renderer::Gl : gpu::ReleaseQueue {
         boardVerts.reserve(6 * 1024);
         gpu::SetReleaseQueue(this);
         return glGetError() == GL_NO_ERROR;
+    }
+
+    // The shadow map's depth texture and framebuffer, (re)made for `size`.
+    bool EnsureShadowMap(int size) {
+        if (shadowFbo && shadowSize == size) return true;
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        shadowSize = size;
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            Log::Warning("shadow map unavailable; falling back to no shadows");
+            glDeleteFramebuffers(1, &shadowFbo);
+            shadowFbo = 0;
+        }
+        return ok;
     }
 
     // Makes sure the mesh's buffers hold its current geometry.
@@ -379,6 +419,69 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
         const Vec3 camPos = cam->transform().position();
         const Vec3 camFwd = cam->transform().forward();
 
+        Vec3 lightDir(0.3f, -1, 0.4f), lightColor(0), ambSky(0.6f), ambGround(0.4f);
+        if (DirectionalLight* l = DirectionalLight::Main(); l && &l->gameObject()->world() == &world) {
+            lightDir = l->direction();
+            lightColor = Vec3(l->color) * l->intensity;
+            ambSky = Vec3(l->ambientSky);
+            ambGround = Vec3(l->ambientGround);
+        }
+        lightDir = math::Normalized(lightDir);
+
+        // ---- shadow map ------------------------------------------------------------
+        Mat4 lightViewProj(1);
+        bool shadowMap = rs.shadows == ShadowMode::ShadowMap && glm::length(lightColor) > 0 &&
+                         g.EnsureShadowMap(std::clamp(rs.shadowMapSize, 256, 4096));
+        if (shadowMap) {
+            // Centre on the ground the camera looks at, snapped to whole texels
+            // so the shadows do not shimmer as the camera moves.
+            const float plane = rs.shadowPlaneHeight;
+            float t = camFwd.y < -0.05f ? (plane - camPos.y) / camFwd.y : rs.shadowDistance;
+            Vec3 focus = camPos + camFwd * std::clamp(t, 0.0f, rs.shadowDistance * 2);
+            const float radius = rs.shadowDistance, depthRange = radius * 6;
+            Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+            Mat4 lv = glm::lookAtLH(Vec3(0), lightDir, up);
+            Vec3 f = Vec3(lv * Vec4(focus, 1));
+            const float texel = 2 * radius / float(g.shadowSize);
+            f.x = std::floor(f.x / texel) * texel;
+            f.y = std::floor(f.y / texel) * texel;
+            Mat4 proj = glm::orthoLH_NO(f.x - radius, f.x + radius, f.y - radius, f.y + radius, f.z - depthRange,
+                                        f.z + depthRange);
+            lightViewProj = proj * lv;
+
+            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, g.shadowSize, g.shadowSize);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_BLEND);
+            // Back faces into the map: lit faces do not shadow themselves, and a
+            // one-sided floor does not cast at all.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            glUseProgram(g.depthProg);
+            glUniformMatrix4fv(g.du.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+            for (MeshRenderer* r : MeshRenderer::All()) {
+                if (!r->castShadows || &r->gameObject()->world() != &world || !r->mesh() || r->mesh()->indices.empty())
+                    continue;
+                const Material* m = r->sharedMaterial().get();
+                if (m && (m->renderQueue == RenderQueue::Transparent || m->shader() == ShaderKind::Fresnel)) continue;
+                const Mesh& mesh = *r->mesh();
+                g.Upload(mesh);
+                glUniformMatrix4fv(g.du.model, 1, GL_FALSE, &r->transform().localToWorldMatrix()[0][0]);
+                glBindVertexArray(mesh.gpuVao);
+                glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+                ++stats_.shadowCasters;
+            }
+            glCullFace(GL_BACK);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+            glEnable(GL_SCISSOR_TEST);
+        }
+
         // ---- clear to sky or colour --------------------------------------------
         const bool sky = cam->clearFlags == CameraClear::Skybox && rs.skybox;
         const Color clear = cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : fogColor;
@@ -413,7 +516,7 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
             const bool transparent = m && m->renderQueue == RenderQueue::Transparent;
             float depth = glm::dot(r->transform().position() - camPos, camFwd);
             (transparent ? g.transparent : g.opaque).push_back({r, depth});
-            if (!transparent && r->castShadows && rs.blobShadows && r->mesh() != Mesh::Primitive(PrimitiveType::Plane)) {
+            if (!transparent && r->castShadows && rs.shadows == ShadowMode::Blob && r->mesh() != Mesh::Primitive(PrimitiveType::Plane)) {
                 Bounds b = r->worldBounds();
                 if (SkinnedBody* body = r->GetComponentInParent<SkinnedBody>()) {
                     auto it = std::find_if(g.bodies.begin(), g.bodies.end(),
@@ -445,18 +548,17 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
         glUniform4fv(g.mu.fogColor, 1, &fogColor[0]);
         glUniform4fv(g.mu.fogParams, 1, &fogParams[0]);
         glUniform1i(g.mu.tex, 0);
-        Vec3 lightDir(0.3f, -1, 0.4f), lightColor(0), ambSky(0.6f), ambGround(0.4f);
-        if (DirectionalLight* l = DirectionalLight::Main(); l && &l->gameObject()->world() == &world) {
-            lightDir = l->direction();
-            lightColor = Vec3(l->color) * l->intensity;
-            ambSky = Vec3(l->ambientSky);
-            ambGround = Vec3(l->ambientGround);
-        }
-        lightDir = math::Normalized(lightDir);
         glUniform3fv(g.mu.lightDir, 1, &lightDir[0]);
         glUniform3fv(g.mu.lightColor, 1, &lightColor[0]);
         glUniform3fv(g.mu.ambSky, 1, &ambSky[0]);
         glUniform3fv(g.mu.ambGround, 1, &ambGround[0]);
+        glUniformMatrix4fv(g.mu.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+        glUniform1i(g.mu.shadowMap, 1);
+        const Vec3 shadowParams(shadowMap ? 1.0f : 0.0f, std::clamp(rs.shadowStrength, 0.0f, 1.0f),
+                                g.shadowSize > 0 ? 0.75f / float(g.shadowSize) : 0.0f);
+        glUniform3fv(g.mu.shadow, 1, &shadowParams[0]);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap ? g.shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
 
         auto drawItem = [&](MeshRenderer* r) {

@@ -3,7 +3,8 @@
 // (World::Render hook), from Camera::Main():
 //   1. clear: black letterbox bars, then the 9:16 view to the sky or a colour
 //   2. opaque renderers, lit by the DirectionalLight, fogged
-//   3. blob shadows on the shadow plane
+//   (before them, the shadow map from the light, when RenderSettings asks for it)
+//   3. blob shadows on the shadow plane (when asked for instead)
 //   4. transparent renderers, back to front
 //   5. billboards (particles)
 //   6. the 2D layer (Canvas2D, ImmediateLabels)
@@ -37,6 +38,7 @@ struct RenderStats {
     int drawCalls = 0;
     int triangles = 0;
     int blobShadows = 0;
+    int shadowCasters = 0;  // renderers drawn into the shadow map
     int billboards = 0;
 };
 

@@ -20,13 +20,16 @@ layout(location = 3) in vec4 aColor;
 uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat3 uNormalMat;
+uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
+out vec4 vLightPos;
 void main() {
   vec4 w = uModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
+  vLightPos = uLightViewProj * w;
   vNormal = uNormalMat * aNormal;
   vUV = aUV;
   vColor = aColor;
@@ -39,7 +42,10 @@ in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUV;
 in vec4 vColor;
+in vec4 vLightPos;
 uniform int uMode;          // 0 lit, 1 unlit, 2 fresnel ghost
+uniform highp sampler2DShadow uShadowMap;
+uniform vec3 uShadow;       // (on, strength, texel size)
 uniform vec4 uColor;
 uniform vec4 uEmission;
 uniform float uOpacity;     // dither fade of opaque surfaces
@@ -60,6 +66,20 @@ float bayer4(vec2 p) {
   const float m[16] = float[16](0.0, 8.0, 2.0, 10.0, 12.0, 4.0, 14.0, 6.0,
                                 3.0, 11.0, 1.0, 9.0, 15.0, 7.0, 13.0, 5.0);
   return (m[i.x + i.y * 4] + 0.5) / 16.0;
+}
+
+// Share of the direct light that reaches the surface: 4 filtered taps.
+float sunLight(float ndl) {
+  if (uShadow.x < 0.5) return 1.0;
+  vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  float bias = 0.0008 + 0.002 * (1.0 - ndl);
+  float t = uShadow.z;
+  float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z - bias)) +
+            texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z - bias)) +
+            texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z - bias)) +
+            texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z - bias));
+  return 1.0 - uShadow.y * (1.0 - s * 0.25);
 }
 
 void main() {
@@ -84,12 +104,26 @@ void main() {
     float ndl = max(dot(n, l), 0.0);
     vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
     float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * step(0.0, ndl);
-    rgb = base.rgb * (amb + uLightColor * ndl) + uLightColor * spec + uEmission.rgb;
+    float sun = sunLight(ndl);
+    rgb = base.rgb * (amb + uLightColor * ndl * sun) + uLightColor * spec * sun + uEmission.rgb;
     a = base.a;
   }
   rgb = mix(uFogColor.rgb, rgb, fogKeep(dist, uFogParams));
   oColor = vec4(rgb, a);
 }
+)";
+
+// Depth only, from the light.
+inline constexpr const char* kDepthVS = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+)";
+
+inline constexpr const char* kDepthFS = R"(#version 300 es
+precision mediump float;
+void main() {}
 )";
 
 // A full-screen triangle; the fragment's view ray picks the gradient colour.

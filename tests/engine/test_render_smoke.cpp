@@ -187,6 +187,7 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         theme.fogEnd = 400;
         rs.ApplyTheme(theme);
         rs.shadowPlaneHeight = 0;
+        rs.shadows = ShadowMode::Blob;
 
         GameObject* camGo = world.CreateObject("Main Camera");
         camGo->tag = "MainCamera";
@@ -278,7 +279,7 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         Rgb plain = At(px, w, h, 30, y0);
         EXPECT_LT(plain.r, 200);
     }
-    RenderSettings::Current() = RenderSettings{};
+    RenderSettings::Current().Reset();
 }
 
 TEST_F(RenderSmoke, LandscapeWindowIsLetterboxedAndGhostsGlowAtTheRim) {
@@ -342,4 +343,56 @@ TEST_F(RenderSmoke, LandscapeWindowIsLetterboxedAndGhostsGlowAtTheRim) {
     EXPECT_GT(spark.r, bg.r + 80);
     EXPECT_NEAR(spark.g, bg.g, 6);
     EXPECT_EQ(r->stats().billboards, 1);
+}
+
+TEST_F(RenderSmoke, ShadowMapDarkensTheFloorUnderAFloatingBox) {
+    if (std::string why = OpenWindow(540, 960); !why.empty()) {
+        if (mustWork_) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    {
+        World world;
+        auto renderer = std::make_unique<Renderer>(window_);
+        std::string err;
+        ASSERT_TRUE(renderer->Init(&err)) << err;
+        Renderer* r = world.AddSystem<Renderer>(std::move(renderer));
+        RenderSettings& rs = RenderSettings::Current();
+        rs.shadows = ShadowMode::ShadowMap;
+        rs.fog = false;
+
+        GameObject* camGo = world.CreateObject("Main Camera");
+        camGo->transform().SetPosition(Vec3(0, 5, -10));
+        camGo->transform().LookAt(Vec3(0));
+        Camera* cam = camGo->AddComponent<Camera>();
+        GameObject* sun = world.CreateObject("Sun");
+        sun->transform().SetRotation(math::Euler(90, 0, 0));  // straight down
+        sun->AddComponent<DirectionalLight>();
+
+        auto* floor = world.CreateObject("Floor")->AddComponent<MeshRenderer>(
+            PrimitiveType::Plane, Material::Lit(Color(0.7f, 0.7f, 0.7f, 1)));
+        floor->transform().SetLocalScale(Vec3(4, 1, 4));
+        GameObject* box = world.CreateObject("Box");
+        box->transform().SetPosition(Vec3(0, 2, 0));
+        box->transform().SetLocalScale(Vec3(1.5f, 1, 1.5f));
+        box->AddComponent<MeshRenderer>(PrimitiveType::Box, Material::Lit(Color(0.9f, 0.9f, 0.2f, 1)));
+        GameObject* ghost = world.CreateObject("Ghost");  // translucent: casts nothing
+        ghost->transform().SetPosition(Vec3(3, 2, 0));
+        ghost->AddComponent<MeshRenderer>(PrimitiveType::Box, Material::Fresnel(Color(1), 0.5f));
+
+        world.Step(1.0f / 60);
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(window_.ReadPixels(px, w, h));
+        EXPECT_EQ(r->stats().shadowCasters, 2);  // floor and box; the ghost is left out
+
+        Rgb under = AtWorld(*cam, px, w, h, Vec3(0, 0, 0));
+        Rgb open = AtWorld(*cam, px, w, h, Vec3(-2, 0, 0));
+        Rgb underGhost = AtWorld(*cam, px, w, h, Vec3(3, 0, -0.2f));
+        EXPECT_LT(under.r + 40, open.r) << "no shadow under the box";
+        EXPECT_NEAR(underGhost.r, open.r, 6) << "a translucent ghost cast a shadow";
+        // The box's own lit top is not in shadow (no self-shadowing acne).
+        Rgb top = AtWorld(*cam, px, w, h, Vec3(0, 2.5f, -0.3f));
+        EXPECT_GT(top.r, under.r + 60);
+    }
+    RenderSettings::Current().Reset();
 }

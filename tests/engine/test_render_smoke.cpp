@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,6 +58,7 @@ public:
     // Starts Xvfb on the first free display from a number derived from the
     // pid (tests run in parallel); true once its socket is up.
     bool Start(const std::string& binary, std::string* why) {
+        if (pid_ > 0) return true;
         int base = 80 + int(::getpid() % 400);
         for (int attempt = 0; attempt < 20; ++attempt) {
             int n = base + attempt * 7;
@@ -66,6 +68,8 @@ public:
             pid_t pid = ::fork();
             if (pid < 0) break;
             if (pid == 0) {
+                // The server goes when the test process goes, however it ends.
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
                 std::string disp = ":" + std::to_string(n);
                 freopen("/dev/null", "w", stdout);
                 freopen("/dev/null", "w", stderr);
@@ -121,9 +125,10 @@ protected:
         std::string xvfb = FindOnPath("Xvfb");
         std::string why;
         if (!xvfb.empty()) {
-            // Our own server even when a display exists: no window pops up.
-            if (!xserver_.Start(xvfb, &why)) FAIL() << why;
-            ::setenv("DISPLAY", xserver_.display().c_str(), 1);
+            // Our own server even when a display exists: no window pops up. One
+            // per test process (SDL keeps its display connection), stopped at exit.
+            if (!Server().Start(xvfb, &why)) FAIL() << why;
+            ::setenv("DISPLAY", Server().display().c_str(), 1);
             ::unsetenv("SDL_VIDEODRIVER");
             mustWork_ = true;
         } else if (std::getenv("DISPLAY")) {
@@ -143,9 +148,11 @@ protected:
         return mustWork_ ? "no GL window on a working display: " + err
                          : "no display, no Xvfb and no offscreen GL driver: " + err;
     }
-    void TearDown() override {
-        window_.Close();
-        xserver_.Stop();
+    void TearDown() override { window_.Close(); }
+
+    static PrivateXvfb& Server() {
+        static PrivateXvfb server;
+        return server;
     }
 
     Rgb At(const std::vector<uint8_t>& px, int w, int h, int x, int yTop) const {
@@ -160,7 +167,6 @@ protected:
         return At(px, w, h, int(s.x), h - 1 - int(s.y));
     }
 
-    PrivateXvfb xserver_;
     Window window_;
     bool mustWork_ = false;
 };

@@ -27,6 +27,10 @@
 
 using namespace eng;
 
+// libdbus, which SDL's video start-up loads, keeps a buffer until the process
+// ends; LeakSanitizer is told to leave that one alone.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 long RenderTestAllocations();  // test_render.cpp: heap allocations so far, -1 when not counted
 
 namespace {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <csignal>
+#include <memory>
 #include <cstdio>
 
 #include "engine/core/World.h"
@@ -10,6 +11,7 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
@@ -21,6 +23,7 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr double kFrameTarget = 1.0 / 60.0;
 }  // namespace
 
 int Run(const RunOptions& opt) {
@@ -44,10 +47,10 @@ int Run(const RunOptions& opt) {
     }
     Kovalt::Services::AnalyticsSession analytics(dataDir);
 
-    eng::World world;
-    world.AddSystem(std::make_unique<eng::EventSystem>());
-    Kovalt::Boot::RegisterScenes(world, content);
+    // The window outlives the world, so the renderer releases its GL objects
+    // while the context still exists.
     eng::Window window;
+    eng::World world;
     const bool windowed = !opt.headless;
     if (windowed) {
         eng::WindowDesc desc;
@@ -55,8 +58,17 @@ int Run(const RunOptions& opt) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
         }
+        auto renderer = std::make_unique<eng::Renderer>(window);
+        if (!renderer->Init(&err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            return 1;
+        }
+        world.AddSystem<eng::Renderer>(std::move(renderer));
+    } else {
+        world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
-
+    world.AddSystem(std::make_unique<eng::EventSystem>());
+    Kovalt::Boot::RegisterScenes(world, content);
     Kovalt::Boot::Start(world);
 
     double simSeconds = 0;
@@ -75,7 +87,6 @@ int Run(const RunOptions& opt) {
         simSeconds += dt;
         ++frame;
         if (windowed) {
-            window.Clear(0.36f, 0.55f, 0.78f);
             if (!opt.screenshot.empty() && frame >= opt.frames) {
                 std::vector<uint8_t> px;
                 int w = 0, h = 0;
@@ -86,6 +97,9 @@ int Run(const RunOptions& opt) {
                 break;
             }
             window.SwapBuffers();
+            // Hold 60 frames per second when vsync does not (or runs faster).
+            double spent = eng::PlatformSeconds() - last;
+            if (spent < kFrameTarget) eng::PlatformSleep(kFrameTarget - spent);
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }

@@ -142,6 +142,15 @@ int Window::height() const {
     return h;
 }
 
+float Window::DisplayDpi() const {
+    float ddpi = 0;
+    if (window_) {
+        int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window_));
+        if (index >= 0 && SDL_GetDisplayDPI(index, &ddpi, nullptr, nullptr) == 0 && ddpi > 0) return ddpi;
+    }
+    return 96.0f;
+}
+
 bool Window::ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) const {
     if (!window_) return false;
     w = width();

@@ -35,6 +35,8 @@ public:
     // Drawable size in pixels.
     int width() const;
     int height() const;
+    // Diagonal dots per inch of the window's display (96 when unknown).
+    float DisplayDpi() const;
     // Reads the back buffer as RGBA rows, top row first.
     bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) const;
 

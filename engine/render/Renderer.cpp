@@ -1,0 +1,729 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Window.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/Font.h"
+#include "engine/render/GpuResources.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Shaders.h"
+#include "engine/render/SkinnedBody.h"
+
+namespace eng {
+
+namespace {
+Renderer* g_main = nullptr;
+uint32_t g_nextContext = 1;
+
+GLuint Compile(GLenum type, const char* src, std::string* error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        if (error) *error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint Link(const char* vs, const char* fs, std::string* error) {
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = Compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        if (error) *error = std::string("shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct BlobQuad {
+    Vec3 center;
+    Vec2 radius;
+    float alpha;
+};
+
+struct BillboardVertex {
+    Vec3 position;
+    Vec2 uv;
+    Color color;
+};
+}  // namespace
+
+// ---- GL state ------------------------------------------------------------------
+
+struct Renderer::Gl : gpu::ReleaseQueue {
+    uint32_t ctx = g_nextContext++;
+    GLuint meshProg = 0, skyProg = 0, blobProg = 0, boardProg = 0, uiProg = 0, depthProg = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GLuint emptyVao = 0;
+    GLuint quadVao = 0, quadVbo = 0;       // unit quad for blobs
+    GLuint boardVao = 0, boardVbo = 0;     // billboards, rebuilt per frame
+    GLuint uiVao = 0, uiVbo = 0;           // 2D layer, rebuilt per frame
+    size_t boardCapacity = 0, uiCapacity = 0;
+    std::vector<BillboardVertex> boardVerts;
+
+    struct MeshUniforms {
+        GLint model, viewProj, normalMat, mode, color, emission, opacity, tex, rim, alpha, lightDir, lightColor,
+            ambSky, ambGround, camPos, fogColor, fogParams, lightViewProj, shadowMap, shadow;
+    } mu{};
+    struct { GLint model, lightViewProj; } du{};
+    struct { GLint invViewProj, camPos, top, horizon, bottom; } su{};
+    struct { GLint model, viewProj, camPos, fogParams, strength; } bu{};
+    struct { GLint viewProj, camPos, fogColor, fogParams; } pu{};
+    struct { GLint tex, mode; } uu{};
+
+    // Per-frame lists, reused.
+    struct Item {
+        MeshRenderer* r;
+        float depth;
+    };
+    std::vector<Item> opaque, transparent;
+    std::vector<BlobQuad> blobs;
+    std::vector<std::pair<SkinnedBody*, Bounds>> bodies;
+
+    uint32_t context() const override { return ctx; }
+    void Texture(uint32_t id) override {
+        GLuint t = id;
+        glDeleteTextures(1, &t);
+    }
+    void Buffers(uint32_t vao, uint32_t vbo, uint32_t ibo) override {
+        GLuint a = vao, b[2] = {vbo, ibo};
+        if (a) glDeleteVertexArrays(1, &a);
+        glDeleteBuffers(2, b);
+    }
+
+    ~Gl() override {
+        gpu::SetReleaseQueue(nullptr);
+        for (GLuint p : {meshProg, skyProg, blobProg, boardProg, uiProg, depthProg})
+            if (p) glDeleteProgram(p);
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        GLuint vaos[4] = {emptyVao, quadVao, boardVao, uiVao};
+        glDeleteVertexArrays(4, vaos);
+        GLuint vbos[3] = {quadVbo, boardVbo, uiVbo};
+        glDeleteBuffers(3, vbos);
+    }
+
+    bool Init(std::string* error) {
+        meshProg = Link(shaders::kMeshVS, shaders::kMeshFS, error);
+        skyProg = meshProg ? Link(shaders::kSkyVS, shaders::kSkyFS, error) : 0;
+        blobProg = skyProg ? Link(shaders::kBlobVS, shaders::kBlobFS, error) : 0;
+        boardProg = blobProg ? Link(shaders::kBoardVS, shaders::kBoardFS, error) : 0;
+        uiProg = boardProg ? Link(shaders::kUiVS, shaders::kUiFS, error) : 0;
+        depthProg = uiProg ? Link(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
+        if (!depthProg) return false;
+        auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
+        mu = {U(meshProg, "uModel"),     U(meshProg, "uViewProj"),  U(meshProg, "uNormalMat"),
+              U(meshProg, "uMode"),      U(meshProg, "uColor"),     U(meshProg, "uEmission"),
+              U(meshProg, "uOpacity"),   U(meshProg, "uTex"),       U(meshProg, "uRim"),
+              U(meshProg, "uAlpha"),     U(meshProg, "uLightDir"),  U(meshProg, "uLightColor"),
+              U(meshProg, "uAmbSky"),    U(meshProg, "uAmbGround"), U(meshProg, "uCamPos"),
+              U(meshProg, "uFogColor"),  U(meshProg, "uFogParams"), U(meshProg, "uLightViewProj"),
+              U(meshProg, "uShadowMap"), U(meshProg, "uShadow")};
+        du = {U(depthProg, "uModel"), U(depthProg, "uLightViewProj")};
+        su = {U(skyProg, "uInvViewProj"), U(skyProg, "uCamPos"), U(skyProg, "uTop"), U(skyProg, "uHorizon"),
+              U(skyProg, "uBottom")};
+        bu = {U(blobProg, "uModel"), U(blobProg, "uViewProj"), U(blobProg, "uCamPos"), U(blobProg, "uFogParams"),
+              U(blobProg, "uStrength")};
+        pu = {U(boardProg, "uViewProj"), U(boardProg, "uCamPos"), U(boardProg, "uFogColor"),
+              U(boardProg, "uFogParams")};
+        uu = {U(uiProg, "uTex"), U(uiProg, "uMode")};
+
+        glGenVertexArrays(1, &emptyVao);
+        // Unit quad in the xz plane, corners at +-1, for blob shadows.
+        const float quad[] = {-1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, -1, 1, 0, 1, -1, 0, 1};
+        glGenVertexArrays(1, &quadVao);
+        glGenBuffers(1, &quadVbo);
+        glBindVertexArray(quadVao);
+        glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+        glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+
+        glGenVertexArrays(1, &boardVao);
+        glGenBuffers(1, &boardVbo);
+        glBindVertexArray(boardVao);
+        glBindBuffer(GL_ARRAY_BUFFER, boardVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), (void*)offsetof(BillboardVertex, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), (void*)offsetof(BillboardVertex, uv));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(BillboardVertex), (void*)offsetof(BillboardVertex, color));
+
+        glGenVertexArrays(1, &uiVao);
+        glGenBuffers(1, &uiVbo);
+        glBindVertexArray(uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, position));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, uv));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2D), (void*)offsetof(Vertex2D, color));
+        glBindVertexArray(0);
+
+        opaque.reserve(1024);
+        transparent.reserve(256);
+        blobs.reserve(256);
+        bodies.reserve(32);
+        boardVerts.reserve(6 * 1024);
+        gpu::SetReleaseQueue(this);
+        return glGetError() == GL_NO_ERROR;
+    }
+
+    // The shadow map's depth texture and framebuffer, (re)made for `size`.
+    bool EnsureShadowMap(int size) {
+        if (shadowFbo && shadowSize == size) return true;
+        if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+        if (shadowTex) glDeleteTextures(1, &shadowTex);
+        shadowSize = size;
+        glGenTextures(1, &shadowTex);
+        glBindTexture(GL_TEXTURE_2D, shadowTex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glGenFramebuffers(1, &shadowFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            Log::Warning("shadow map unavailable; falling back to no shadows");
+            glDeleteFramebuffers(1, &shadowFbo);
+            shadowFbo = 0;
+        }
+        return ok;
+    }
+
+    // Makes sure the mesh's buffers hold its current geometry.
+    void Upload(const Mesh& m) {
+        if (m.gpuContext != ctx) {
+            m.gpuVao = m.gpuVbo = m.gpuIbo = 0;
+            m.gpuVertexCapacity = m.gpuIndexCapacity = 0;
+            m.gpuVersion = 0;
+            m.gpuContext = ctx;
+        }
+        if (m.gpuVao && m.gpuVersion == m.version()) return;
+        if (!m.gpuVao) {
+            glGenVertexArrays(1, &m.gpuVao);
+            glGenBuffers(1, &m.gpuVbo);
+            glGenBuffers(1, &m.gpuIbo);
+            glBindVertexArray(m.gpuVao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.gpuIbo);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, position));
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, normal));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
+            glEnableVertexAttribArray(3);
+            glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+        } else {
+            glBindVertexArray(m.gpuVao);
+            glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
+        }
+        const bool dynamic = m.gpuVersion != 0;  // changed after its first upload: a baked mesh
+        if (m.vertices.size() > m.gpuVertexCapacity) {
+            m.gpuVertexCapacity = m.vertices.size() + m.vertices.size() / 4;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.gpuVertexCapacity * sizeof(Vertex)), nullptr,
+                         dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        }
+        if (!m.vertices.empty())
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(m.vertices.size() * sizeof(Vertex)), m.vertices.data());
+        if (m.indices.size() > m.gpuIndexCapacity) {
+            m.gpuIndexCapacity = m.indices.size() + m.indices.size() / 4;
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.gpuIndexCapacity * sizeof(uint32_t)), nullptr,
+                         dynamic ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+        }
+        if (!m.indices.empty())
+            glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
+                            m.indices.data());
+        m.gpuVersion = m.version();
+    }
+
+    GLuint TextureId(const eng::Texture& t) {
+        if (t.gpuContext != ctx) {
+            t.gpuId = 0;
+            t.gpuContext = ctx;
+        }
+        if (t.gpuId && t.gpuVersion == t.version()) return t.gpuId;
+        if (!t.gpuId) glGenTextures(1, &t.gpuId);
+        glBindTexture(GL_TEXTURE_2D, t.gpuId);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     t.pixels().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, t.filterLinear ? GL_LINEAR : GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        t.gpuVersion = t.version();
+        return t.gpuId;
+    }
+
+    GLuint FontId(const Font& f) {
+        if (f.gpuContext == ctx && f.gpuId) return f.gpuId;
+        f.gpuContext = ctx;
+        glGenTextures(1, &f.gpuId);
+        glBindTexture(GL_TEXTURE_2D, f.gpuId);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, f.atlasWidth(), f.atlasHeight(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                     f.atlas().data());
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return f.gpuId;
+    }
+};
+
+// ---- Renderer --------------------------------------------------------------------
+
+Renderer::Renderer() {
+    g_main = this;
+    Canvas2D::SetMain(&canvas_);
+    billboards_.reserve(4096);
+}
+
+Renderer::Renderer(Window& window) : Renderer() { window_ = &window; }
+
+Renderer::~Renderer() {
+    gl_.reset();
+    if (g_main == this) g_main = nullptr;
+    if (Canvas2D::Main() == &canvas_) Canvas2D::SetMain(nullptr);
+}
+
+Renderer* Renderer::Main() { return g_main; }
+
+bool Renderer::Init(std::string* error) {
+    if (!window_ || !window_->IsOpen()) {
+        if (error) *error = "the renderer needs an open window";
+        return false;
+    }
+    auto gl = std::make_unique<Gl>();
+    if (!gl->Init(error)) {
+        if (error && error->empty()) *error = "OpenGL ES setup failed";
+        return false;
+    }
+    gl_ = std::move(gl);
+    return true;
+}
+
+PixelRect Renderer::Letterbox(int w, int h) {
+    constexpr float aspect = Canvas2D::kReferenceWidth / Canvas2D::kReferenceHeight;
+    if (w <= 0 || h <= 0) return PixelRect{0, 0, 0, 0};
+    float vw = float(w), vh = float(h);
+    if (vw / vh > aspect) vw = std::round(vh * aspect);
+    else vh = std::round(vw / aspect);
+    return PixelRect{std::floor((float(w) - vw) * 0.5f), std::floor((float(h) - vh) * 0.5f), vw, vh};
+}
+
+void Renderer::DrawBillboard(const Billboard& b) { billboards_.push_back(b); }
+
+float Renderer::dpi() const { return window_ && window_->IsOpen() ? window_->DisplayDpi() : 96.0f; }
+
+void Renderer::Prepare(World& world) {
+    int w = int(Canvas2D::kReferenceWidth), h = int(Canvas2D::kReferenceHeight);
+    if (window_ && window_->IsOpen()) {
+        w = window_->width();
+        h = window_->height();
+    }
+    windowHeight_ = h;
+    view_ = Letterbox(w, h);
+    canvas_.SetView(view_, float(h));
+    for (Camera* c : Camera::All()) {
+        c->aspect = view_.height > 0 ? view_.width / view_.height : 9.0f / 16.0f;
+        c->pixelRect = view_;
+    }
+    for (ImmediateLabel* l : ImmediateLabel::All())
+        if (&l->gameObject()->world() == &world && !l->text.empty())
+            canvas_.DrawText(l->text, l->position, l->fontSize, l->color, l->alignment);
+    CollectParticles(world, *this);
+}
+
+void Renderer::Render(World& world) {
+    stats_ = {};
+    Prepare(world);
+    Camera* cam = Camera::Main();
+    if (cam && &cam->gameObject()->world() != &world) cam = nullptr;
+    DrawFrame(world, cam);
+    canvas_.Clear();
+    billboards_.clear();
+}
+
+void Renderer::DrawFrame(World& world, Camera* cam) {
+    if (!gl_) return;
+    Gl& g = *gl_;
+    const RenderSettings& rs = RenderSettings::Current();
+    const int fullW = window_->width(), fullH = window_->height();
+
+    // Letterbox bars, then the view.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, fullW, fullH);
+    glClearColor(letterboxColor.r, letterboxColor.g, letterboxColor.b, 1);
+    glClearDepthf(1);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+    glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+    glEnable(GL_SCISSOR_TEST);
+
+    const Color fogColor = rs.fogColor;
+    const Vec4 fogParams(rs.fogStartDistance, std::max(rs.fogEndDistance, rs.fogStartDistance + 0.001f),
+                         rs.fogDensity, rs.fog ? (rs.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f);
+
+    if (cam) {
+        const Mat4 view = cam->viewMatrix();
+        const Mat4 proj = cam->projectionMatrix();
+        const Mat4 viewProj = proj * view;
+        const Vec3 camPos = cam->transform().position();
+        const Vec3 camFwd = cam->transform().forward();
+
+        Vec3 lightDir(0.3f, -1, 0.4f), lightColor(0), ambSky(0.6f), ambGround(0.4f);
+        if (DirectionalLight* l = DirectionalLight::Main(); l && &l->gameObject()->world() == &world) {
+            lightDir = l->direction();
+            lightColor = Vec3(l->color) * l->intensity;
+            ambSky = Vec3(l->ambientSky);
+            ambGround = Vec3(l->ambientGround);
+        }
+        lightDir = math::Normalized(lightDir);
+
+        // ---- shadow map ------------------------------------------------------------
+        Mat4 lightViewProj(1);
+        bool shadowMap = rs.shadows == ShadowMode::ShadowMap && glm::length(lightColor) > 0 &&
+                         g.EnsureShadowMap(std::clamp(rs.shadowMapSize, 256, 4096));
+        if (shadowMap) {
+            // Centre on the ground the camera looks at, snapped to whole texels
+            // so the shadows do not shimmer as the camera moves.
+            const float plane = rs.shadowPlaneHeight;
+            float t = camFwd.y < -0.05f ? (plane - camPos.y) / camFwd.y : rs.shadowDistance;
+            Vec3 focus = camPos + camFwd * std::clamp(t, 0.0f, rs.shadowDistance * 2);
+            const float radius = rs.shadowDistance, depthRange = radius * 6;
+            Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+            Mat4 lv = glm::lookAtLH(Vec3(0), lightDir, up);
+            Vec3 f = Vec3(lv * Vec4(focus, 1));
+            const float texel = 2 * radius / float(g.shadowSize);
+            f.x = std::floor(f.x / texel) * texel;
+            f.y = std::floor(f.y / texel) * texel;
+            Mat4 proj = glm::orthoLH_NO(f.x - radius, f.x + radius, f.y - radius, f.y + radius, f.z - depthRange,
+                                        f.z + depthRange);
+            lightViewProj = proj * lv;
+
+            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+            glDisable(GL_SCISSOR_TEST);
+            glViewport(0, 0, g.shadowSize, g.shadowSize);
+            glDepthMask(GL_TRUE);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDisable(GL_BLEND);
+            // Back faces into the map: lit faces do not shadow themselves, and a
+            // one-sided floor does not cast at all.
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_FRONT);
+            glUseProgram(g.depthProg);
+            glUniformMatrix4fv(g.du.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+            for (MeshRenderer* r : MeshRenderer::All()) {
+                if (!r->castShadows || &r->gameObject()->world() != &world || !r->mesh() || r->mesh()->indices.empty())
+                    continue;
+                const Material* m = r->sharedMaterial().get();
+                if (m && (m->renderQueue == RenderQueue::Transparent || m->shader() == ShaderKind::Fresnel)) continue;
+                const Mesh& mesh = *r->mesh();
+                g.Upload(mesh);
+                glUniformMatrix4fv(g.du.model, 1, GL_FALSE, &r->transform().localToWorldMatrix()[0][0]);
+                glBindVertexArray(mesh.gpuVao);
+                glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+                ++stats_.drawCalls;
+                ++stats_.shadowCasters;
+            }
+            glCullFace(GL_BACK);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+            glEnable(GL_SCISSOR_TEST);
+        }
+
+        // ---- clear to sky or colour --------------------------------------------
+        const bool sky = cam->clearFlags == CameraClear::Skybox && rs.skybox;
+        const Color clear = cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : fogColor;
+        glClearColor(clear.r, clear.g, clear.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_BLEND);
+        if (sky) {
+            glDisable(GL_DEPTH_TEST);
+            glDepthMask(GL_FALSE);
+            glUseProgram(g.skyProg);
+            const Mat4 inv = glm::inverse(viewProj);
+            glUniformMatrix4fv(g.su.invViewProj, 1, GL_FALSE, &inv[0][0]);
+            glUniform3fv(g.su.camPos, 1, &camPos[0]);
+            const Color top = rs.skybox->GetColor(prop::TopColor), hor = rs.skybox->GetColor(prop::HorizonColor),
+                        bot = rs.skybox->GetColor(prop::BottomColor);
+            glUniform4fv(g.su.top, 1, &top[0]);
+            glUniform4fv(g.su.horizon, 1, &hor[0]);
+            glUniform4fv(g.su.bottom, 1, &bot[0]);
+            glBindVertexArray(g.emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats_.drawCalls;
+        }
+
+        // ---- sort renderers -------------------------------------------------------
+        g.opaque.clear();
+        g.transparent.clear();
+        g.blobs.clear();
+        g.bodies.clear();
+        for (MeshRenderer* r : MeshRenderer::All()) {
+            if (&r->gameObject()->world() != &world || !r->mesh() || r->mesh()->indices.empty()) continue;
+            const Material* m = r->sharedMaterial().get();
+            const bool transparent = m && m->renderQueue == RenderQueue::Transparent;
+            float depth = glm::dot(r->transform().position() - camPos, camFwd);
+            (transparent ? g.transparent : g.opaque).push_back({r, depth});
+            if (!transparent && r->castShadows && rs.shadows == ShadowMode::Blob && r->mesh() != Mesh::Primitive(PrimitiveType::Plane)) {
+                Bounds b = r->worldBounds();
+                if (SkinnedBody* body = r->GetComponentInParent<SkinnedBody>()) {
+                    auto it = std::find_if(g.bodies.begin(), g.bodies.end(),
+                                           [&](const auto& e) { return e.first == body; });
+                    if (it == g.bodies.end()) g.bodies.emplace_back(body, b);
+                    else it->second = Bounds{glm::min(it->second.min, b.min), glm::max(it->second.max, b.max)};
+                } else {
+                    g.blobs.push_back({b.center(), Vec2(b.extents().x, b.extents().z), b.min.y});
+                }
+            }
+        }
+        for (auto& [body, b] : g.bodies) {
+            // A body's footprint: its parts' spread, narrowed a little (arms swing wide).
+            Vec3 e = b.extents();
+            float rad = std::max(0.25f, std::min(e.x, e.z) * 0.5f + std::max(e.x, e.z) * 0.35f);
+            g.blobs.push_back({b.center(), Vec2(rad), b.min.y});
+        }
+        std::sort(g.opaque.begin(), g.opaque.end(), [](const Gl::Item& a, const Gl::Item& b) {
+            if (a.r->mesh() != b.r->mesh()) return a.r->mesh() < b.r->mesh();
+            return a.depth < b.depth;
+        });
+        std::sort(g.transparent.begin(), g.transparent.end(),
+                  [](const Gl::Item& a, const Gl::Item& b) { return a.depth > b.depth; });
+
+        // ---- meshes ------------------------------------------------------------------
+        glUseProgram(g.meshProg);
+        glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+        glUniform3fv(g.mu.camPos, 1, &camPos[0]);
+        glUniform4fv(g.mu.fogColor, 1, &fogColor[0]);
+        glUniform4fv(g.mu.fogParams, 1, &fogParams[0]);
+        glUniform1i(g.mu.tex, 0);
+        glUniform3fv(g.mu.lightDir, 1, &lightDir[0]);
+        glUniform3fv(g.mu.lightColor, 1, &lightColor[0]);
+        glUniform3fv(g.mu.ambSky, 1, &ambSky[0]);
+        glUniform3fv(g.mu.ambGround, 1, &ambGround[0]);
+        glUniformMatrix4fv(g.mu.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+        glUniform1i(g.mu.shadowMap, 1);
+        const Vec3 shadowParams(shadowMap ? 1.0f : 0.0f, std::clamp(rs.shadowStrength, 0.0f, 1.0f),
+                                g.shadowSize > 0 ? 0.75f / float(g.shadowSize) : 0.0f);
+        glUniform3fv(g.mu.shadow, 1, &shadowParams[0]);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, shadowMap ? g.shadowTex : 0);
+        glActiveTexture(GL_TEXTURE0);
+
+        auto drawItem = [&](MeshRenderer* r) {
+            const Mesh& mesh = *r->mesh();
+            const Material* m = r->sharedMaterial().get();
+            static const Material kDefault;
+            if (!m) m = &kDefault;
+            g.Upload(mesh);
+            const Mat4& model = r->transform().localToWorldMatrix();
+            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
+            glUniformMatrix4fv(g.mu.model, 1, GL_FALSE, &model[0][0]);
+            glUniformMatrix3fv(g.mu.normalMat, 1, GL_FALSE, &nm[0][0]);
+            const int mode = m->shader() == ShaderKind::Unlit ? 1 : m->shader() == ShaderKind::Fresnel ? 2 : 0;
+            glUniform1i(g.mu.mode, mode);
+            const Color c = m->color(), e = m->GetColor(prop::EmissionColor), rim = m->GetColor(prop::FresnelColor);
+            glUniform4fv(g.mu.color, 1, &c[0]);
+            glUniform4fv(g.mu.emission, 1, &e[0]);
+            glUniform4fv(g.mu.rim, 1, &rim[0]);
+            glUniform1f(g.mu.opacity, m->GetFloat(prop::Opacity));
+            glUniform1f(g.mu.alpha, m->GetFloat(prop::Alpha));
+            const Texture* tex = m->mainTexture().get();
+            glBindTexture(GL_TEXTURE_2D, g.TextureId(tex ? *tex : *Texture::White()));
+            glBindVertexArray(mesh.gpuVao);
+            glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+            ++stats_.drawCalls;
+            stats_.triangles += int(mesh.indices.size() / 3);
+        };
+
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glDisable(GL_BLEND);
+        for (const Gl::Item& it : g.opaque) drawItem(it.r);
+
+        // ---- blob shadows ---------------------------------------------------------------
+        if (!g.blobs.empty()) {
+            glUseProgram(g.blobProg);
+            glUniformMatrix4fv(g.bu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+            glUniform3fv(g.bu.camPos, 1, &camPos[0]);
+            glUniform4fv(g.bu.fogParams, 1, &fogParams[0]);
+            glDepthMask(GL_FALSE);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(-2, -4);
+            glBindVertexArray(g.quadVao);
+            const float plane = rs.shadowPlaneHeight;
+            for (const BlobQuad& b : g.blobs) {
+                float height = b.alpha - plane;  // bottom of the object above the plane
+                if (height < -0.25f || height > rs.shadowMaxHeight) continue;
+                float fade = 1 - std::clamp(height / rs.shadowMaxHeight, 0.0f, 1.0f);
+                float grow = 1.5f + 0.5f * std::max(height, 0.0f) / rs.shadowMaxHeight;
+                Mat4 model(1);
+                model[0][0] = std::max(b.radius.x, 0.05f) * grow;
+                model[2][2] = std::max(b.radius.y, 0.05f) * grow;
+                // Cast along the light from a point low in the object, so the
+                // blob leans where the sun puts it but stays at the object's feet.
+                Vec3 at = b.center;
+                float from = b.alpha + (b.center.y - b.alpha) * 0.5f - plane;
+                if (lightDir.y < -0.2f && from > 0) at -= lightDir * (from / -lightDir.y);
+                model[3] = Vec4(at.x, plane + 0.01f, at.z, 1);
+                glUniformMatrix4fv(g.bu.model, 1, GL_FALSE, &model[0][0]);
+                glUniform1f(g.bu.strength, rs.shadowStrength * fade);
+                glDrawArrays(GL_TRIANGLES, 0, 6);
+                ++stats_.drawCalls;
+                ++stats_.blobShadows;
+            }
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+
+        // ---- transparent, back to front -----------------------------------------------
+        if (!g.transparent.empty()) {
+            glUseProgram(g.meshProg);
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+            glDepthMask(GL_FALSE);
+            for (const Gl::Item& it : g.transparent) drawItem(it.r);
+        }
+
+        // ---- billboards -------------------------------------------------------------------
+        if (!billboards_.empty()) {
+            const Vec3 right = cam->transform().right(), up = cam->transform().up();
+            g.boardVerts.clear();
+            // Alpha-blended first, additive after: two runs of the same buffer.
+            size_t alphaCount = 0;
+            for (int pass = 0; pass < 2; ++pass)
+                for (const Billboard& b : billboards_) {
+                    if (b.additive != (pass == 1)) continue;
+                    if (!b.additive) ++alphaCount;
+                    float a = b.rotation * math::kDeg2Rad, cs = std::cos(a), sn = std::sin(a), h = b.size * 0.5f;
+                    Vec3 rx = (right * cs + up * sn) * h, ry = (up * cs - right * sn) * h;
+                    const BillboardVertex q[4] = {{b.position - rx - ry, {0, 0}, b.color},
+                                                  {b.position + rx - ry, {1, 0}, b.color},
+                                                  {b.position + rx + ry, {1, 1}, b.color},
+                                                  {b.position - rx + ry, {0, 1}, b.color}};
+                    const int order[6] = {0, 1, 2, 0, 2, 3};
+                    for (int i : order) g.boardVerts.push_back(q[i]);
+                }
+            glUseProgram(g.boardProg);
+            glUniformMatrix4fv(g.pu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+            glUniform3fv(g.pu.camPos, 1, &camPos[0]);
+            glUniform4fv(g.pu.fogColor, 1, &fogColor[0]);
+            glUniform4fv(g.pu.fogParams, 1, &fogParams[0]);
+            glBindVertexArray(g.boardVao);
+            glBindBuffer(GL_ARRAY_BUFFER, g.boardVbo);
+            if (g.boardVerts.size() > g.boardCapacity) {
+                g.boardCapacity = g.boardVerts.size() * 2;
+                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.boardCapacity * sizeof(BillboardVertex)), nullptr,
+                             GL_DYNAMIC_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(g.boardVerts.size() * sizeof(BillboardVertex)),
+                            g.boardVerts.data());
+            glDisable(GL_CULL_FACE);
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
+            if (alphaCount) {
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+                glDrawArrays(GL_TRIANGLES, 0, GLsizei(alphaCount * 6));
+                ++stats_.drawCalls;
+            }
+            if (alphaCount < billboards_.size()) {
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                glDrawArrays(GL_TRIANGLES, GLint(alphaCount * 6), GLsizei((billboards_.size() - alphaCount) * 6));
+                ++stats_.drawCalls;
+            }
+            stats_.billboards = int(billboards_.size());
+        }
+    }
+
+    // ---- 2D layer --------------------------------------------------------------------------
+    if (!canvas_.vertices().empty()) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glUseProgram(g.uiProg);
+        glUniform1i(g.uu.tex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindVertexArray(g.uiVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+        const auto& verts = canvas_.vertices();
+        if (verts.size() > g.uiCapacity) {
+            g.uiCapacity = verts.size() * 2;
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.uiCapacity * sizeof(Vertex2D)), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(verts.size() * sizeof(Vertex2D)), verts.data());
+        for (const Canvas2D::Batch& b : canvas_.batches()) {
+            if (b.font) {
+                if (!canvas_.font()) continue;
+                glBindTexture(GL_TEXTURE_2D, g.FontId(*canvas_.font()));
+                glUniform1i(g.uu.mode, 1);
+            } else {
+                glBindTexture(GL_TEXTURE_2D, g.TextureId(b.texture ? *b.texture : *Texture::White()));
+                glUniform1i(g.uu.mode, 0);
+            }
+            glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+            ++stats_.drawCalls;
+        }
+    }
+    glBindVertexArray(0);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+}  // namespace eng

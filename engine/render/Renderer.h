@@ -1,0 +1,105 @@
+#pragma once
+// Renderer: the engine system that draws the world at the end of each frame
+// (World::Render hook), from Camera::Main():
+//   1. clear: black letterbox bars, then the 9:16 view to the sky or a colour
+//   2. opaque renderers, lit by the DirectionalLight, fogged
+//   (before them, the shadow map from the light, when RenderSettings asks for it)
+//   3. blob shadows on the shadow plane (when asked for instead)
+//   4. transparent renderers, back to front
+//   5. billboards (particles)
+//   6. the 2D layer (Canvas2D, ImmediateLabels)
+//
+// NullRenderer (headless) keeps the same API: cameras get their aspect and
+// pixel rectangle, labels and the canvas run, nothing is drawn. Register
+// either under Renderer: world.AddSystem<Renderer>(std::make_unique<NullRenderer>()).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/MathUtil.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas2D.h"
+
+namespace eng {
+
+class Window;
+
+// A camera-facing quad, drawn for this frame only.
+struct Billboard {
+    Vec3 position{0};
+    float size = 1;      // width and height in world units
+    float rotation = 0;  // degrees about the view axis
+    Color color{1};
+    bool additive = false;
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int blobShadows = 0;
+    int shadowCasters = 0;  // renderers drawn into the shadow map
+    int billboards = 0;
+};
+
+class Renderer : public System {
+public:
+    // Draws into `window`'s GL context (which must be current).
+    explicit Renderer(Window& window);
+    ~Renderer() override;
+
+    // Compiles the shaders; false with a message when GL is unusable.
+    virtual bool Init(std::string* error);
+    void Render(World& world) override;
+
+    Canvas2D& canvas() { return canvas_; }
+    // The letterboxed 9:16 view of the last frame, in window pixels
+    // (bottom-left origin).
+    const PixelRect& view() const { return view_; }
+    const RenderStats& stats() const { return stats_; }
+    Color letterboxColor{0, 0, 0, 1};
+
+    // Screen density of the window (96 headless).
+    float dpi() const;
+
+    // Queues a billboard for this frame (the particle pass uses this).
+    void DrawBillboard(const Billboard& b);
+
+    // The largest 9:16 rectangle centred in a w x h drawable.
+    static PixelRect Letterbox(int width, int height);
+
+    // The renderer of the running game, or null.
+    static Renderer* Main();
+
+protected:
+    Renderer();  // for NullRenderer
+    virtual void DrawFrame(World& world, Camera* camera);
+
+    RenderStats stats_;
+    std::vector<Billboard> billboards_;
+
+private:
+    struct Gl;
+    void Prepare(World& world);
+
+    Window* window_ = nullptr;
+    std::unique_ptr<Gl> gl_;
+    Canvas2D canvas_;
+    PixelRect view_;
+    int windowHeight_ = 1920;
+};
+
+class NullRenderer : public Renderer {
+public:
+    NullRenderer() = default;
+    bool Init(std::string*) override { return true; }
+
+protected:
+    void DrawFrame(World&, Camera*) override {}
+};
+
+// Adds the particle emitters' particles as billboards (defined with the
+// particle system; does nothing without one).
+void CollectParticles(World& world, Renderer& renderer);
+
+}  // namespace eng

@@ -1,0 +1,25 @@
+#include "game/Controller/Controller.h"
+
+#include "game/Controller/Character.h"
+
+namespace Kovalt::Controller {
+
+Character* Controller::ClosestTarget() const { return static_cast<Character*>(closestTarget_.get()); }
+
+void Controller::SetClosestTarget(Character* c) { closestTarget_ = eng::Ref<eng::Component>(c); }
+
+AttackStateEnum Controller::GetAttack() {
+    if (attackBuffer.empty()) return AttackStateEnum::None;
+    AttackStateEnum a = attackBuffer.front();
+    attackBuffer.pop_front();
+    return a;
+}
+
+ActionStateEnum Controller::GetAction() {
+    if (actionBuffer.empty()) return ActionStateEnum::None;
+    ActionStateEnum a = actionBuffer.front();
+    actionBuffer.pop_front();
+    return a;
+}
+
+}  // namespace Kovalt::Controller

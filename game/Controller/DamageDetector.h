@@ -1,0 +1,125 @@
+#pragma once
+// DamageDetector: every character's combat receiver. Holds the team, the
+// fighting stats and the limbs; its TriggerDetectors book which foreign limbs
+// touch the body; a damage check tests the swings under way against those
+// contacts and applies the first hit. Also the ragdoll, the hit flash, revive,
+// queued deaths and projectile damage.
+#include <array>
+#include <deque>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/Object.h"
+#include "game/Core/Types.h"
+
+namespace eng {
+class Collider;
+class MeshRenderer;
+}
+namespace Kovalt {
+class AttackInfo;
+class WeaponInfo;
+}
+namespace Kovalt::Manager {
+class SlashManager;
+}
+namespace Kovalt::UI {
+class HealthBar;
+}
+
+namespace Kovalt::Controller {
+
+class Character;
+class TriggerDetector;
+
+class DamageDetector : public eng::Component {
+public:
+    // The striking limbs, in AttackPartEnum order; a limb the character lacks stays null.
+    struct BodyParts {
+        std::array<eng::Ref<eng::GameObject>, kAttackPartCount> parts{};
+        eng::Ref<eng::GameObject>& operator[](AttackPartEnum p) { return parts[size_t(p)]; }
+        const eng::Ref<eng::GameObject>& operator[](AttackPartEnum p) const { return parts[size_t(p)]; }
+    };
+
+    int TeamID = 0;
+    bool isBoss = false;
+    float forceDeath = 100;
+    eng::Ref<eng::GameObject> shieldEffect;          // optional
+    Kovalt::WeaponInfo* weaponInfo = nullptr;          // optional, on this character
+    BodyParts BodyPartsRef;
+    Kovalt::Manager::SlashManager* slashManager = nullptr;  // optional, on this character
+    std::deque<eng::Vec3> deathEvents;
+
+    Character* character() const { return character_; }
+    void SetCharacter(Character* c) { character_ = c; }
+    const std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>>& CollidingParts() const {
+        return collidingParts;
+    }
+    std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>>& CollidingPartsMutable() { return collidingParts; }
+    const std::vector<eng::Collider*>& RagdollParts() const { return ragdollParts; }
+    Kovalt::UI::HealthBar* healthBar() const { return healthBar_; }
+
+    int attack = 0;
+    int health = 0;
+    int maxHealth = 0;
+    int shield = 0;
+
+    void Init();
+    void CheckPlayerData(int Id);
+    void CheckHeroData();
+    void OnFixedUpdate();
+    bool CheckOpponentAttack(bool block, bool ingorePlayer);
+    void TakeDamage(const eng::Vec3& pos, const eng::Vec3& dir, int damage);
+    void TakeDamageMyself();
+    eng::GameObject* GetBobyPartByAttackType(AttackPartEnum attackPart) const;
+
+    void TurnOnRagdoll(const eng::Vec3& velocity);
+    void TurnOffRagdoll();
+    void OnRevive();
+    void FireRocket(const eng::Vec3& target);
+    void ThrowKnife(const eng::Vec3& target);
+    void OnPickUpHealth();
+    void OnPickUpShield();
+    void TurnWeaponTrail(bool turn) {}
+
+    // Health bar refresh after every change of health or shield.
+    void RefreshHealthBar();
+
+    void OnEnable() override;
+
+private:
+    bool CheckAttack(bool block, bool ingorePlayer);
+    bool CheckAttackIsValid(const Kovalt::AttackInfo* info) const;
+    AttackPartEnum CheckCollide(const Kovalt::AttackInfo* info, TriggerDetector*& hitTigger) const;
+    void TakeDamage(TriggerDetector* hit, Kovalt::AttackInfo* info, bool block);
+    eng::Vec3 DirectionToVector(ReactionDirection dir) const;
+    void InitRagdollParts();
+    void StartHitFlash();
+
+    Character* character_ = nullptr;
+    std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>> collidingParts;
+    std::vector<eng::Collider*> ragdollParts;
+    std::vector<eng::MeshRenderer*> skinnedMeshRenderers;
+    Kovalt::UI::HealthBar* healthBar_ = nullptr;
+    friend class TriggerDetector;
+};
+
+// A limb volume of a character: books the foreign limbs inside it.
+class TriggerDetector : public eng::Component {
+public:
+    DamageDetector* damageDetector() const { return damageDetector_; }
+    void SetDamageDetector(DamageDetector* d) { damageDetector_ = d; }
+    eng::Collider* partCollider() const { return partCollider_; }
+
+    void Awake() override;
+    void OnTriggerEnter(eng::Collider* other) override;
+    void OnTriggerExit(eng::Collider* other) override;
+
+private:
+    DamageDetector* damageDetector_ = nullptr;
+    eng::Collider* partCollider_ = nullptr;
+};
+
+}  // namespace Kovalt::Controller

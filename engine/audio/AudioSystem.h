@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
-#include "engine/audio/ClipLibrary.h"
+#include "engine/audio/SoundLibrary.h"
 #include "engine/core/World.h"
 
 namespace eng {
@@ -54,8 +54,8 @@ public:
     bool paused() const { return paused_; }
 
     // The game's clips; the app loads content/sounds/ into it at start-up.
-    ClipLibrary& clips() { return clips_; }
-    const ClipLibrary& clips() const { return clips_; }
+    SoundLibrary& clips() { return clips_; }
+    const SoundLibrary& clips() const { return clips_; }
 
     // Voices in use right now (main voices and one-shots).
     int ActiveVoices() const;
@@ -110,7 +110,7 @@ private:
     void FreeVoice(int i);
     static void SdlCallback(void* user, uint8_t* stream, int len);
 
-    ClipLibrary clips_;
+    SoundLibrary clips_;
     AudioDeviceMode mode_;
     uint32_t device_ = 0;
     bool sdlInitHere_ = false;

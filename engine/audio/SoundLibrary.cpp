@@ -1,4 +1,4 @@
-#include "engine/audio/ClipLibrary.h"
+#include "engine/audio/SoundLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,7 +34,7 @@ std::shared_ptr<AudioClip> MakeClip(std::string name, std::vector<float>&& sampl
 
 }  // namespace
 
-bool ClipLibrary::LoadDirectory(const std::string& dir, std::string* error) {
+bool SoundLibrary::LoadDirectory(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return Fail(error, dir + ": no such folder");
@@ -52,11 +52,11 @@ bool ClipLibrary::LoadDirectory(const std::string& dir, std::string* error) {
     return Load(docs, error);
 }
 
-bool ClipLibrary::LoadDocument(const json& doc, const std::string& fileName, std::string* error) {
+bool SoundLibrary::LoadDocument(const json& doc, const std::string& fileName, std::string* error) {
     return Load({{fileName, doc}}, error);
 }
 
-bool ClipLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, std::string* error) {
+bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, std::string* error) {
     struct PendingClip {
         std::string file, name;
         synth::Recipe recipe;
@@ -199,24 +199,24 @@ bool ClipLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, st
     return true;
 }
 
-ClipRef ClipLibrary::Get(std::string_view name) const {
+ClipRef SoundLibrary::Get(std::string_view name) const {
     auto it = entries_.find(name);
     return it == entries_.end() || it->second.clips.empty() ? nullptr : it->second.clips.front();
 }
 
-std::span<const ClipRef> ClipLibrary::Set(std::string_view name) const {
+std::span<const ClipRef> SoundLibrary::Set(std::string_view name) const {
     auto it = entries_.find(name);
     if (it == entries_.end()) return {};
     return it->second.clips;
 }
 
-ClipRef ClipLibrary::Pick(std::string_view name, Random& rng) const {
+ClipRef SoundLibrary::Pick(std::string_view name, Random& rng) const {
     auto s = Set(name);
     if (s.empty()) return nullptr;
     return s[size_t(rng.Range(0, int(s.size())))];
 }
 
-std::vector<std::string> ClipLibrary::Names() const {
+std::vector<std::string> SoundLibrary::Names() const {
     std::vector<std::string> out;
     for (const auto& [name, e] : entries_) out.push_back(name);
     return out;

@@ -1,5 +1,5 @@
 #pragma once
-// ClipLibrary: every clip of the game by name, synthesized from the recipes
+// SoundLibrary: every clip of the game by name, synthesized from the recipes
 // in content/sounds/*.json. A name is a clip or a set (several variants under
 // one key, e.g. "hits"); Pick draws one of a set at random.
 #include <map>
@@ -16,7 +16,7 @@ namespace eng {
 
 class Random;
 
-class ClipLibrary {
+class SoundLibrary {
 public:
     // Loads and synthesizes every *.json in `dir` (in name order). On bad
     // content returns false, logs and fills `error` with a message naming the

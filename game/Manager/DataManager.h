@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/Event.h"
+#include "game/Core/AssetManager.h"
 #include "game/Utility/Singleton.h"
 
 namespace Kovalt::Manager {
@@ -77,6 +78,8 @@ public:
     static std::vector<int> BuildConfig(const LevelData& level);
 
     // ---- scene settings ----------------------------------------------------------
+    // Every template the level needs (hero bodies, enemies, sections, themes); set by the game scene.
+    AssetManager* assetManager = nullptr;
     std::string heroDataJson, levelDataJson;  // the catalogue documents
     std::string heroDataFile = "heroes.json", levelDataFile = "levels.json";  // their names, for messages
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "engine/audio/ClipLibrary.h"
+#include "engine/audio/SoundLibrary.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Random.h"
@@ -43,9 +43,9 @@ int ZeroCrossings(const std::vector<float>& s) {
     return n;
 }
 
-const ClipLibrary& Shipped() {
-    static ClipLibrary lib = [] {
-        ClipLibrary l;
+const SoundLibrary& Shipped() {
+    static SoundLibrary lib = [] {
+        SoundLibrary l;
         std::string err;
         EXPECT_TRUE(l.LoadDirectory(ContentDir() + "/sounds", &err)) << err;
         return l;
@@ -56,7 +56,7 @@ const ClipLibrary& Shipped() {
 }  // namespace
 
 TEST(SoundRecipes, EveryShippedRecipeMakesASaneClip) {
-    const ClipLibrary& lib = Shipped();
+    const SoundLibrary& lib = Shipped();
     ASSERT_GT(lib.ClipCount(), 0u);
     for (const std::string& name : lib.Names()) {
         for (const ClipRef& c : lib.Set(name)) {
@@ -78,7 +78,7 @@ TEST(SoundRecipes, EveryShippedRecipeMakesASaneClip) {
 }
 
 TEST(SoundRecipes, TheGameFindsEveryFamilyItPlays) {
-    const ClipLibrary& lib = Shipped();
+    const SoundLibrary& lib = Shipped();
     for (const char* name :
          {"hits", "swings", "sword_swings", "spear_swings", "attacks", "hurts", "hurts_female", "hurst_boss_male",
           "explosions", "footSteps", "fireSounds", "knifeThrows", "knifeDetects", "fight", "clickBtn", "jumpUpSound",
@@ -98,7 +98,7 @@ TEST(SoundRecipes, TheGameFindsEveryFamilyItPlays) {
 }
 
 TEST(SoundRecipes, PickDrawsEveryMemberOfASet) {
-    const ClipLibrary& lib = Shipped();
+    const SoundLibrary& lib = Shipped();
     auto set = lib.Set("hits");
     std::vector<int> seen(set.size());
     Random rng(7);
@@ -136,7 +136,7 @@ TEST(SoundRecipes, BadRecipesNameTheFileAndTheEntry) {
              "tracks": [{"instrument": "drums", "bars": ["x"]}]}}})", "music 'song': track 1: 'instrument' must name"},
     };
     for (const Case& c : cases) {
-        ClipLibrary lib;
+        SoundLibrary lib;
         std::string err;
         EXPECT_FALSE(lib.LoadDocument(json::parse(c.doc), "bad.json", &err)) << c.doc;
         EXPECT_NE(err.find(c.expect), std::string::npos) << "got: " << err;
@@ -150,7 +150,7 @@ TEST(SoundRecipes, DuplicateNamesAndBrokenFilesAreRefused) {
     fs::create_directories(dir);
     std::ofstream(dir / "a.json") << R"({"clips": {"tick": {"duration": 0.05, "layers": [{"wave": "sine", "freq": 900}]}}})";
     std::ofstream(dir / "b.json") << R"({"clips": {"tick": {"duration": 0.05, "layers": [{"wave": "sine"}]}}})";
-    ClipLibrary lib;
+    SoundLibrary lib;
     std::string err;
     EXPECT_FALSE(lib.LoadDirectory(dir.string(), &err));
     EXPECT_NE(err.find("b.json: clip 'tick': the name is already used in"), std::string::npos) << err;
@@ -183,7 +183,7 @@ TEST(Synth, NoteNames) {
 }
 
 TEST(Synth, DurationPitchAndVariants) {
-    ClipLibrary lib;
+    SoundLibrary lib;
     std::string err;
     ASSERT_TRUE(lib.LoadDocument(json::parse(R"({"clips": {"tone": {"duration": 0.25, "variants": [1.0, 2.0],
         "layers": [{"wave": "sine", "freq": 440, "env": {"a": 0.001, "r": 0.01}}]}}})"),

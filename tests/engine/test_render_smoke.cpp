@@ -1,7 +1,7 @@
-// Render smoke test: draws a known scene through the real GL path and checks
-// what the frame shows. Without a display it starts its own Xvfb on a free
-// display number (and stops it after); without Xvfb it tries SDL's
-// offscreen driver. It skips only when neither can give a GL context.
+// Render smoke test: draws known scenes through the real GL path and checks
+// what the frames show. It starts its own Xvfb (which picks a free display
+// and goes with the test process); without Xvfb it uses an existing DISPLAY,
+// else SDL's offscreen driver, and skips only when none gives a GL context.
 #include <gtest/gtest.h>
 
 #include <poll.h>

@@ -1,5 +1,5 @@
 #pragma once
-// RenderSettings: the scene-wide look (sky, fog, blob shadows), changed at run
+// RenderSettings: the scene-wide look (sky, fog, shadows), changed at run
 // time by themes. One set for the running game; scene loads keep it.
 #include <memory>
 

@@ -66,8 +66,8 @@ GLuint Link(const char* vs, const char* fs, std::string* error) {
 
 struct BlobQuad {
     Vec3 center;
-    Vec2 radius;
-    float alpha;
+    Vec2 radius;  // x and z
+    float bottom;  // lowest point of the caster
 };
 
 struct BillboardVertex {
@@ -407,6 +407,10 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
     glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
     glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
     glEnable(GL_SCISSOR_TEST);
+    if (!cam) {  // nothing to look through: an empty view under the 2D layer
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
 
     const Color fogColor = rs.fogColor;
     const Vec4 fogParams(rs.fogStartDistance, std::max(rs.fogEndDistance, rs.fogStartDistance + 0.001f),
@@ -610,7 +614,7 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
             glBindVertexArray(g.quadVao);
             const float plane = rs.shadowPlaneHeight;
             for (const BlobQuad& b : g.blobs) {
-                float height = b.alpha - plane;  // bottom of the object above the plane
+                float height = b.bottom - plane;  // the caster's lowest point above the plane
                 if (height < -0.25f || height > rs.shadowMaxHeight) continue;
                 float fade = 1 - std::clamp(height / rs.shadowMaxHeight, 0.0f, 1.0f);
                 float grow = 1.5f + 0.5f * std::max(height, 0.0f) / rs.shadowMaxHeight;
@@ -620,7 +624,7 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
                 // Cast along the light from a point low in the object, so the
                 // blob leans where the sun puts it but stays at the object's feet.
                 Vec3 at = b.center;
-                float from = b.alpha + (b.center.y - b.alpha) * 0.5f - plane;
+                float from = b.bottom + (b.center.y - b.bottom) * 0.5f - plane;
                 if (lightDir.y < -0.2f && from > 0) at -= lightDir * (from / -lightDir.y);
                 model[3] = Vec4(at.x, plane + 0.01f, at.z, 1);
                 glUniformMatrix4fv(g.bu.model, 1, GL_FALSE, &model[0][0]);

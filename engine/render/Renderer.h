@@ -1,13 +1,13 @@
 #pragma once
 // Renderer: the engine system that draws the world at the end of each frame
 // (World::Render hook), from Camera::Main():
-//   1. clear: black letterbox bars, then the 9:16 view to the sky or a colour
-//   2. opaque renderers, lit by the DirectionalLight, fogged
-//   (before them, the shadow map from the light, when RenderSettings asks for it)
-//   3. blob shadows on the shadow plane (when asked for instead)
-//   4. transparent renderers, back to front
-//   5. billboards (particles)
-//   6. the 2D layer (Canvas2D, ImmediateLabels)
+//   1. the shadow map from the light (RenderSettings::shadows)
+//   2. clear: black letterbox bars, then the 9:16 view to the sky or a colour
+//   3. opaque renderers, lit by the DirectionalLight, shadowed, fogged
+//   4. blob shadows on the shadow plane (when chosen instead of the map)
+//   5. transparent renderers, back to front
+//   6. billboards (particles)
+//   7. the 2D layer (Canvas2D, ImmediateLabels)
 //
 // NullRenderer (headless) keeps the same API: cameras get their aspect and
 // pixel rectangle, labels and the canvas run, nothing is drawn. Register

@@ -26,14 +26,19 @@ void SkinnedBody::BakeMesh(Mesh& out) {
         const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
         const Color tint = r->sharedMaterial() ? r->sharedMaterial()->color() : Color(1);
         const uint32_t base = uint32_t(out.vertices.size());
+        out.vertices.resize(base + src.vertices.size());
+        Vertex* dst = out.vertices.data() + base;
         for (const Vertex& v : src.vertices) {
-            Vertex b = v;
-            b.position = Vec3(m * Vec4(v.position, 1));
-            b.normal = math::Normalized(nm * v.normal);
-            b.color = v.color * tint;
-            out.vertices.push_back(b);
+            dst->position = Vec3(m * Vec4(v.position, 1));
+            dst->normal = glm::normalize(nm * v.normal);
+            dst->uv = v.uv;
+            dst->color = v.color * tint;
+            ++dst;
         }
-        for (uint32_t i : src.indices) out.indices.push_back(base + i);
+        const size_t firstIndex = out.indices.size();
+        out.indices.resize(firstIndex + src.indices.size());
+        uint32_t* idx = out.indices.data() + firstIndex;
+        for (uint32_t i : src.indices) *idx++ = base + i;
     }
     out.Apply();
 }

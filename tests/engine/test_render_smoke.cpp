@@ -1,12 +1,12 @@
-// Render smoke test: draws a known scene through the real GL path and checks
-// what the frame shows. Without a display it starts its own Xvfb on a free
-// display number (and stops it after); without Xvfb it tries SDL's
-// offscreen driver. It skips only when neither can give a GL context.
+// Render smoke test: draws known scenes through the real GL path and checks
+// what the frames show. It starts its own Xvfb (which picks a free display
+// and goes with the test process); without Xvfb it uses an existing DISPLAY,
+// else SDL's offscreen driver, and skips only when none gives a GL context.
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -35,11 +35,6 @@ long RenderTestAllocations();  // test_render.cpp: heap allocations so far, -1 w
 
 namespace {
 
-bool Exists(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0;
-}
-
 std::string FindOnPath(const char* name) {
     const char* path = std::getenv("PATH");
     std::string all = path ? path : "/usr/bin:/bin";
@@ -59,50 +54,54 @@ class PrivateXvfb {
 public:
     ~PrivateXvfb() { Stop(); }
 
-    // Starts Xvfb on the first free display from a number derived from the
-    // pid (tests run in parallel); true once its socket is up.
+    // Starts Xvfb on a display number it picks itself (-displayfd: no race
+    // with other test processes starting servers); true once it is ready.
     bool Start(const std::string& binary, std::string* why) {
         if (pid_ > 0) return true;
-        int base = 80 + int(::getpid() % 400);
-        for (int attempt = 0; attempt < 20; ++attempt) {
-            int n = base + attempt * 7;
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            std::string sock = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (Exists(lock) || Exists(sock)) continue;
-            pid_t pid = ::fork();
-            if (pid < 0) break;
-            if (pid == 0) {
-                // The server goes when the test process goes, however it ends.
-                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-                std::string disp = ":" + std::to_string(n);
-                freopen("/dev/null", "w", stdout);
-                freopen("/dev/null", "w", stderr);
-                ::execl(binary.c_str(), binary.c_str(), disp.c_str(), "-screen", "0", "1024x1024x24", "-nolisten",
-                        "tcp", "-noreset", static_cast<char*>(nullptr));
-                ::_exit(127);
-            }
-            auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            bool exited = false;
-            while (std::chrono::steady_clock::now() < deadline) {
-                int status = 0;
-                if (::waitpid(pid, &status, WNOHANG) == pid) {
-                    exited = true;
-                    break;
-                }
-                if (Exists(sock)) {
-                    pid_ = pid;
-                    display_ = ":" + std::to_string(n);
-                    return true;
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            if (!exited) {
-                ::kill(pid, SIGKILL);
-                ::waitpid(pid, nullptr, 0);
-            }
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            if (why) *why = "cannot make a pipe for Xvfb";
+            return false;
         }
-        if (why) *why = "Xvfb did not start on any free display";
-        return false;
+        pid_t pid = ::fork();
+        if (pid < 0) {
+            ::close(fds[0]);
+            ::close(fds[1]);
+            if (why) *why = "cannot fork for Xvfb";
+            return false;
+        }
+        if (pid == 0) {
+            // The server goes when the test process goes, however it ends.
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::close(fds[0]);
+            if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) ::_exit(126);
+            std::string fd = std::to_string(fds[1]);
+            ::execl(binary.c_str(), binary.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24",
+                    "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        ::close(fds[1]);
+        // Xvfb writes the display number and a newline once it accepts clients.
+        std::string number;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fds[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char c = 0;
+            if (::read(fds[0], &c, 1) != 1) break;  // closed: the server failed
+            if (c == '\n') break;
+            number += c;
+        }
+        ::close(fds[0]);
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+            if (why) *why = "Xvfb did not start (" + binary + " -displayfd)";
+            return false;
+        }
+        pid_ = pid;
+        display_ = ":" + number;
+        return true;
     }
 
     void Stop() {

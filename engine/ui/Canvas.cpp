@@ -18,13 +18,13 @@ Vec4 Canvas::Viewport(Vec2 w) {
 Vec2 Canvas::WindowToCanvas(Vec2 p, Vec2 w) {
     Vec4 vp = Viewport(w);
     float s = Scale(w);
-    return {(p.x - vp.x) / s, (vp.y + vp.w - p.y) / s};
+    return {(p.x - vp.x) / s, (p.y - vp.y) / s};
 }
 
 Vec2 Canvas::CanvasToWindow(Vec2 c, Vec2 w) {
     Vec4 vp = Viewport(w);
     float s = Scale(w);
-    return {vp.x + c.x * s, vp.y + vp.w - c.y * s};
+    return {vp.x + c.x * s, vp.y + c.y * s};
 }
 
 }  // namespace eng

@@ -1,7 +1,8 @@
 #pragma once
 // Canvas units: the UI is laid out on a portrait reference resolution of
-// 1080 x 1920, origin at the bottom left, y up. The window shows the canvas
-// letterboxed (the largest 9:16 rectangle centred in the window).
+// 1080 x 1920, origin at the top left, y down (as the 2D draw layer,
+// Canvas2D, uses). The window shows the canvas letterboxed (the largest 9:16
+// rectangle centred in the window).
 #include "engine/core/MathUtil.h"
 
 namespace eng {
@@ -23,7 +24,7 @@ public:
     // The letterboxed viewport inside a window of the given size, in window
     // pixels with the origin at the top left: x, y, width, height.
     static Vec4 Viewport(Vec2 windowSize);
-    // Window pixels (origin top left) to canvas units (origin bottom left).
+    // Window pixels (origin top left) to canvas units (origin top left).
     static Vec2 WindowToCanvas(Vec2 windowPixels, Vec2 windowSize);
     static Vec2 CanvasToWindow(Vec2 canvas, Vec2 windowSize);
     // Pixels per canvas unit.

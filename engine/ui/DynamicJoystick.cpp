@@ -14,6 +14,7 @@ void DynamicJoystick::BaseDown(const PointerData& e) {
 void DynamicJoystick::BaseDrag(const PointerData& e) {
     float r = ringRadius;
     Vec2 offset = (e.position - ring_) / r;
+    offset.y = -offset.y;  // up the screen is +y
     float m = glm::length(offset);
     Vec2 n = m > 0 ? offset / m : Vec2(0);
     HandleInput(m, n, r);

@@ -1,7 +1,8 @@
 #pragma once
 // DynamicJoystick: an on-screen joystick whose ring appears under the finger
 // and whose handle follows it. Direction() is the handle offset in ring
-// radii (length at most 1, zero inside the dead zone). Subclasses extend the
+// radii with +y pointing up the screen (length at most 1, zero inside the
+// dead zone); positions are canvas units (y down). Subclasses extend the
 // touch handling through the virtual hooks.
 #include "engine/ui/EventSystem.h"
 
@@ -17,7 +18,7 @@ public:
 
     Vec2 Direction() const { return input_; }
     Vec2 ringPosition() const { return ring_; }
-    Vec2 handlePosition() const { return ring_ + handle_; }  // canvas units
+    Vec2 handlePosition() const { return ring_ + Vec2(handle_.x, -handle_.y); }  // canvas units
     bool ringVisible() const { return ringVisible_; }
     bool pressed() const { return pressed_; }
 

@@ -19,10 +19,11 @@ TEST(CanvasMapping, LetterboxesPortraitCanvas) {
     EXPECT_NEAR(c.y, 960, 1e-2);
     Vec2 back = Canvas::CanvasToWindow(c, win);
     EXPECT_NEAR(back.x, 960, 1e-2);
-    // Top left of the window column is canvas (0, 1920).
+    // Top left of the window column is canvas (0, 0); its bottom is y 1920.
     Vec2 tl = Canvas::WindowToCanvas(Vec2(vp.x, 0), win);
     EXPECT_NEAR(tl.x, 0, 1e-2);
-    EXPECT_NEAR(tl.y, 1920, 1e-2);
+    EXPECT_NEAR(tl.y, 0, 1e-2);
+    EXPECT_NEAR(Canvas::WindowToCanvas(Vec2(vp.x, 1080), win).y, 1920, 1e-2);
 }
 
 TEST(Joystick, FollowsFingerWithinRangeAndDeadZone) {
@@ -46,10 +47,10 @@ TEST(Joystick, FollowsFingerWithinRangeAndDeadZone) {
     EXPECT_EQ(js->Direction(), Vec2(0));
     frame(PointerEvent::Type::Move, {550, 500});
     EXPECT_NEAR(js->Direction().x, 0.5f, 1e-3);
-    frame(PointerEvent::Type::Move, {500, 800});  // beyond the ring: clamped to length 1
+    frame(PointerEvent::Type::Move, {500, 200});  // far up the screen: clamped to length 1
     EXPECT_NEAR(js->Direction().y, 1.0f, 1e-3);
     EXPECT_NEAR(glm::length(js->Direction()), 1.0f, 1e-3);
-    frame(PointerEvent::Type::Up, {500, 800});
+    frame(PointerEvent::Type::Up, {500, 200});
     EXPECT_FALSE(js->ringVisible());
     EXPECT_EQ(js->Direction(), Vec2(0));
 }

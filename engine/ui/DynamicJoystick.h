@@ -35,7 +35,8 @@ protected:
     // Updates the handle and Direction from the finger offset: distance m in
     // ring radii and normalized direction n.
     virtual void HandleInput(float m, Vec2 n, float r);
-    void MoveRing(Vec2 delta) { ring_ += delta; }
+    // Moves the ring by a delta in canvas units with +y up the screen (as n in HandleInput).
+    void MoveRing(Vec2 delta) { ring_ += Vec2(delta.x, -delta.y); }
     void SetRingVisible(bool v) { ringVisible_ = v; }
     void PlaceRing(Vec2 p) { ring_ = p; }
 

@@ -64,38 +64,28 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
             for (auto f = it->begin(); f != it->end(); ++f)
                 if (f.key() != "rotation" && f.key() != "position")
                     return fail(tw + ": unknown field \"" + f.key() + "\"");
-            float last = -1;
-            if (it->contains("rotation")) {
-                const auto& keys = (*it)["rotation"];
-                if (!keys.is_array() || keys.empty()) return fail(tw + ": \"rotation\" must be a non-empty array");
+            // Keys of one kind: [time, x, y, z], times rising inside the clip.
+            auto readKeys = [&](const char* kind, auto& out, auto convert) {
+                if (!it->contains(kind)) return true;
+                const auto& keys = (*it)[kind];
+                std::string kw = tw + ": " + kind;
+                if (!keys.is_array() || keys.empty()) return fail(kw + " must be a non-empty array"), false;
+                float last = -1;
                 for (size_t i = 0; i < keys.size(); ++i) {
                     float t;
-                    Vec3 e;
-                    if (!ReadKey(keys[i], t, e))
-                        return fail(tw + ": rotation key " + std::to_string(i) + " must be [time, x, y, z]");
+                    Vec3 v;
+                    std::string ki = kw + " key " + std::to_string(i);
+                    if (!ReadKey(keys[i], t, v)) return fail(ki + " must be [time, x, y, z]"), false;
                     if (t < 0 || t > clip->length + 1e-4f || t <= last)
-                        return fail(tw + ": rotation key " + std::to_string(i) +
-                                    " time must rise and lie within the clip's length");
+                        return fail(ki + " time must rise and lie within the clip's length"), false;
                     last = t;
-                    track.rotations.push_back({t, math::Euler(e)});
+                    out.push_back({t, convert(v)});
                 }
-            }
-            last = -1;
-            if (it->contains("position")) {
-                const auto& keys = (*it)["position"];
-                if (!keys.is_array() || keys.empty()) return fail(tw + ": \"position\" must be a non-empty array");
-                for (size_t i = 0; i < keys.size(); ++i) {
-                    float t;
-                    Vec3 p;
-                    if (!ReadKey(keys[i], t, p))
-                        return fail(tw + ": position key " + std::to_string(i) + " must be [time, x, y, z]");
-                    if (t < 0 || t > clip->length + 1e-4f || t <= last)
-                        return fail(tw + ": position key " + std::to_string(i) +
-                                    " time must rise and lie within the clip's length");
-                    last = t;
-                    track.positions.push_back({t, p});
-                }
-            }
+                return true;
+            };
+            if (!readKeys("rotation", track.rotations, [](const Vec3& e) { return math::Euler(e); }) ||
+                !readKeys("position", track.positions, [](const Vec3& p) { return p; }))
+                return nullptr;
             clip->tracks.push_back(std::move(track));
         }
     }
@@ -162,19 +152,24 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
 }
 
 std::unique_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, std::string& error) {
+    nlohmann::json j;
+    if (!ReadJsonFile(path, j, error)) return nullptr;
+    return FromJson(j, path, error);
+}
+
+bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
     std::ifstream in(path);
     if (!in) {
         error = path + ": cannot be opened";
-        return nullptr;
+        return false;
     }
-    nlohmann::json j;
     try {
-        in >> j;
+        in >> out;
     } catch (const nlohmann::json::exception& e) {
         error = path + ": bad JSON: " + e.what();
-        return nullptr;
+        return false;
     }
-    return FromJson(j, path, error);
+    return true;
 }
 
 const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {
@@ -183,26 +178,27 @@ const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {
     return nullptr;
 }
 
-Quat AnimationClip::SampleRotation(const BoneTrack& t, float time) {
-    const auto& k = t.rotations;
-    if (k.empty()) return Quat(1, 0, 0, 0);
+namespace {
+// Interpolates keys at `time`, holding the first and last values outside them.
+template <class Key, class V, class Mix>
+V SampleKeys(const std::vector<Key>& k, float time, V none, Mix mix) {
+    if (k.empty()) return none;
     if (time <= k.front().time) return k.front().value;
     if (time >= k.back().time) return k.back().value;
     size_t i = FindSegment(k, time);
     float span = k[i + 1].time - k[i].time;
     float u = span > 0 ? (time - k[i].time) / span : 0;
-    return math::Slerp(k[i].value, k[i + 1].value, u);
+    return mix(k[i].value, k[i + 1].value, u);
+}
+}  // namespace
+
+Quat AnimationClip::SampleRotation(const BoneTrack& t, float time) {
+    return SampleKeys(t.rotations, time, Quat(1, 0, 0, 0), math::Slerp);
 }
 
 Vec3 AnimationClip::SamplePosition(const BoneTrack& t, float time) {
-    const auto& k = t.positions;
-    if (k.empty()) return Vec3(0);
-    if (time <= k.front().time) return k.front().value;
-    if (time >= k.back().time) return k.back().value;
-    size_t i = FindSegment(k, time);
-    float span = k[i + 1].time - k[i].time;
-    float u = span > 0 ? (time - k[i].time) / span : 0;
-    return glm::mix(k[i].value, k[i + 1].value, u);
+    return SampleKeys(t.positions, time, Vec3(0),
+                      [](const Vec3& a, const Vec3& b, float u) { return glm::mix(a, b, u); });
 }
 
 bool ClipLibrary::LoadDirectory(const std::string& dir, std::vector<std::string>& errors) {

@@ -1,9 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
 #include <algorithm>
-#include <fstream>
 #include <initializer_list>
-#include <mutex>
 
 #include "engine/core/Hash.h"
 #include "engine/core/Log.h"
@@ -382,18 +380,8 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlo
 std::shared_ptr<const AnimatorController> AnimatorController::LoadFile(const std::string& path,
                                                                        const ClipLibrary& clips,
                                                                        std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return nullptr;
-    }
     nlohmann::json j;
-    try {
-        in >> j;
-    } catch (const nlohmann::json::exception& e) {
-        error = path + ": bad JSON: " + e.what();
-        return nullptr;
-    }
+    if (!ReadJsonFile(path, j, error)) return nullptr;
     return FromJson(j, path, clips, error);
 }
 

@@ -1,5 +1,7 @@
 #include "engine/anim/Rig.h"
 
+#include "engine/anim/AnimationClip.h"
+
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>
@@ -215,22 +217,8 @@ std::shared_ptr<const RigDescription> RigDescription::FromJson(const nlohmann::j
 }
 
 std::shared_ptr<const RigDescription> RigDescription::LoadFile(const std::string& path, std::string& error) {
-    auto read = [&](const std::string& f, nlohmann::json& j) {
-        std::ifstream in(f);
-        if (!in) {
-            error = f + ": cannot be opened";
-            return false;
-        }
-        try {
-            in >> j;
-        } catch (const nlohmann::json::exception& e) {
-            error = f + ": bad JSON: " + e.what();
-            return false;
-        }
-        return true;
-    };
     nlohmann::json j;
-    if (!read(path, j)) return nullptr;
+    if (!ReadJsonFile(path, j, error)) return nullptr;
     std::shared_ptr<const RigDescription> base;
     if (j.is_object() && j.contains("base")) {
         if (!j["base"].is_string()) return error = path + ": rig: \"base\" must be a rig name", nullptr;

@@ -92,6 +92,7 @@ struct PhysicsImpl {
     bool orderDirty = true;
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool attachDirty = false;
+    bool anyUnbuilt = false;  // colliders registered since the last sync
     uint32_t matrixSeen = 0;
 
     std::vector<TriggerPair> pairs, nextPairs, exits, enters;

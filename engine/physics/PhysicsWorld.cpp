@@ -164,6 +164,7 @@ void PhysicsImpl::Register(Collider* c) {
     r->slot = bodies.size();
     c->body_ = r.get();
     bodies.push_back(std::move(r));
+    anyUnbuilt = true;
 }
 
 void PhysicsImpl::Unregister(Collider* c) {
@@ -479,10 +480,19 @@ void PhysicsImpl::SyncAll(bool inStep) {
     for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get(), inStep);
     BuildJoints();
     syncedFrame = Time::FrameCount();
+    anyUnbuilt = false;
 }
 
 void PhysicsImpl::EnsureSynced() {
-    if (syncedFrame != Time::FrameCount()) SyncAll();
+    if (syncedFrame != Time::FrameCount()) {
+        SyncAll();
+    } else if (anyUnbuilt) {
+        // Colliders created since this frame's sync take part at once.
+        for (size_t i = 0; i < bodies.size(); ++i)
+            if (!bodies[i]->built) SyncOne(bodies[i].get());
+        BuildJoints();
+    }
+    anyUnbuilt = false;
 }
 
 // ---- the step ---------------------------------------------------------------------------

@@ -34,7 +34,8 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
-        return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u);
+        return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
+               !PhysicsImpl::SameFamily(r, self);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? cr.m_hitNormalLocal
@@ -66,7 +67,8 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
-        return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u);
+        return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
+               !PhysicsImpl::SameFamily(r, self);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -158,6 +160,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     const bool stepping = cc->grounded_ && glm::length(horizontal) > kTiny && delta.y <= 0;
     const float stepLimit = std::max(0.0f, cc->stepOffset) + 1e-3f;
     float lifted = 0;
+    bool landed = false;
 
     // One try of the three passes; false when a step-up ended on something
     // that is not a step (too steep, or its edge above the step offset).
@@ -201,6 +204,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
             if (i == 0 && stepUsed > 0 && !onStep) return false;
             if (walkable(n)) {
                 flags |= kCollidedBelow;
+                landed = true;
                 break;
             }
             flags |= kCollidedSides;
@@ -216,12 +220,13 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         pos = settled;
         flags = 0;
         cc->hits_.clear();
+        landed = false;
         passes(0);
     }
 
     // Ground under the capsule after the move: a short probe.
-    bool grounded = false;
-    if (delta.y <= 0 || lifted < kTiny) {
+    bool grounded = landed;
+    if (!landed && (delta.y <= 0 || lifted < kTiny)) {
         Vec3 keep = pos;
         MoverSweep cb(self, btVector3(0, -1, 0));
         float probe = skin + 0.05f;

@@ -37,6 +37,11 @@ enum CollisionFlags : uint8_t {
 
 class CharacterController : public Collider {
 public:
+    CharacterController() {
+        hits_.reserve(8);
+        deliver_.reserve(8);
+    }
+
     float radius = 0.5f;
     float height = 2.0f;       // end to end, caps included
     float stepOffset = 0.3f;   // highest ledge climbed without a jump
@@ -45,6 +50,7 @@ public:
     float minMoveDistance = 0; // shorter moves are skipped
 
     Shape shape() const override { return Shape::Capsule; }
+    Vec3 Dimensions() const override { return {radius, height, 1}; }
 
     // Moves by `delta` (world units); returns the collision flags of the move.
     uint8_t Move(const Vec3& delta);

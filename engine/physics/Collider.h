@@ -27,6 +27,9 @@ public:
     bool isTrigger = false;
 
     virtual Shape shape() const = 0;
+    // The shape's own sizes: box (size); sphere (radius, 0, 0); capsule
+    // (radius, height, direction).
+    virtual Vec3 Dimensions() const = 0;
 
     // The live Rigidbody on this object or its nearest ancestor, if any.
     Rigidbody* attachedRigidbody() const;
@@ -60,12 +63,14 @@ class BoxCollider : public Collider {
 public:
     Vec3 size{1};  // full extents along the local axes
     Shape shape() const override { return Shape::Box; }
+    Vec3 Dimensions() const override { return size; }
 };
 
 class SphereCollider : public Collider {
 public:
     float radius = 0.5f;
     Shape shape() const override { return Shape::Sphere; }
+    Vec3 Dimensions() const override { return {radius, 0, 0}; }
 };
 
 class CapsuleCollider : public Collider {
@@ -74,6 +79,7 @@ public:
     float height = 2.0f;  // end to end, caps included
     int direction = 1;    // the long axis: 0 = x, 1 = y, 2 = z
     Shape shape() const override { return Shape::Capsule; }
+    Vec3 Dimensions() const override { return {radius, height, float(direction < 0 ? 0 : direction > 2 ? 2 : direction)}; }
 };
 
 }  // namespace eng

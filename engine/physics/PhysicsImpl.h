@@ -40,6 +40,7 @@ struct ColliderBody {
     int layer = 0;
     bool kinematic = false;
     bool scenery = true;  // a static collider that never moved
+    uint64_t family = 0;  // serial of the mover this collider belongs to (0: none)
     int depth = 0;
 
     Vec3 offPos{0};  // shape centre in the object's frame (scaled)
@@ -69,6 +70,11 @@ struct TriggerPair {
     bool operator==(const TriggerPair& o) const { return sa == o.sa && sb == o.sb; }
 };
 
+// Broadphase filter: the layer matrix, and no pairs inside one character.
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
@@ -78,6 +84,7 @@ struct PhysicsImpl {
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;
     std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records
@@ -85,6 +92,7 @@ struct PhysicsImpl {
     bool orderDirty = true;
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool attachDirty = false;
+    bool anyUnbuilt = false;  // colliders registered since the last sync
     uint32_t matrixSeen = 0;
 
     std::vector<TriggerPair> pairs, nextPairs, exits, enters;
@@ -118,8 +126,8 @@ struct PhysicsImpl {
     void BuildJoints();
 
     // The step.
-    void SyncAll();
-    void SyncOne(ColliderBody* r);
+    void SyncAll(bool inStep = false);
+    void SyncOne(ColliderBody* r, bool inStep = false);
     void EnsureSynced();
     void Step(float dt);
     void WriteBack();
@@ -127,6 +135,9 @@ struct PhysicsImpl {
     void Interpolate();
 
     // Filtering.
+    static bool SameFamily(const ColliderBody* a, const ColliderBody* b) {
+        return a->family != 0 && a->family == b->family;
+    }
     static bool Passes(const ColliderBody* r, uint32_t mask, QueryTriggers t) {
         return r && r->collider && r->inWorld && (mask & (1u << r->layer)) &&
                (!r->trigger || t == QueryTriggers::Collide);

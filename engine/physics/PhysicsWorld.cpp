@@ -1,7 +1,9 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -18,17 +20,7 @@ struct ShapeSpec {
 };
 
 ShapeSpec SpecOf(const Collider* c) {
-    ShapeSpec s{c->shape(), c->center, Vec3(0), glm::abs(c->gameObject()->transform().lossyScale())};
-    if (auto* cc = dynamic_cast<const CharacterController*>(c)) {
-        s.dims = Vec3(cc->radius, cc->height, 1);
-    } else if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
-        s.dims = b->size;
-    } else if (auto* sp = dynamic_cast<const SphereCollider*>(c)) {
-        s.dims = Vec3(sp->radius, 0, 0);
-    } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
-        s.dims = Vec3(cap->radius, cap->height, float(std::clamp(cap->direction, 0, 2)));
-    }
-    return s;
+    return ShapeSpec{c->shape(), c->center, c->Dimensions(), glm::abs(c->gameObject()->transform().lossyScale())};
 }
 
 std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& s) {
@@ -102,7 +94,33 @@ void Deliver(Collider* self, Collider* other, bool enter) {
 
 // ---- records --------------------------------------------------------------------------
 
+// Bullet's heap use, counted (its allocator is malloc either way, so memory
+// taken before the counter was installed is freed the same way).
+std::atomic<long> g_libraryAllocations{0};
+void* CountingAlloc(size_t n) {
+    g_libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void CountingFree(void* p) { std::free(p); }
+
+bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
+        return false;
+    const ColliderBody* a = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+    const ColliderBody* b = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+    return !(a && b && PhysicsImpl::SameFamily(a, b));
+}
+
 PhysicsImpl::PhysicsImpl() {
+    static const bool counting = [] {
+        btAlignedAllocSetCustom(CountingAlloc, CountingFree);
+        return true;
+    }();
+    (void)counting;
+    world.getPairCache()->setOverlapFilterCallback(&filter);
+    // Most of our proxies move every step (animated limbs, movers): pairing
+    // the moved tree against itself once per step beats pairing leaf by leaf.
+    broadphase.m_deferedcollide = true;
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();
@@ -146,6 +164,7 @@ void PhysicsImpl::Register(Collider* c) {
     r->slot = bodies.size();
     c->body_ = r.get();
     bodies.push_back(std::move(r));
+    anyUnbuilt = true;
 }
 
 void PhysicsImpl::Unregister(Collider* c) {
@@ -201,6 +220,9 @@ void PhysicsImpl::Build(ColliderBody* r) {
     r->offPos = s.center * go->transform().lossyScale();
     r->shape = MakeShape(s);
     r->attached = r->isController ? nullptr : LiveRigidbodyOf(go);
+    r->family = 0;
+    for (const Transform* tr = &go->transform(); tr && !r->family; tr = tr->parent())
+        if (auto* mover = tr->gameObject()->GetComponent<CharacterController>()) r->family = mover->serial();
 
     Vec3 pos = go->transform().position();
     Quat rot = go->transform().rotation();
@@ -368,7 +390,7 @@ void PhysicsImpl::BuildJoints() {
 
 // ---- sync -------------------------------------------------------------------------------
 
-void PhysicsImpl::SyncOne(ColliderBody* r) {
+void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     Collider* c = r->collider;
     if (!r->built || r->needsRebuild) {
         Rebuild(r);
@@ -411,7 +433,7 @@ void PhysicsImpl::SyncOne(ColliderBody* r) {
             b->setInterpolationWorldTransform(pose);
             b->activate(true);
         }
-        world.updateSingleAabb(b);
+        if (!inStep) world.updateSingleAabb(b);
         r->lastPos = t.position();
         r->lastRot = t.rotation();
         return;
@@ -433,10 +455,11 @@ void PhysicsImpl::SyncOne(ColliderBody* r) {
                                   btCollisionObject::CF_KINEMATIC_OBJECT);
         r->obj->forceActivationState(DISABLE_DEACTIVATION);
     }
-    world.updateSingleAabb(r->obj.get());
+    // The step refreshes the bounds of everything active itself.
+    if (!inStep) world.updateSingleAabb(r->obj.get());
 }
 
-void PhysicsImpl::SyncAll() {
+void PhysicsImpl::SyncAll(bool inStep) {
     if (matrixSeen != Physics::MatrixVersion()) {
         matrixSeen = Physics::MatrixVersion();
         for (auto& b : bodies)
@@ -454,19 +477,28 @@ void PhysicsImpl::SyncAll() {
         }
     }
     // Index loop: a rebuild never adds or removes records.
-    for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get());
+    for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get(), inStep);
     BuildJoints();
     syncedFrame = Time::FrameCount();
+    anyUnbuilt = false;
 }
 
 void PhysicsImpl::EnsureSynced() {
-    if (syncedFrame != Time::FrameCount()) SyncAll();
+    if (syncedFrame != Time::FrameCount()) {
+        SyncAll();
+    } else if (anyUnbuilt) {
+        // Colliders created since this frame's sync take part at once.
+        for (size_t i = 0; i < bodies.size(); ++i)
+            if (!bodies[i]->built) SyncOne(bodies[i].get());
+        BuildJoints();
+    }
+    anyUnbuilt = false;
 }
 
 // ---- the step ---------------------------------------------------------------------------
 
 void PhysicsImpl::Step(float dt) {
-    SyncAll();
+    SyncAll(true);
     world.stepSimulation(dt, 0, dt);
     WriteBack();
     ++steps;
@@ -614,6 +646,7 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::TriggerPairCount() const { return impl_->pairs.size(); }
 long PhysicsWorld::StepCount() const { return impl_->steps; }
+long PhysicsWorld::LibraryAllocations() { return g_libraryAllocations.load(std::memory_order_relaxed); }
 
 // ---- queries ----------------------------------------------------------------------------
 

@@ -50,6 +50,8 @@ public:
     size_t ColliderCount() const;
     size_t TriggerPairCount() const;
     long StepCount() const;
+    // Heap allocations made by the physics library so far (all worlds).
+    static long LibraryAllocations();
 
     PhysicsImpl& impl() { return *impl_; }
 

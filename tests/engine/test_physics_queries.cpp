@@ -162,3 +162,13 @@ TEST_F(QueryTest, QueriesSeeMovesAfterSync) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(QueryTest, CollidersCreatedThisFrameAreSeenAtOnce) {
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));  // this frame is synced now
+    auto* s = Add<SphereCollider>("late", {0, 0, 0});
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, s);
+}
+}  // namespace

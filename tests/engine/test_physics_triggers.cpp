@@ -195,3 +195,47 @@ TEST_F(TriggerTest, CallbackMayDeactivateItsObject) {
 }
 
 }  // namespace
+
+namespace {
+// The parts of one character (under one mover) never meet each other or its
+// capsule; another character's parts do.
+TEST_F(TriggerTest, OneCharactersPartsDoNotMeetEachOther) {
+    auto character = [&](const char* name, Vec3 at) {
+        GameObject* root = w.CreateObject(name);
+        root->transform().SetPosition(at);
+        auto* cc = root->AddComponent<CharacterController>();
+        cc->center = {0, 1, 0};
+        root->AddComponent<Events>();
+        for (int i = 0; i < 2; ++i) {
+            GameObject* limb = w.CreateObject(std::string(name) + "_hand" + std::to_string(i), &root->transform());
+            limb->transform().SetLocalPosition({at.x > 0 ? -0.6f : 0.6f, 1 + 0.2f * float(i), 0});  // reaching out
+            auto* s = limb->AddComponent<SphereCollider>();
+            s->radius = 0.3f;
+            s->isTrigger = true;
+            limb->AddComponent<Rigidbody>()->SetKinematic(true);
+            limb->AddComponent<Events>();
+        }
+        return root;
+    };
+    GameObject* a = character("a", {0, 0, 0});
+    GameObject* b = character("b", {5, 0, 0});
+    Steps(2);
+    EXPECT_TRUE(Log(a).empty());
+    EXPECT_TRUE(Log(a->transform().GetChild(0)->gameObject()).empty());
+    // b walks into a: its capsule is blocked by a's capsule (the hands are
+    // triggers), and the hands of each report the other's parts.
+    auto* cc = b->GetComponent<CharacterController>();
+    for (int i = 0; i < 40; ++i) {
+        cc->Move({-0.1f, 0, 0});
+        Steps(1);
+    }
+    EXPECT_NEAR(b->transform().position().x, 2 * cc->radius, 0.05f);
+    GameObject* aHand = a->transform().GetChild(0)->gameObject();
+    bool sawB = false;
+    for (auto& e : Log(aHand)) {
+        EXPECT_EQ(e.find("enter a"), std::string::npos) << e;
+        sawB = sawB || e.rfind("enter b", 0) == 0;
+    }
+    EXPECT_TRUE(sawB);
+}
+}  // namespace

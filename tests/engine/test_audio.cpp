@@ -231,6 +231,10 @@ TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabled) {
     EXPECT_FALSE(s->isPlaying());
     go->SetActive(true);
     EXPECT_TRUE(s->isPlaying());
+    go->SetActive(false);
+    EXPECT_FALSE(s->isPlaying());
+    go->SetActive(true);
+    EXPECT_TRUE(s->isPlaying()) << "a pooled object that comes back starts again";
 }
 
 TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {

@@ -16,10 +16,7 @@ void AudioSource::OnEnable() {
         sys->Register(this);
         registered_ = true;
     }
-    if (playOnAwake && !awakePlayed_) {
-        awakePlayed_ = true;
-        Play();
-    }
+    if (playOnAwake) Play();
 }
 
 void AudioSource::OnDisable() {

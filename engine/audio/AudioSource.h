@@ -30,7 +30,7 @@ public:
     AudioRolloff rolloff = AudioRolloff::Logarithmic;
     bool loop = false;
     bool mute = false;
-    bool playOnAwake = false;   // starts playing when first enabled
+    bool playOnAwake = false;   // starts playing whenever its object becomes active
 
     // Starts the clip from its beginning (restarts when already playing).
     void Play();
@@ -59,7 +59,6 @@ private:
     float time_ = 0;
     int voice_ = -1;             // main voice in the mixer, -1 none
     bool registered_ = false;
-    bool awakePlayed_ = false;
 };
 
 // The ears of the world: position and right vector come from its transform.

@@ -2,7 +2,10 @@
 // playback, stop, volume, the null device's timing and the device fallback.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -228,6 +231,10 @@ TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabled) {
     EXPECT_FALSE(s->isPlaying());
     go->SetActive(true);
     EXPECT_TRUE(s->isPlaying());
+    go->SetActive(false);
+    EXPECT_FALSE(s->isPlaying());
+    go->SetActive(true);
+    EXPECT_TRUE(s->isPlaying()) << "a pooled object that comes back starts again";
 }
 
 TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
@@ -235,4 +242,33 @@ TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
     AudioSystem sys(AudioDeviceMode::Sdl);
     unsetenv("SDL_AUDIODRIVER");
     EXPECT_EQ(sys.mode(), AudioDeviceMode::Null);
+}
+
+TEST(AudioDevice, TheSdlCallbackMixesThePlayingSources) {
+    // SDL's disk driver stands in for a sound card: it pulls from our
+    // callback on its own thread, at the device's pace.
+    const auto out = std::filesystem::temp_directory_path() / ("tv_audio_" + std::to_string(::getpid()) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+        Time::Reset();
+        World world;
+        auto* audio = world.AddSystem(std::make_unique<AudioSystem>(AudioDeviceMode::Sdl));
+        unsetenv("SDL_AUDIODRIVER");
+        if (audio->mode() != AudioDeviceMode::Sdl) GTEST_SKIP() << "SDL has no disk audio driver here";
+        auto* s = world.CreateObject("src")->AddComponent<AudioSource>();
+        s->clip = ConstantClip(0.2f);
+        s->loop = true;
+        s->Play();
+        float peak = 0;
+        for (int i = 0; i < 300 && peak < 0.4f; ++i) {  // up to 3 s on a busy machine
+            world.Step(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            peak = audio->lastLevels().peakLeft;
+        }
+        EXPECT_NEAR(peak, 0.5f, 1e-3f);
+        EXPECT_TRUE(s->isPlaying());
+    }
+    unsetenv("SDL_DISKAUDIOFILE");
+    std::filesystem::remove(out);
 }

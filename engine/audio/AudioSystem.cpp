@@ -105,7 +105,7 @@ void AudioSystem::Unregister(AudioListener* l) {
 }
 
 void AudioSystem::QueueOneShot(AudioSource* s, ClipRef clip, float volumeScale) {
-    if (!clip || clip->frames() == 0) return;
+    if (!clip || clip->frames() == 0 || clip->frequency <= 0) return;
     if (pendingShots_.size() >= size_t(kMaxVoices)) return;  // more than the mixer could start anyway
     pendingShots_.push_back({Ref<AudioSource>(s), std::move(clip), volumeScale});
 }
@@ -175,7 +175,7 @@ void AudioSystem::Sync() {
     for (AudioSource* s : sources_) {
         if (s->startPending_) {
             s->startPending_ = false;
-            if (!s->clip || s->clip->frames() == 0) {
+            if (!s->clip || s->clip->frames() == 0 || s->clip->frequency <= 0) {
                 s->playing_ = false;
             } else {
                 int i = s->voice_ >= 0 ? s->voice_ : AllocVoice();

@@ -105,19 +105,23 @@ void AudioSystem::Unregister(AudioListener* l) {
 }
 
 void AudioSystem::QueueOneShot(AudioSource* s, ClipRef clip, float volumeScale) {
-    if (!clip || clip->frames() == 0) return;
+    if (!clip || clip->frames() == 0 || clip->frequency <= 0) return;
     if (pendingShots_.size() >= size_t(kMaxVoices)) return;  // more than the mixer could start anyway
     pendingShots_.push_back({Ref<AudioSource>(s), std::move(clip), volumeScale});
 }
 
 void AudioSystem::StopVoicesOf(AudioSource* s) {
     {
+        // The voices fade out over the next block (no click) and are freed
+        // at the hand-over after that.
         std::lock_guard<std::mutex> lock(mutex_);
         for (int i = 0; i < kMaxVoices; ++i)
-            if (slots_[i].inUse && slots_[i].owner.get() == s) voices_[i].active = false;
+            if (slots_[i].inUse && !slots_[i].releasing && slots_[i].owner.get() == s) {
+                voices_[i].release = true;
+                slots_[i].releasing = true;
+                slots_[i].owner.Reset();
+            }
     }
-    for (int i = 0; i < kMaxVoices; ++i)
-        if (slots_[i].inUse && slots_[i].owner.get() == s) FreeVoice(i);
     pendingShots_.erase(std::remove_if(pendingShots_.begin(), pendingShots_.end(),
                                        [s](const PendingShot& p) { return p.owner.get() == s; }),
                         pendingShots_.end());
@@ -149,8 +153,11 @@ void AudioSystem::Sync() {
         Voice& v = voices_[i];
         AudioSource* owner = slot.owner.get();
         const bool ownerLive = owner && owner->registered_;
-        if (!ownerLive) v.active = false;
-        if (ownerLive && !slot.oneShot && owner->voice_ == i) {
+        if (!ownerLive && !slot.releasing) {
+            v.release = true;
+            slot.releasing = true;
+        }
+        if (ownerLive && !slot.releasing && !slot.oneShot && owner->voice_ == i) {
             owner->time_ = v.clip ? float(v.position / double(v.clip->frequency)) : 0.0f;
             if (!v.active) {
                 if (!owner->startPending_) owner->playing_ = false;  // unless played again since
@@ -168,7 +175,7 @@ void AudioSystem::Sync() {
     for (AudioSource* s : sources_) {
         if (s->startPending_) {
             s->startPending_ = false;
-            if (!s->clip || s->clip->frames() == 0) {
+            if (!s->clip || s->clip->frames() == 0 || s->clip->frequency <= 0) {
                 s->playing_ = false;
             } else {
                 int i = s->voice_ >= 0 ? s->voice_ : AllocVoice();
@@ -214,7 +221,7 @@ void AudioSystem::Sync() {
 
     for (int i = 0; i < kMaxVoices; ++i) {
         Slot& slot = slots_[i];
-        if (!slot.inUse) continue;
+        if (!slot.inUse || slot.releasing) continue;
         float l = 0, r = 0;
         if (AudioSource* s = slot.owner.get()) s->ComputeGains(lis, l, r);
         voices_[i].targetL = l * slot.volumeScale;
@@ -236,6 +243,7 @@ void AudioSystem::MixLocked(float* out, int frames) {
                 v.gainR = v.targetR;
                 v.fresh = false;
             }
+            if (v.release) v.targetL = v.targetR = 0;
             const AudioClip& c = *v.clip;
             const int n = c.frames();
             const int ch = c.channels;
@@ -273,6 +281,7 @@ void AudioSystem::MixLocked(float* out, int frames) {
             v.position = pos;
             v.gainL = v.targetL;
             v.gainR = v.targetR;
+            if (v.release) v.active = false;
         }
     }
     float peakL = 0, peakR = 0;

@@ -89,6 +89,7 @@ private:
         bool loop = false;
         bool finished = false;  // set by the mixer when a one-time voice ends
         bool fresh = true;      // first block: start at the target gain
+        bool release = false;   // stopped: fade out over one block, then end
     };
     struct Slot {  // main-thread side of a voice
         ClipRef clip;  // keeps the clip alive while the mixer reads it
@@ -96,6 +97,7 @@ private:
         float volumeScale = 1;
         bool oneShot = false;
         bool inUse = false;
+        bool releasing = false;  // fading out; no longer follows its owner
     };
     struct PendingShot {
         Ref<AudioSource> owner;

@@ -157,6 +157,11 @@ TEST_F(AudioTest, OneShotEndsAndLoopKeepsPlaying) {
 
     looped->Stop();
     EXPECT_FALSE(looped->isPlaying());
+    // The stopped voice fades out over one block instead of clicking off.
+    audio->MixForTest(4800, buf);
+    EXPECT_NEAR(buf[0], 0.5f, 1e-3f);
+    EXPECT_NEAR(buf[2 * 2400], 0.25f, 1e-3f);
+    EXPECT_NEAR(buf[2 * 4799], 0.0f, 1e-3f);
     EXPECT_NEAR(Mix().left, 0.0f, 1e-6f);
     EXPECT_EQ(audio->ActiveVoices(), 0);
 }
@@ -179,7 +184,13 @@ TEST_F(AudioTest, PlayAgainRestartsAndPlayOneShotLeavesTheSourceAlone) {
     s->Play();
     audio->MixForTest(2400, buf);
     EXPECT_NEAR(s->time(), 0.05f, 1e-3f) << "Play restarts from the beginning";
+    // A pooled player gets a new clip and plays again: the new clip is heard.
+    s->clip = ConstantClip(0.3f, -0.2f);
+    s->Play();
+    audio->MixForTest(2400, buf);
+    EXPECT_NEAR(buf[2 * 2000], -0.2f, 1e-3f);
     s->Stop();
+    audio->MixForTest(2400, buf);  // its fade-out
 
     s->PlayOneShot(ConstantClip(0.1f, 0.25f));
     s->PlayOneShot(ConstantClip(0.1f, 0.25f), 0.5f);

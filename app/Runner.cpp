@@ -11,6 +11,10 @@
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
 #include "engine/platform/Window.h"
+#include "engine/anim/Animator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
 #include "game/Boot.h"
@@ -67,7 +71,17 @@ int Run(const RunOptions& opt) {
     } else {
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
+    // Engine services in frame order: UI input, physics, animation, sound, particles.
     world.AddSystem(std::make_unique<eng::EventSystem>());
+    eng::PhysicsWorld::Of(world);
+    eng::AnimatorSystem::Of(world);
+    auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(windowed ? eng::AudioDeviceMode::Sdl
+                                                                              : eng::AudioDeviceMode::Null));
+    if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        return 1;
+    }
+    world.AddSystem(std::make_unique<eng::ParticleSystem>());
     Kovalt::Boot::RegisterScenes(world, content);
     Kovalt::Boot::Start(world);
 

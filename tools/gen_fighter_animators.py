@@ -3,7 +3,7 @@
 
   melee.json   hero and melee enemies: fists, sword and spear sets picked by
                "Weapon_int" (0, 1, 2), combos, dash attack, dodge, reactions
-  ranged.json  knife throwers ("Weapon_int" 5) and rocket launchers (4)
+  shooter.json knife throwers ("Weapon_int" 5) and rocket launchers (4)
   boss.json    the boss: sword blows and a ground slam
 
 Every state carries the actions of content/actions/ (see docs/actions.md)
@@ -136,7 +136,7 @@ def ranged():
     for clip in ("knife_throw", "rocket_shot"):
         states.append({"name": clip, "clip": clip, "behaviours": actions("check_damage", clip, "move_stand"),
                        "transitions": [to_locomotion(0.95, 0.15)]})
-    return {"name": "ranged", "parameters": PARAMS, "defaultState": "Locomotion", "states": states}
+    return {"name": "shooter", "parameters": PARAMS, "defaultState": "Locomotion", "states": states}
 
 
 def boss():

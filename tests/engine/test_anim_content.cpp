@@ -89,9 +89,11 @@ TEST(AnimContent, EveryControllerResolves) {
     }
 }
 
-TEST(AnimContent, FighterControllerHasWhatTheGameDrives) {
+class CharacterControllers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CharacterControllers, HaveWhatTheGameDrives) {
     std::string err;
-    auto c = AnimatorController::LoadFile(ContentDir() + "/animators/fighter.json", Clips(), err);
+    auto c = AnimatorController::LoadFile(ContentDir() + "/animators/" + GetParam() + ".json", Clips(), err);
     ASSERT_TRUE(c) << err;
     using T = AnimatorParameterType;
     std::map<std::string, T> params = {{"Attack", T::Bool},         {"AttackIndex", T::Int},   {"DashAttack", T::Bool},
@@ -106,6 +108,7 @@ TEST(AnimContent, FighterControllerHasWhatTheGameDrives) {
     EXPECT_GE(c->FindState("Dodge"), 0);
     for (const char* r : kReactions) EXPECT_GE(c->FindState(r), 0) << r;
 }
+INSTANTIATE_TEST_SUITE_P(AnimContent, CharacterControllers, ::testing::Values("fighter", "ranged", "brute"));
 
 TEST(AnimContent, ClipsCarryTheEventsTheGameListensFor) {
     const auto& lib = Clips();

@@ -513,3 +513,25 @@ TEST_F(AnimTest, LoopingExitTimeIsOfferedOncePerLoop) {
     a->Tick(0.0f);
     EXPECT_EQ(Current(a), "End");
 }
+
+TEST_F(AnimTest, WorldRunsAnimatorsBetweenUpdateAndLateUpdate) {
+    struct Order : Component {
+        std::vector<std::string>* log;
+        void Update() override { log->push_back("Update"); }
+        void LateUpdate() override { log->push_back("LateUpdate"); }
+        bool OnAnimationEvent(std::string_view name, float, int, std::string_view) override {
+            log->push_back(std::string(name));
+            return true;
+        }
+    };
+    std::vector<std::string> log;
+    go->AddComponent<Order>()->log = &log;
+    json c = {{"name", "o"}, {"states", {State("A", "hold", json::array(), {Probe("A")})}}};
+    Make(c);
+    world.Step(0.01f);  // the state is entered
+    log.clear();
+    g_calls.clear();
+    world.Step(0.01f);  // the first advance fires the event at time 0
+    EXPECT_EQ(log, (std::vector<std::string>{"Update", "Start", "LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A.update"}));
+}

@@ -182,6 +182,12 @@ TEST(AnimContent, RigBuildsBonesUnderTheRootAtItsScale) {
     EXPECT_EQ(sword->volume.bone, HumanBone::WeaponSocket);
     EXPECT_TRUE(rig.ScaledWeapon("spear"));
     EXPECT_FALSE(rig.ScaledWeapon("fists"));
+    EXPECT_TRUE(rig.EquipWeapon("spear"));
+    ASSERT_TRUE(h->GetComponent<RigInfo>());
+    EXPECT_EQ(h->GetComponent<RigInfo>()->rig.weapon, rig.weapon) << "the root keeps the built rig";
+    EXPECT_EQ(h->GetComponent<RigInfo>()->rig.Bone(HumanBone::Head), rig.Bone(HumanBone::Head));
+    EXPECT_FALSE(rig.EquipWeapon("fists"));
+    EXPECT_FALSE(rig.weapon);
     for (int i = 0; i < kHumanBoneCount; ++i)
         if (HumanBone(i) != HumanBone::WeaponSocket) {
             EXPECT_TRUE(rig.drawn[i].hasPrimitive) << HumanBoneName(HumanBone(i));

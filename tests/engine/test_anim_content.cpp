@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -280,4 +282,23 @@ TEST(AnimContent, BlowsSwingTheirLimbsThroughTheSpaceInFront) {
             EXPECT_LE(hit, c->strike.end) << c->name;
         }
     }
+}
+
+// The examples in docs/animation.md are real content.
+TEST(AnimContent, DocumentedExamplesLoad) {
+    std::ifstream in(std::string(TV_CONTENT_DIR) + "/../docs/animation.md");
+    ASSERT_TRUE(in);
+    std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> blocks;
+    for (size_t at = doc.find("```json"); at != std::string::npos; at = doc.find("```json", at)) {
+        size_t begin = at + 7, end = doc.find("```", begin);
+        blocks.push_back(doc.substr(begin, end - begin));
+        at = end + 3;
+    }
+    ASSERT_EQ(blocks.size(), 3u) << "controller, clip and rig examples";
+    std::string err;
+    EXPECT_TRUE(AnimatorController::FromJson(nlohmann::json::parse(blocks[0]), "doc", Clips(), err)) << err;
+    EXPECT_TRUE(AnimationClip::FromJson(nlohmann::json::parse(blocks[1]), "doc", err)) << err;
+    EXPECT_TRUE(RigDescription::FromJson(nlohmann::json::parse(blocks[2]), "doc", err, RigDescription::Load("humanoid")))
+        << err;
 }

@@ -392,6 +392,8 @@ def reaction(name, length, peak, settle=None, at=0.1):
     keys = [(0.0, {}), (at, peak)]
     if settle:
         keys.append((length * 0.5, settle))
+    else:
+        keys.append((max(at + 0.08, length * 0.35), peak))  # hold the blow a moment before recovering
     keys.append((length, {}))
     clip(name, length, keys)
 

@@ -49,6 +49,11 @@ void Animator::OnDisable() {
 }
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> controller) {
+    if (ticking_) {
+        pendingController_ = std::move(controller);
+        controllerPending_ = true;
+        return;
+    }
     controller_ = std::move(controller);
     CreateBehaviours();
     bones_.clear();
@@ -383,6 +388,11 @@ void Animator::Tick(float dt) {
     // 6. Pose.
     WritePose();
     ticking_ = false;
+    if (controllerPending_) {
+        controllerPending_ = false;
+        rebindPending_ = false;
+        SetController(std::move(pendingController_));
+    }
     if (rebindPending_) {
         rebindPending_ = false;
         Rebind();

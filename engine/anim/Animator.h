@@ -25,7 +25,8 @@ public:
     explicit Animator(std::shared_ptr<const AnimatorController> controller = nullptr);
     ~Animator() override;
 
-    // Replaces the controller; creates this animator's behaviours and rebinds.
+    // Replaces the controller; creates this animator's behaviours and rebinds
+    // (at the end of the tick when called from a behaviour or an event).
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }
 
@@ -157,6 +158,8 @@ private:
     float pendingOffset_ = 0;
     bool ticking_ = false;
     bool rebindPending_ = false;
+    bool controllerPending_ = false;
+    std::shared_ptr<const AnimatorController> pendingController_;
 
     std::vector<Call> calls_;
     std::vector<Ref<GameObject>> bones_;  // per controller bone

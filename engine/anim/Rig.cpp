@@ -276,6 +276,14 @@ std::unique_ptr<RigWeapon> BuiltRig::ScaledWeapon(std::string_view name) const {
     return out;
 }
 
+bool BuiltRig::EquipWeapon(std::string_view name) {
+    auto w = ScaledWeapon(name);
+    weapon = w ? std::shared_ptr<const RigWeapon>(std::move(w)) : nullptr;
+    if (GameObject* r = root.get())
+        if (auto* info = r->GetComponent<RigInfo>()) info->rig.weapon = weapon;
+    return weapon != nullptr;
+}
+
 BuiltRig BuildRig(World& world, GameObject& root, std::shared_ptr<const RigDescription> desc) {
     BuiltRig rig;
     rig.root = &root;
@@ -298,6 +306,7 @@ BuiltRig BuildRig(World& world, GameObject& root, std::shared_ptr<const RigDescr
     }
     for (auto& v : desc->limbVolumes) rig.limbVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
     for (auto& v : desc->bodyVolumes) rig.bodyVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
+    info->rig = rig;
     return rig;
 }
 

@@ -133,13 +133,20 @@ struct BuiltRig {
     const BuiltVolume* Limb(int attackPart) const;
     // The scaled weapon entry for a weapon name, or null (fists).
     std::unique_ptr<RigWeapon> ScaledWeapon(std::string_view name) const;
+    // The weapon in the right hand (scaled), or none for bare fists.
+    std::shared_ptr<const RigWeapon> weapon;
+    // Puts the named weapon of the description in the hand; a name the
+    // description lacks (such as "fists") empties the hand and gives false.
+    bool EquipWeapon(std::string_view name);
 };
 
-// Marks a rig root; the Animator reads the scale from it.
+// Marks a rig root and keeps what BuildRig made; the Animator reads the
+// scale from it, renderers and colliders the bones, primitives and volumes.
 class RigInfo : public Component {
 public:
     std::shared_ptr<const RigDescription> desc;
     float scale = 1;
+    BuiltRig rig;
 };
 
 // Creates the bones as scene objects under `root` (which gets a RigInfo).

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -89,9 +91,11 @@ TEST(AnimContent, EveryControllerResolves) {
     }
 }
 
-TEST(AnimContent, FighterControllerHasWhatTheGameDrives) {
+class CharacterControllers : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(CharacterControllers, HaveWhatTheGameDrives) {
     std::string err;
-    auto c = AnimatorController::LoadFile(ContentDir() + "/animators/fighter.json", Clips(), err);
+    auto c = AnimatorController::LoadFile(ContentDir() + "/animators/" + GetParam() + ".json", Clips(), err);
     ASSERT_TRUE(c) << err;
     using T = AnimatorParameterType;
     std::map<std::string, T> params = {{"Attack", T::Bool},         {"AttackIndex", T::Int},   {"DashAttack", T::Bool},
@@ -106,6 +110,7 @@ TEST(AnimContent, FighterControllerHasWhatTheGameDrives) {
     EXPECT_GE(c->FindState("Dodge"), 0);
     for (const char* r : kReactions) EXPECT_GE(c->FindState(r), 0) << r;
 }
+INSTANTIATE_TEST_SUITE_P(AnimContent, CharacterControllers, ::testing::Values("fighter", "ranged", "brute"));
 
 TEST(AnimContent, ClipsCarryTheEventsTheGameListensFor) {
     const auto& lib = Clips();
@@ -179,6 +184,12 @@ TEST(AnimContent, RigBuildsBonesUnderTheRootAtItsScale) {
     EXPECT_EQ(sword->volume.bone, HumanBone::WeaponSocket);
     EXPECT_TRUE(rig.ScaledWeapon("spear"));
     EXPECT_FALSE(rig.ScaledWeapon("fists"));
+    EXPECT_TRUE(rig.EquipWeapon("spear"));
+    ASSERT_TRUE(h->GetComponent<RigInfo>());
+    EXPECT_EQ(h->GetComponent<RigInfo>()->rig.weapon, rig.weapon) << "the root keeps the built rig";
+    EXPECT_EQ(h->GetComponent<RigInfo>()->rig.Bone(HumanBone::Head), rig.Bone(HumanBone::Head));
+    EXPECT_FALSE(rig.EquipWeapon("fists"));
+    EXPECT_FALSE(rig.weapon);
     for (int i = 0; i < kHumanBoneCount; ++i)
         if (HumanBone(i) != HumanBone::WeaponSocket) {
             EXPECT_TRUE(rig.drawn[i].hasPrimitive) << HumanBoneName(HumanBone(i));
@@ -271,4 +282,23 @@ TEST(AnimContent, BlowsSwingTheirLimbsThroughTheSpaceInFront) {
             EXPECT_LE(hit, c->strike.end) << c->name;
         }
     }
+}
+
+// The examples in docs/animation.md are real content.
+TEST(AnimContent, DocumentedExamplesLoad) {
+    std::ifstream in(std::string(TV_CONTENT_DIR) + "/../docs/animation.md");
+    ASSERT_TRUE(in);
+    std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::string> blocks;
+    for (size_t at = doc.find("```json"); at != std::string::npos; at = doc.find("```json", at)) {
+        size_t begin = at + 7, end = doc.find("```", begin);
+        blocks.push_back(doc.substr(begin, end - begin));
+        at = end + 3;
+    }
+    ASSERT_EQ(blocks.size(), 3u) << "controller, clip and rig examples";
+    std::string err;
+    EXPECT_TRUE(AnimatorController::FromJson(nlohmann::json::parse(blocks[0]), "doc", Clips(), err)) << err;
+    EXPECT_TRUE(AnimationClip::FromJson(nlohmann::json::parse(blocks[1]), "doc", err)) << err;
+    EXPECT_TRUE(RigDescription::FromJson(nlohmann::json::parse(blocks[2]), "doc", err, RigDescription::Load("humanoid")))
+        << err;
 }

@@ -424,3 +424,114 @@ TEST_F(AnimTest, BehaviourValidationReportsUnknownTypesAndBadParameters) {
     EXPECT_NE(errors[0].find("ctrl.json: state \"A\", behaviour 0: Probe needs a tag"), std::string::npos) << errors[0];
     EXPECT_NE(errors[1].find("unknown behaviour type \"Nobody\""), std::string::npos) << errors[1];
 }
+
+TEST_F(AnimTest, SharedControllerKeepsEachAnimatorsOwnStateAndBehaviours) {
+    std::vector<const StateMachineBehaviour*> seen;
+    struct Recorder : StateMachineBehaviour {
+        std::vector<const StateMachineBehaviour*>* seen;
+        void OnStateEnter(Animator&, const AnimatorStateInfo&) override { seen->push_back(this); }
+    };
+    BehaviourRegistry::Instance().Register("Recorder", [&](const json&, std::string&) {
+        auto r = std::make_unique<Recorder>();
+        r->seen = &seen;
+        return std::unique_ptr<StateMachineBehaviour>(std::move(r));
+    });
+    json c = {{"name", "s"},
+              {"parameters", {{{"name", "Go"}, {"type", "bool"}}}},
+              {"states",
+               {State("A", "hold", {{{"to", "B"}, {"duration", 0}, {"conditions", {{{"parameter", "Go"}, {"mode", "if"}}}}}},
+                      {{{"type", "Recorder"}}}),
+                State("B", "hold")}}};
+    auto ctrl = Controller(c);
+    Animator* a = go->AddComponent<Animator>(ctrl);
+    GameObject* other = world.CreateObject("other");
+    Animator* b = other->AddComponent<Animator>(ctrl);
+    a->Tick(0.02f);
+    b->Tick(0.02f);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], seen[1]) << "each animator has its own behaviour objects";
+    a->SetBool("Go", true);
+    a->Tick(0.02f);
+    b->Tick(0.02f);
+    EXPECT_EQ(Current(a), "B");
+    EXPECT_EQ(Current(b), "A") << "parameters are per animator";
+    BehaviourRegistry::Instance().Unregister("Recorder");
+}
+
+TEST_F(AnimTest, EventsReachEveryComponentWithTheirArguments) {
+    struct Receiver : Component {
+        std::string got;
+        bool OnAnimationEvent(std::string_view name, float f, int i, std::string_view s) override {
+            got += std::string(name) + ":" + std::to_string(int(f * 10)) + ":" + std::to_string(i) + ":" + std::string(s);
+            return name == "Shoot";
+        }
+    };
+    clips.Add(MakeClip({{"name", "throw"},
+                        {"length", 1.0},
+                        {"events", {{{"time", 0.3}, {"name", "Shoot"}, {"float", 1.5}, {"int", 7}, {"string", "knife"}}}}}));
+    Receiver* r1 = go->AddComponent<Receiver>();
+    Receiver* r2 = go->AddComponent<Receiver>();
+    json c = {{"name", "e"}, {"states", {State("Throw", "throw")}}};
+    Animator* a = Make(c);
+    a->Tick(0.0f);
+    a->Tick(0.5f);
+    EXPECT_EQ(r1->got, "Shoot:15:7:knife");
+    EXPECT_EQ(r2->got, "Shoot:15:7:knife");
+    EXPECT_EQ(sink->events, (std::vector<std::string>{"Shoot"}));
+}
+
+TEST_F(AnimTest, LoopingExitTimeIsOfferedOncePerLoop) {
+    json c = {{"name", "x"},
+              {"parameters", {{{"name", "Stop"}, {"type", "bool"}}}},
+              {"states",
+               {State("Loop", "hold",
+                      {{{"to", "End"},
+                        {"duration", 0},
+                        {"hasExitTime", true},
+                        {"exitTime", 0.5},
+                        {"conditions", {{{"parameter", "Stop"}, {"mode", "if"}}}}}}),
+                State("End", "swing")}}};
+    Animator* a = Make(c);
+    a->Tick(0.0f);
+    a->SetBool("Stop", true);
+    a->Tick(0.1f);  // normalized 0.2
+    EXPECT_EQ(Current(a), "Loop");
+    a->Tick(0.1f);  // 0.4
+    EXPECT_EQ(Current(a), "Loop");
+    a->Tick(0.1f);  // 0.6: passes 0.5
+    a->Tick(0.0f);
+    EXPECT_EQ(Current(a), "End");
+
+    a->Play("Loop", 0.0f);
+    a->SetBool("Stop", false);
+    a->Tick(0.0f);
+    for (int i = 0; i < 4; ++i) a->Tick(0.1f);  // 0.8: the chance at 0.5 has gone by
+    a->SetBool("Stop", true);
+    a->Tick(0.05f);  // 0.9
+    EXPECT_EQ(Current(a), "Loop") << "waits for the next loop's exit time";
+    for (int i = 0; i < 3; ++i) a->Tick(0.1f);  // 1.5
+    a->Tick(0.0f);
+    EXPECT_EQ(Current(a), "End");
+}
+
+TEST_F(AnimTest, WorldRunsAnimatorsBetweenUpdateAndLateUpdate) {
+    struct Order : Component {
+        std::vector<std::string>* log;
+        void Update() override { log->push_back("Update"); }
+        void LateUpdate() override { log->push_back("LateUpdate"); }
+        bool OnAnimationEvent(std::string_view name, float, int, std::string_view) override {
+            log->push_back(std::string(name));
+            return true;
+        }
+    };
+    std::vector<std::string> log;
+    go->AddComponent<Order>()->log = &log;
+    json c = {{"name", "o"}, {"states", {State("A", "hold", json::array(), {Probe("A")})}}};
+    Make(c);
+    world.Step(0.01f);  // the state is entered
+    log.clear();
+    g_calls.clear();
+    world.Step(0.01f);  // the first advance fires the event at time 0
+    EXPECT_EQ(log, (std::vector<std::string>{"Update", "Start", "LateUpdate"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A.update"}));
+}

@@ -43,6 +43,12 @@ struct ColliderBody {
     uint64_t family = 0;  // serial of the mover this collider belongs to (0: none)
     int depth = 0;
 
+    // A dynamic body put somewhere from outside (animation, a teleport) in
+    // this step's sync: it holds that pose and its velocity through the step.
+    bool driven = false;
+    btTransform drivenPose = btTransform::getIdentity();
+    btVector3 drivenVelocity{0, 0, 0}, drivenSpin{0, 0, 0};
+
     Vec3 offPos{0};  // shape centre in the object's frame (scaled)
     Vec3 lastPos{0};
     Quat lastRot{1, 0, 0, 0};

@@ -444,10 +444,17 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     btTransform pose = ShapePose(r, pos, rot);
     r->obj->setWorldTransform(pose);
     if (rb) {
-        rb->body_->body()->setInterpolationWorldTransform(pose);
+        btRigidBody* b = rb->body_->body();
+        b->setInterpolationWorldTransform(pose);
         r->prevPos = r->curPos = pos;
         r->prevRot = r->curRot = rot;
         r->obj->activate(true);
+        if (inStep && !r->kinematic) {
+            r->driven = true;
+            r->drivenPose = pose;
+            r->drivenVelocity = b->getLinearVelocity();
+            r->drivenSpin = b->getAngularVelocity();
+        }
     } else if (r->scenery) {
         // Scenery that moves becomes a moving (kinematic) collider for good.
         r->scenery = false;
@@ -517,7 +524,19 @@ void PhysicsImpl::WriteBack() {
         orderDirty = false;
     }
     for (ColliderBody* r : dynamicOrder) {
-        if (!r->dynamic() || !r->obj->isActive()) continue;
+        if (!r->dynamic()) continue;
+        if (r->driven) {
+            // Driven from outside this step: it stays where it was put and
+            // neither falls nor gathers speed while something keeps moving it.
+            r->driven = false;
+            btRigidBody* b = r->body();
+            b->setWorldTransform(r->drivenPose);
+            b->setInterpolationWorldTransform(r->drivenPose);
+            b->setLinearVelocity(r->drivenVelocity);
+            b->setAngularVelocity(r->drivenSpin);
+            continue;
+        }
+        if (!r->obj->isActive()) continue;
         const btTransform& w = r->obj->getWorldTransform();
         Quat rot = FromBt(w.getRotation());
         Vec3 pos = FromBt(w.getOrigin()) - rot * r->offPos;

@@ -85,12 +85,12 @@ struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
 
+    PairFilter filter;  // outlives the world that calls it
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;
     std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records

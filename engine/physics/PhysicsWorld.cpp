@@ -650,10 +650,9 @@ PhysicsWorld* PhysicsWorld::Main() {
 
 void PhysicsWorld::FixedStep(World&, float dt) { impl_->Step(dt); }
 void PhysicsWorld::Animate(World&, float) { impl_->Interpolate(); }
-void PhysicsWorld::OnSceneUnloaded(World&) {
-    impl_->pairs.clear();
-    impl_->nextPairs.clear();
-}
+// Pairs with colliders of the old scene end at the next step without
+// callbacks (those colliders are gone); pairs among kept objects go on.
+void PhysicsWorld::OnSceneUnloaded(World&) {}
 
 Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
 void PhysicsWorld::SetGravity(const Vec3& g) {

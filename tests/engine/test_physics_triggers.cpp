@@ -239,3 +239,28 @@ TEST_F(TriggerTest, OneCharactersPartsDoNotMeetEachOther) {
     EXPECT_TRUE(sawB);
 }
 }  // namespace
+
+namespace {
+// A scene load destroys the old scene's colliders mid-contact: no callback
+// reaches a dead object, and the kept object meets the new scene's volume.
+TEST_F(TriggerTest, SceneLoadDropsTheOldSceneCleanly) {
+    GameObject* hero = Sphere("hero", {0, 0, 0}, false);
+    hero->AddComponent<Rigidbody>()->SetKinematic(true);
+    w.DontDestroyOnLoad(hero);
+    w.RegisterScene(1, "arena", [](World& world) {
+        GameObject* pad = world.CreateObject("pad");
+        auto* s = pad->AddComponent<SphereCollider>();
+        s->isTrigger = true;
+        pad->AddComponent<Events>();
+    });
+    w.LoadSceneNow(1);
+    Steps(1);
+    EXPECT_EQ(Log(hero), (Strings{"enter pad"}));
+    w.LoadScene(1);  // at the end of the next frame
+    Steps(3);
+    EXPECT_EQ(Log(hero), (Strings{"enter pad", "enter pad"}));  // the new pad; the old one left no exit
+    GameObject* pad = w.Find("pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(Log(pad), (Strings{"enter hero"}));
+}
+}  // namespace

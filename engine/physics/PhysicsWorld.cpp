@@ -380,7 +380,8 @@ void PhysicsImpl::BuildJoints() {
             j->constraint = std::make_unique<btConeTwistConstraint>(*a->body(), *b->body(), j->frameA, j->frameB);
         else
             j->constraint = std::make_unique<btConeTwistConstraint>(*a->body(), j->frameA);
-        j->constraint->setLimit(cj->swingLimit2 * math::kDeg2Rad, cj->swingLimit1 * math::kDeg2Rad,
+        // Bullet's first swing span is about the frame's z, the second about its y.
+        j->constraint->setLimit(cj->swingLimit1 * math::kDeg2Rad, cj->swingLimit2 * math::kDeg2Rad,
                                 cj->twistLimit * math::kDeg2Rad);
         j->a = a;
         j->b = b;

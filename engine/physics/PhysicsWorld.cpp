@@ -280,7 +280,7 @@ void PhysicsImpl::Build(ColliderBody* r) {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
             obj->setActivationState(DISABLE_DEACTIVATION);
         }
-        if (r->trigger || r->isController) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (r->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         obj->setCollisionFlags(flags);
         obj->setUserPointer(r);
         r->obj = std::move(obj);
@@ -408,7 +408,7 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     if (c->isTrigger != r->trigger) {
         r->trigger = c->isTrigger;
         int flags = r->obj->getCollisionFlags();
-        if (r->trigger || r->isController)
+        if (r->trigger)
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         else
             flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;

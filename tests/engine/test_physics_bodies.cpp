@@ -245,3 +245,18 @@ TEST_F(BodyTest, AnimatedDynamicBodyFollowsTheAnimationAndKeepsItsPush) {
     EXPECT_LT(bone->transform().position().y, held.y - 1);
 }
 }  // namespace
+
+namespace {
+// A ball dropped on a standing mover rests on its capsule: movers are solid
+// to bodies (and are not pushed by them).
+TEST_F(BodyTest, BodiesLandOnAMover) {
+    GameObject* hero = w.CreateObject("hero");
+    auto* cc = hero->AddComponent<CharacterController>();
+    cc->center = {0, 1, 0};
+    cc->radius = 0.5f;
+    Rigidbody* ball = Ball({0, 4, 0}, 0.25f);
+    Seconds(2);
+    EXPECT_NEAR(ball->transform().position().y, 2.25f, 0.1f);
+    EXPECT_EQ(hero->transform().position(), Vec3(0));
+}
+}  // namespace

@@ -39,7 +39,11 @@ struct ColliderBody {
     bool trigger = false;
     int layer = 0;
     bool kinematic = false;
-    bool scenery = true;  // a static collider that never moved
+    // Scenery: no rigid body, not a mover, not part of a character. Two
+    // scenery colliders never report to each other, even when moved (a
+    // section dropping in with its crates and floor).
+    bool scenery = true;
+    bool staticObject = true;  // Bullet-static until it first moves
     uint64_t family = 0;  // serial of the mover this collider belongs to (0: none)
     int depth = 0;
 

@@ -257,6 +257,7 @@ void PhysicsImpl::Build(ColliderBody* r) {
         body->setUserPointer(r);
         r->obj = std::move(body);
         r->scenery = false;
+        r->staticObject = false;
         world.addRigidBody(r->body(), group, mask);
         if (!rb->useGravity) r->body()->setGravity(btVector3(0, 0, 0));
         if (!r->kinematic) {
@@ -271,9 +272,10 @@ void PhysicsImpl::Build(ColliderBody* r) {
         auto obj = std::make_unique<btCollisionObject>();
         obj->setCollisionShape(r->shape.get());
         obj->setWorldTransform(pose);
-        r->scenery = !r->isController && !r->attached;
+        r->scenery = !r->isController && !r->attached && r->family == 0;
+        r->staticObject = r->scenery;
         int flags = obj->getCollisionFlags();
-        if (r->scenery) {
+        if (r->staticObject) {
             flags |= btCollisionObject::CF_STATIC_OBJECT;
             obj->setActivationState(ISLAND_SLEEPING);
         } else {
@@ -456,9 +458,9 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
             r->drivenVelocity = b->getLinearVelocity();
             r->drivenSpin = b->getAngularVelocity();
         }
-    } else if (r->scenery) {
+    } else if (r->staticObject) {
         // Scenery that moves becomes a moving (kinematic) collider for good.
-        r->scenery = false;
+        r->staticObject = false;
         r->obj->setCollisionFlags((r->obj->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                   btCollisionObject::CF_KINEMATIC_OBJECT);
         r->obj->forceActivationState(DISABLE_DEACTIVATION);

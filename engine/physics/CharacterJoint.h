@@ -16,8 +16,10 @@ public:
     Ref<Rigidbody> connectedBody;  // none: hangs from a fixed point in the world
     Vec3 anchor{0};                // in this object's local space
     Vec3 axis{1, 0, 0};            // twist axis, local
-    float swingLimit1 = 45;        // degrees of swing about the first axis orthogonal to `axis`
-    float swingLimit2 = 45;        // degrees of swing about the second one
+    // The joint's frame: x = `axis`, z = axis cross up (axis cross forward
+    // when the axis is near vertical), y = z cross x.
+    float swingLimit1 = 45;        // degrees of swing about the frame's z
+    float swingLimit2 = 45;        // degrees of swing about the frame's y
     float twistLimit = 30;         // degrees of twist either way
     bool enableCollision = false;  // let the joined bodies collide
 

@@ -39,9 +39,19 @@ struct ColliderBody {
     bool trigger = false;
     int layer = 0;
     bool kinematic = false;
-    bool scenery = true;  // a static collider that never moved
+    // Scenery: no rigid body, not a mover, not part of a character. Two
+    // scenery colliders never report to each other, even when moved (a
+    // section dropping in with its crates and floor).
+    bool scenery = true;
+    bool staticObject = true;  // Bullet-static until it first moves
     uint64_t family = 0;  // serial of the mover this collider belongs to (0: none)
     int depth = 0;
+
+    // A dynamic body put somewhere from outside (animation, a teleport) in
+    // this step's sync: it holds that pose and its velocity through the step.
+    bool driven = false;
+    btTransform drivenPose = btTransform::getIdentity();
+    btVector3 drivenVelocity{0, 0, 0}, drivenSpin{0, 0, 0};
 
     Vec3 offPos{0};  // shape centre in the object's frame (scaled)
     Vec3 lastPos{0};
@@ -79,12 +89,12 @@ struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
 
+    PairFilter filter;  // outlives the world that calls it
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
-    PairFilter filter;
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;
     std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records

@@ -257,6 +257,7 @@ void PhysicsImpl::Build(ColliderBody* r) {
         body->setUserPointer(r);
         r->obj = std::move(body);
         r->scenery = false;
+        r->staticObject = false;
         world.addRigidBody(r->body(), group, mask);
         if (!rb->useGravity) r->body()->setGravity(btVector3(0, 0, 0));
         if (!r->kinematic) {
@@ -271,16 +272,17 @@ void PhysicsImpl::Build(ColliderBody* r) {
         auto obj = std::make_unique<btCollisionObject>();
         obj->setCollisionShape(r->shape.get());
         obj->setWorldTransform(pose);
-        r->scenery = !r->isController && !r->attached;
+        r->scenery = !r->isController && !r->attached && r->family == 0;
+        r->staticObject = r->scenery;
         int flags = obj->getCollisionFlags();
-        if (r->scenery) {
+        if (r->staticObject) {
             flags |= btCollisionObject::CF_STATIC_OBJECT;
             obj->setActivationState(ISLAND_SLEEPING);
         } else {
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
             obj->setActivationState(DISABLE_DEACTIVATION);
         }
-        if (r->trigger || r->isController) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+        if (r->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         obj->setCollisionFlags(flags);
         obj->setUserPointer(r);
         r->obj = std::move(obj);
@@ -380,7 +382,8 @@ void PhysicsImpl::BuildJoints() {
             j->constraint = std::make_unique<btConeTwistConstraint>(*a->body(), *b->body(), j->frameA, j->frameB);
         else
             j->constraint = std::make_unique<btConeTwistConstraint>(*a->body(), j->frameA);
-        j->constraint->setLimit(cj->swingLimit2 * math::kDeg2Rad, cj->swingLimit1 * math::kDeg2Rad,
+        // Bullet's first swing span is about the frame's z, the second about its y.
+        j->constraint->setLimit(cj->swingLimit1 * math::kDeg2Rad, cj->swingLimit2 * math::kDeg2Rad,
                                 cj->twistLimit * math::kDeg2Rad);
         j->a = a;
         j->b = b;
@@ -407,7 +410,7 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     if (c->isTrigger != r->trigger) {
         r->trigger = c->isTrigger;
         int flags = r->obj->getCollisionFlags();
-        if (r->trigger || r->isController)
+        if (r->trigger)
             flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         else
             flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
@@ -444,13 +447,20 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     btTransform pose = ShapePose(r, pos, rot);
     r->obj->setWorldTransform(pose);
     if (rb) {
-        rb->body_->body()->setInterpolationWorldTransform(pose);
+        btRigidBody* b = rb->body_->body();
+        b->setInterpolationWorldTransform(pose);
         r->prevPos = r->curPos = pos;
         r->prevRot = r->curRot = rot;
         r->obj->activate(true);
-    } else if (r->scenery) {
+        if (inStep && !r->kinematic) {
+            r->driven = true;
+            r->drivenPose = pose;
+            r->drivenVelocity = b->getLinearVelocity();
+            r->drivenSpin = b->getAngularVelocity();
+        }
+    } else if (r->staticObject) {
         // Scenery that moves becomes a moving (kinematic) collider for good.
-        r->scenery = false;
+        r->staticObject = false;
         r->obj->setCollisionFlags((r->obj->getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
                                   btCollisionObject::CF_KINEMATIC_OBJECT);
         r->obj->forceActivationState(DISABLE_DEACTIVATION);
@@ -517,7 +527,19 @@ void PhysicsImpl::WriteBack() {
         orderDirty = false;
     }
     for (ColliderBody* r : dynamicOrder) {
-        if (!r->dynamic() || !r->obj->isActive()) continue;
+        if (!r->dynamic()) continue;
+        if (r->driven) {
+            // Driven from outside this step: it stays where it was put and
+            // neither falls nor gathers speed while something keeps moving it.
+            r->driven = false;
+            btRigidBody* b = r->body();
+            b->setWorldTransform(r->drivenPose);
+            b->setInterpolationWorldTransform(r->drivenPose);
+            b->setLinearVelocity(r->drivenVelocity);
+            b->setAngularVelocity(r->drivenSpin);
+            continue;
+        }
+        if (!r->obj->isActive()) continue;
         const btTransform& w = r->obj->getWorldTransform();
         Quat rot = FromBt(w.getRotation());
         Vec3 pos = FromBt(w.getOrigin()) - rot * r->offPos;
@@ -631,10 +653,9 @@ PhysicsWorld* PhysicsWorld::Main() {
 
 void PhysicsWorld::FixedStep(World&, float dt) { impl_->Step(dt); }
 void PhysicsWorld::Animate(World&, float) { impl_->Interpolate(); }
-void PhysicsWorld::OnSceneUnloaded(World&) {
-    impl_->pairs.clear();
-    impl_->nextPairs.clear();
-}
+// Pairs with colliders of the old scene end at the next step without
+// callbacks (those colliders are gone); pairs among kept objects go on.
+void PhysicsWorld::OnSceneUnloaded(World&) {}
 
 Vec3 PhysicsWorld::gravity() const { return FromBt(impl_->world.getGravity()); }
 void PhysicsWorld::SetGravity(const Vec3& g) {

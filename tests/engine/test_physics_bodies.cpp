@@ -210,3 +210,53 @@ TEST_F(BodyTest, DeathLayerMeetsScenerySolidsButNotTheLiving) {
 }
 
 }  // namespace
+
+namespace {
+// A ragdoll bone while its character lives: a dynamic body that the
+// animation puts somewhere every frame. It stays there, gathers no speed,
+// and once the animation lets go it flies with the push it was given.
+TEST_F(BodyTest, AnimatedDynamicBodyFollowsTheAnimationAndKeepsItsPush) {
+    Rigidbody* bone = Ball({0, 3, 0}, 0.2f);
+    bone->GetComponent<SphereCollider>()->isTrigger = true;
+    w.Step(0.02f);  // the body exists (and has fallen a little)
+    for (int i = 0; i < 100; ++i) {
+        Vec3 pose(0.01f * float(1 + i % 7), 3, 0);  // the animation's pose this frame
+        bone->transform().SetPosition(pose);
+        w.Step(0.02f);
+        ASSERT_EQ(bone->transform().position(), pose) << i;
+    }
+    // Two seconds driven, and no more speed than the free step before it gave.
+    EXPECT_LT(glm::length(bone->velocity()), 9.81f * 0.02f + 1e-3f);
+    // Death: the animation stops, the bone is made solid and pushed.
+    bone->GetComponent<SphereCollider>()->isTrigger = false;
+    bone->SetVelocity({3, 0, 0});
+    Seconds(0.2f);
+    EXPECT_NEAR(bone->transform().position().x, 0.67f, 0.1f);
+    EXPECT_LT(bone->transform().position().y, 3.0f);
+    // Disabling the body leaves the collider in place as a plain collider.
+    bone->SetEnabled(false);
+    Vec3 held = bone->transform().position();
+    Seconds(0.5f);
+    EXPECT_EQ(bone->transform().position(), held);
+    EXPECT_TRUE(bone->GetComponent<SphereCollider>()->InWorld());
+    EXPECT_EQ(bone->GetComponent<SphereCollider>()->attachedRigidbody(), nullptr);
+    bone->SetEnabled(true);
+    Seconds(1);
+    EXPECT_LT(bone->transform().position().y, held.y - 1);
+}
+}  // namespace
+
+namespace {
+// A ball dropped on a standing mover rests on its capsule: movers are solid
+// to bodies (and are not pushed by them).
+TEST_F(BodyTest, BodiesLandOnAMover) {
+    GameObject* hero = w.CreateObject("hero");
+    auto* cc = hero->AddComponent<CharacterController>();
+    cc->center = {0, 1, 0};
+    cc->radius = 0.5f;
+    Rigidbody* ball = Ball({0, 4, 0}, 0.25f);
+    Seconds(2);
+    EXPECT_NEAR(ball->transform().position().y, 2.25f, 0.1f);
+    EXPECT_EQ(hero->transform().position(), Vec3(0));
+}
+}  // namespace

@@ -42,19 +42,35 @@ struct TriggerTest : ::testing::Test {
 
 using Strings = std::vector<std::string>;
 
-// Two volumes moving toward each other, through each other and apart.
+// Two volumes moving toward each other, through each other and apart: on
+// kinematic bodies, one bodiless side, or as parts of two characters.
 TEST_F(TriggerTest, MovingVolumesEnterAndExitExactlyOnceEach) {
+    enum Carrier { Body, Bare, Character };
     struct Case {
-        bool aTrigger, bTrigger, kinematicBodies;
+        bool aTrigger, bTrigger;
+        Carrier a, b;
     };
-    for (Case c : {Case{true, true, false}, Case{true, false, false}, Case{false, true, true}, Case{true, true, true}}) {
-        SCOPED_TRACE(testing::Message() << c.aTrigger << c.bTrigger << c.kinematicBodies);
-        GameObject* a = Sphere("a", {-3, 0, 0}, c.aTrigger);
-        GameObject* b = Sphere("b", {3, 0, 0}, c.bTrigger);
-        if (c.kinematicBodies) {
-            a->AddComponent<Rigidbody>()->SetKinematic(true);
-            b->AddComponent<Rigidbody>()->SetKinematic(true);
-        }
+    Case cases[] = {{true, true, Body, Body},           {true, false, Body, Bare},
+                    {false, true, Body, Bare},          {true, true, Bare, Body},
+                    {true, true, Character, Character}, {true, false, Character, Bare}};
+    for (Case c : cases) {
+        SCOPED_TRACE(testing::Message() << c.aTrigger << c.bTrigger << c.a << c.b);
+        auto make = [&](const char* name, Vec3 at, bool trigger, Carrier carrier) {
+            if (carrier != Character) {
+                GameObject* go = Sphere(name, at, trigger);
+                if (carrier == Body) go->AddComponent<Rigidbody>()->SetKinematic(true);
+                return go;
+            }
+            // A limb without a body of its own, under a character's mover.
+            GameObject* root = w.CreateObject(std::string(name) + "_root");
+            root->transform().SetPosition(at + Vec3(0, 0, 3));
+            root->AddComponent<CharacterController>()->radius = 0.2f;
+            GameObject* limb = Sphere(name, at, trigger);
+            limb->transform().SetParent(&root->transform());
+            return limb;
+        };
+        GameObject* a = make("a", {-3, 0, 0}, c.aTrigger, c.a);
+        GameObject* b = make("b", {3, 0, 0}, c.bTrigger, c.b);
         for (int i = 0; i < 60; ++i) {  // 0.1 per step each: they meet, cross and part
             a->transform().Translate({0.1f, 0, 0});
             b->transform().Translate({-0.1f, 0, 0});
@@ -62,10 +78,38 @@ TEST_F(TriggerTest, MovingVolumesEnterAndExitExactlyOnceEach) {
         }
         EXPECT_EQ(Log(a), (Strings{"enter b", "exit b"}));
         EXPECT_EQ(Log(b), (Strings{"enter a", "exit a"}));
-        w.Destroy(a);
-        w.Destroy(b);
+        w.Destroy(a->transform().root()->gameObject());
+        w.Destroy(b->transform().root()->gameObject());
         Steps(1);
     }
+}
+
+// Scenery against scenery never reports, even moving: a section dropping in
+// with a crate's trigger resting on its floor must not break the crate.
+TEST_F(TriggerTest, MovedSceneryDoesNotTriggerScenery) {
+    GameObject* section = w.CreateObject("section");
+    GameObject* floor = w.CreateObject("floor", &section->transform());
+    floor->AddComponent<BoxCollider>()->size = {10, 1, 10};
+    floor->AddComponent<Events>();
+    GameObject* crate = Sphere("crate", {0, 0.6f, 0}, true);
+    crate->transform().SetParent(&section->transform());
+    section->transform().SetPosition({0, 20, 0});
+    for (int i = 0; i < 40; ++i) {
+        section->transform().Translate({0, -0.5f, 0});
+        Steps(1);
+    }
+    EXPECT_TRUE(Log(crate).empty());
+    EXPECT_TRUE(Log(floor).empty());
+    // A character walking into it does break it.
+    GameObject* hero = w.CreateObject("hero");
+    hero->transform().SetPosition({0, 0.05f, -3});
+    auto* cc = hero->AddComponent<CharacterController>();
+    cc->center = {0, 1, 0};
+    for (int i = 0; i < 30; ++i) {
+        cc->Move({0, -0.1f, 0.1f});
+        Steps(1);
+    }
+    EXPECT_EQ(Log(crate), (Strings{"enter hero"}));
 }
 
 TEST_F(TriggerTest, SolidPairsAndUnmovedSceneryReportNothing) {
@@ -156,6 +200,7 @@ TEST_F(TriggerTest, SwitchingTriggerAndEnabledEndsAndRestartsContacts) {
 // colliders' creation order, whatever order Bullet found them in.
 TEST_F(TriggerTest, CallbacksArriveInCreationOrder) {
     GameObject* probe = Sphere("probe", {10, 0, 0}, true, 2.0f);
+    probe->AddComponent<Rigidbody>()->SetKinematic(true);
     std::vector<GameObject*> others;
     const char* names[] = {"o0", "o1", "o2", "o3"};
     for (int i = 0; i < 4; ++i) others.push_back(Sphere(names[i], {-1.5f + float(3 - i), 0, 0}, false, 0.3f));
@@ -182,6 +227,7 @@ TEST_F(TriggerTest, CallbackMayDeactivateItsObject) {
     };
     GameObject* knife = Sphere("knife", {5, 0, 0}, true);
     auto* k = knife->AddComponent<Knife>();
+    knife->AddComponent<Rigidbody>()->SetKinematic(true);
     GameObject* t1 = Sphere("t1", {0, 0, 0}, false);
     GameObject* t2 = Sphere("t2", {0.1f, 0, 0}, false);
     Steps(1);
@@ -237,5 +283,30 @@ TEST_F(TriggerTest, OneCharactersPartsDoNotMeetEachOther) {
         sawB = sawB || e.rfind("enter b", 0) == 0;
     }
     EXPECT_TRUE(sawB);
+}
+}  // namespace
+
+namespace {
+// A scene load destroys the old scene's colliders mid-contact: no callback
+// reaches a dead object, and the kept object meets the new scene's volume.
+TEST_F(TriggerTest, SceneLoadDropsTheOldSceneCleanly) {
+    GameObject* hero = Sphere("hero", {0, 0, 0}, false);
+    hero->AddComponent<Rigidbody>()->SetKinematic(true);
+    w.DontDestroyOnLoad(hero);
+    w.RegisterScene(1, "arena", [](World& world) {
+        GameObject* pad = world.CreateObject("pad");
+        auto* s = pad->AddComponent<SphereCollider>();
+        s->isTrigger = true;
+        pad->AddComponent<Events>();
+    });
+    w.LoadSceneNow(1);
+    Steps(1);
+    EXPECT_EQ(Log(hero), (Strings{"enter pad"}));
+    w.LoadScene(1);  // at the end of the next frame
+    Steps(3);
+    EXPECT_EQ(Log(hero), (Strings{"enter pad", "enter pad"}));  // the new pad; the old one left no exit
+    GameObject* pad = w.Find("pad");
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(Log(pad), (Strings{"enter hero"}));
 }
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "engine/core/World.h"
 #include "game/Manager/DataManager.h"
+#include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
 
 namespace Kovalt {
@@ -187,6 +188,7 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         data->levelDataJson = shared->levelDataJson;
         data->heroDataFile = shared->heroFile;
         data->levelDataFile = shared->levelFile;
+        w.CreateObject("EffectManager")->AddComponent<Manager::EffectManager>();
         auto* time = w.CreateObject("TimeManager")->AddComponent<TimeManager>();
         time->shopRewardTimer.hh = settings.shopRewardHours;
         time->shopRewardTimer.mm = settings.shopRewardMinutes;

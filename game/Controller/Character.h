@@ -68,6 +68,7 @@ public:
     CharacterStateData* characterStateData() const { return characterStateData_; }
     bool IsGrounded() const { return isGrounded_; }
     bool IsPlayer() const { return isPlayer_; }
+    void SetController(Kovalt::Controller::Controller* c) { controller_ = c; }
 
     eng::Vec3 Velocity() const;
     eng::Vec3 HorizontalVelocity() const;
@@ -85,6 +86,8 @@ public:
     void OnDeath(const eng::Vec3& velocity);
     void OnRevive();
     void SetIdAndUpdateData(int id);
+    // A crate item was picked up: its aura rides on the body, then the buff or the stat.
+    void PickUpItem(ItemType type);
 
     // Motor state, readable for the animation bridge, tools and tests.
     float horizontalSpeed() const { return _horizontalSpeed; }

@@ -21,12 +21,8 @@ class MeshRenderer;
 namespace Kovalt {
 class AttackInfo;
 class WeaponInfo;
-}
-namespace Kovalt::Manager {
-class SlashManager;
-}
-namespace Kovalt::UI {
-class HealthBar;
+class HealthBarView;
+class SlashAnchors;
 }
 
 namespace Kovalt::Controller {
@@ -49,7 +45,7 @@ public:
     eng::Ref<eng::GameObject> shieldEffect;          // optional
     Kovalt::WeaponInfo* weaponInfo = nullptr;          // optional, on this character
     BodyParts BodyPartsRef;
-    Kovalt::Manager::SlashManager* slashManager = nullptr;  // optional, on this character
+    Kovalt::SlashAnchors* slashManager = nullptr;      // optional; found on the character at Init when unset
     std::deque<eng::Vec3> deathEvents;
 
     Character* character() const { return character_; }
@@ -59,7 +55,9 @@ public:
     }
     std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>>& CollidingPartsMutable() { return collidingParts; }
     const std::vector<eng::Collider*>& RagdollParts() const { return ragdollParts; }
-    Kovalt::UI::HealthBar* healthBar() const { return healthBar_; }
+    Kovalt::HealthBarView* healthBar() const { return healthBar_; }
+    void SetHealthBar(Kovalt::HealthBarView* h) { healthBar_ = h; }
+    const std::vector<eng::MeshRenderer*>& SkinnedMeshRenderers() const { return skinnedMeshRenderers; }
 
     int attack = 0;
     int health = 0;
@@ -88,6 +86,8 @@ public:
     void RefreshHealthBar();
 
     void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
 
 private:
     bool CheckAttack(bool block, bool ingorePlayer);
@@ -97,12 +97,17 @@ private:
     eng::Vec3 DirectionToVector(ReactionDirection dir) const;
     void InitRagdollParts();
     void StartHitFlash();
+    void SetEmission(const eng::Color& c);
+    void SetShieldEffect(bool shown);
 
     Character* character_ = nullptr;
     std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>> collidingParts;
     std::vector<eng::Collider*> ragdollParts;
     std::vector<eng::MeshRenderer*> skinnedMeshRenderers;
-    Kovalt::UI::HealthBar* healthBar_ = nullptr;
+    Kovalt::HealthBarView* healthBar_ = nullptr;
+    // Running hit flashes (seconds left); the glow ends with the earliest.
+    std::array<float, 8> flashes_{};
+    int flashCount_ = 0;
     friend class TriggerDetector;
 };
 

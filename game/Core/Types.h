@@ -20,4 +20,10 @@ enum class ActionStateEnum { Dodge = 0, None };
 enum class VoiceType { male = 0, female, boss_male };
 enum class SoundType { hand = 0, sword, spear };
 
+// Where around the attacker a slash effect is placed (the anchors of a SlashAnchors view).
+enum class SlashType { up = 0, down, left, right, upRight, upLeft, downRight, downLeft, None };
+
+// A pick-up of a crate.
+enum class ItemType { Attack = 0, Shield, Health, Coin };
+
 }  // namespace Kovalt

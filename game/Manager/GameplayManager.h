@@ -3,14 +3,20 @@
 // waits on the main menu, starts the fight at the first joystick touch,
 // counts the hit combo and the coins earned, runs the two item buffs, hands
 // out the enemy slots every frame and ends the level once.
+//
+// The screens, the map sections, the camera, the trails and the music are
+// reached through `hooks`, which the scene sets when it builds those objects;
+// an unset hook skips its step.
+#include <functional>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 #include "game/Manager/AiConfig.h"
 
 namespace Kovalt::Controller {
 class Character;
-class MapManager;
+class DamageDetector;
 }
 
 namespace Kovalt::Manager {
@@ -28,9 +34,34 @@ public:
         void SetCoin();
     };
 
+    // What the level asks of the rest of the scene.
+    struct LevelHooks {
+        // Map sections.
+        std::function<void()> spawnMap;                 // build the sections, place the hero
+        std::function<void()> showConnection;           // open the current section's way out
+        std::function<void()> loadNextModule;           // the hero landed after the jump pad
+        std::function<void()> onCharacterDeath;         // an enemy of the current section died
+        std::function<bool()> canNextModule;            // asked after every enemy death
+        std::function<bool(eng::Vec3&)> playerPosition; // the current section's hero position
+        // Screens and HUD.
+        std::function<void()> guiStartGame;
+        std::function<void(bool isWin, int totalCoin)> showEndScreen;
+        std::function<void(Kovalt::Controller::Character*)> setLastPlayer;
+        std::function<void(int)> updateCombo, updateCoin;
+        std::function<void()> activeAttackItem, deactiveAttackItem, activeCoinItem, deactiveCoinItem;
+        std::function<void(float)> updateAttackItem, updateCoinItem;
+        // Trails, camera, music, projectiles.
+        std::function<void()> startTrail;
+        std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
+        std::function<void(int id, Kovalt::Controller::Character*)> playerSpawned;
+        std::function<void(const eng::Vec3&)> cameraFollow;
+        std::function<void(float menu, float ingame, float boss)> setBgMusic;
+        std::function<void(Kovalt::Controller::DamageDetector&, const eng::Vec3&)> fireRocket, throwKnife;
+    };
+
     static GameplayManager* Instance() { return instance_.get(); }
 
-    Kovalt::Controller::MapManager* mapManager = nullptr;  // set in the scene
+    LevelHooks hooks;
     AiConfig aiMelee, aiLargeRange;
     std::vector<eng::Vec3> meleeSlots, largeRangeSlots;
 
@@ -58,11 +89,13 @@ public:
 
 private:
     void UpdateEnemiesSlot();
+    void TickItems(float dt);
 
     static inline eng::Ref<GameplayManager> instance_;
     int totalCoin_ = 0;
     ItemProperties itemProperties_;
     std::vector<SlotClaimant> melee_, ranged_;  // reused every frame
+    std::vector<Kovalt::Controller::Character*> meleeChars_, rangedChars_;
 };
 
 }  // namespace Kovalt::Manager

@@ -1,0 +1,110 @@
+#include "game/Controller/PlayerInput.h"
+
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "game/Manager/GameplayManager.h"
+
+namespace Kovalt::Controller {
+
+// ---- joystick -------------------------------------------------------------------
+
+void TouchJoystick::Start() {
+    moveThreshold = std::fabs(moveThreshold);
+    SetRingVisible(false);
+    v_difference_ = eng::Vec2(0);
+}
+
+void TouchJoystick::SetDirectionOverride(bool on, eng::Vec2 d) {
+    overrideOn_ = on;
+    override_ = on ? d : eng::Vec2(0);
+}
+
+void TouchJoystick::OnPointerDown(const eng::PointerData& e) {
+    v_difference_ = eng::Vec2(0);
+    time = 0.05f;
+    BaseDown(e);  // places the ring under the finger and handles the touch as a first drag
+    if (auto* gm = Kovalt::Manager::GameplayManager::Instance()) gm->OnStartGame();
+}
+
+void TouchJoystick::HandleInput(float m, eng::Vec2 n, float r) {
+    time = std::max(0.0f, time - eng::Time::DeltaTime());
+    if (time > 0) return;  // the start of a touch is a tap until proven otherwise
+    SetRingVisible(true);
+    if (m > moveThreshold) {
+        eng::Vec2 difference = n * (m - moveThreshold) * r;
+        MoveRing(difference);
+        v_difference_ = difference;
+    }
+    eng::DynamicJoystick::HandleInput(m, n, r);
+}
+
+void TouchJoystick::OnPointerUp(const eng::PointerData& e) {
+    v_difference_ = eng::Vec2(0);
+    if (time > 0 && !PointerUp.Empty()) PointerUp.Invoke(eng::DynamicJoystick::Direction());
+    SetRingVisible(false);
+    BaseUp(e);
+}
+
+// ---- input ------------------------------------------------------------------------
+
+void PlayerInput::OnEnable() {
+    if (TouchJoystick* j = dynamicJoystick.get()) {
+        pointerUpHandle_ = j->PointerUp.Add([this](eng::Vec2 v) { PointerUpFunc(v); });
+        subscribed_ = j;
+    }
+}
+
+void PlayerInput::OnDisable() {
+    if (TouchJoystick* j = subscribed_.get()) j->PointerUp.Remove(pointerUpHandle_);
+    subscribed_.Reset();
+    pointerUpHandle_ = 0;
+}
+
+void PlayerInput::PointerUpFunc(eng::Vec2) {
+    if (!RequestAttack.Empty()) RequestAttack.Invoke();
+}
+
+void PlayerInput::UpdateKeyboard() {
+    using eng::Input;
+    using eng::Key;
+    TouchJoystick* j = dynamicJoystick.get();
+    eng::Vec2 steer(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"));
+    const bool steering = steer.x != 0 || steer.y != 0;
+    if (j) {
+        if (steering) {
+            j->SetDirectionOverride(true, glm::normalize(steer));
+            keySteering_ = true;
+        } else if (keySteering_) {
+            j->SetDirectionOverride(false);
+            keySteering_ = false;
+        }
+    }
+    if ((Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::J)) && !RequestAttack.Empty()) RequestAttack.Invoke();
+    if ((Input::GetKeyDown(Key::LeftShift) || Input::GetKeyDown(Key::RightShift) || Input::GetKeyDown(Key::K)) &&
+        !RequestDodge.Empty())
+        RequestDodge.Invoke();
+    if (steering || Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::J))
+        if (auto* gm = Kovalt::Manager::GameplayManager::Instance()) gm->OnStartGame();
+}
+
+void PlayerInput::UpdateInput() {
+    if (keyboard) UpdateKeyboard();
+    TouchJoystick* j = dynamicJoystick.get();
+    if (j && glm::length(j->v_difference()) > 30 && !RequestDodge.Empty()) RequestDodge.Invoke();
+
+    eng::Vec2 in = j ? j->Direction() * 2.0f : eng::Vec2(0);
+    if (std::fabs(in.x) < MoveAxisDeadZone) in.x = 0;
+    if (std::fabs(in.y) < MoveAxisDeadZone) in.y = 0;
+    const bool has = glm::dot(in, in) > 0;
+    if (!has && hasMoveInput_) lastMoveInput_ = moveInput_;
+    hasMoveInput_ = has;
+    moveInput_ = in;
+    cameraInput_ = eng::Vec2(eng::Input::GetAxis("Mouse X"), eng::Input::GetAxis("Mouse Y"));
+    jumpInput_ = eng::Input::GetButton("Jump");
+}
+
+}  // namespace Kovalt::Controller

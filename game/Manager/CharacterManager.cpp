@@ -1,0 +1,90 @@
+#include "game/Manager/CharacterManager.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "game/Controller/Character.h"
+#include "game/Core/AssetManager.h"
+#include "game/Manager/DataManager.h"
+#include "game/Manager/GameplayManager.h"
+#include "game/Utility/ObjectPool.h"
+
+namespace Kovalt::Manager {
+
+using Kovalt::Controller::Character;
+using Kovalt::Utility::ObjectPool;
+
+void CharacterManager::Awake() {
+    instance_ = this;
+    enemies_.reserve(64);
+}
+
+Character* CharacterManager::player() const { return static_cast<Character*>(player_.get()); }
+void CharacterManager::SetPlayer(Character* c) { player_ = eng::Ref<eng::Component>(c); }
+
+Character* CharacterManager::GetClosestCharacter(bool isPlayer, const eng::Vec3& pos) {
+    if (!isPlayer) {
+        Character* p = player();
+        lastPlayer_ = eng::Ref<eng::Component>(p);
+        return p;
+    }
+    Character* best = nullptr;
+    float bestD = 0;
+    for (Character* e : enemies_) {
+        if (!e) continue;
+        const eng::Vec3 d = e->transform().position() - pos;
+        const float d2 = glm::dot(d, d);
+        if (!best || d2 < bestD) {
+            best = e;
+            bestD = d2;
+        }
+    }
+    lastEnemy_ = eng::Ref<eng::Component>(best);
+    return best;
+}
+
+Character* CharacterManager::GetLastClosestCharacter(bool isPlayer, const eng::Vec3& pos) {
+    eng::Component* last = isPlayer ? lastEnemy_.get() : lastPlayer_.get();
+    if (last) return static_cast<Character*>(last);
+    return GetClosestCharacter(isPlayer, pos);
+}
+
+void CharacterManager::AddEnemy(Character* c) {
+    if (!c || std::find(enemies_.begin(), enemies_.end(), c) != enemies_.end()) return;
+    enemies_.push_back(c);
+}
+
+void CharacterManager::RemoveEnemy(Character* c) {
+    auto it = std::find(enemies_.begin(), enemies_.end(), c);
+    if (it != enemies_.end()) enemies_.erase(it);
+}
+
+void CharacterManager::SpawnPlayer(const eng::Vec3& position, int characterId) {
+    if (Character* cur = player()) {
+        if (cur->Id == characterId) return;
+        ObjectPool::Set<Character>("Player_" + std::to_string(cur->Id), cur);
+        cur->gameObject()->SetActive(false);
+    }
+    eng::Ref<Character> body = ObjectPool::Get<Character>("Player_" + std::to_string(characterId));
+    if (!body) {
+        auto* dm = DataManager::Instance();
+        AssetManager* assets = dm ? dm->assetManager : nullptr;
+        if (!assets || characterId < 0 || size_t(characterId) >= assets->playerCharacters.size()) return;
+        eng::Transform* parent = nullptr;
+        if (auto* gm = GameplayManager::Instance()) parent = &gm->transform();
+        eng::GameObject* go = world().Instantiate(assets->playerCharacters[size_t(characterId)], parent);
+        go->SetActive(false);
+        body = go->GetComponentInChildren<Character>(true);
+        if (!body) return;
+    }
+    Character* c = body.get();
+    SetPlayer(c);
+    c->transform().SetPosition(position);
+    c->SetIdAndUpdateData(characterId);
+    c->gameObject()->SetActive(true);
+    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.playerSpawned) gm->hooks.playerSpawned(characterId, c);
+}
+
+}  // namespace Kovalt::Manager

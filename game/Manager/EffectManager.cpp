@@ -1,0 +1,334 @@
+#include "game/Manager/EffectManager.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/SoundLibrary.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Paths.h"
+#include "engine/platform/Random.h"
+#include "engine/render/Particles.h"
+#include "game/Core/Effect.h"
+#include "game/Manager/DataManager.h"
+#include "game/StateMachine/ActionLibrary.h"
+#include "game/Utility/ObjectPool.h"
+
+namespace Kovalt::Manager {
+
+using Kovalt::Utility::ObjectPool;
+using nlohmann::json;
+
+namespace {
+
+struct EmitterSpec {
+    eng::ParticleEmitterDef def;
+    eng::Vec3 offset{0};
+};
+
+eng::Template MakeEffectTemplate(const std::string& name, float timeToDisable,
+                                 std::shared_ptr<const std::vector<EmitterSpec>> emitters) {
+    eng::Template t;
+    t.name = name;
+    t.build = [name, timeToDisable, emitters](eng::GameObject& root) {
+        auto* fx = root.AddComponent<Kovalt::Effect>();
+        fx->timeToDisable = timeToDisable;
+        for (size_t i = 0; i < emitters->size(); ++i) {
+            const EmitterSpec& s = (*emitters)[i];
+            eng::GameObject* host = &root;
+            if (i > 0 || s.offset != eng::Vec3(0)) {
+                host = root.world().CreateObject(name + "_" + std::to_string(i), &root.transform());
+                host->transform().SetLocalPosition(s.offset);
+            }
+            host->AddComponent<eng::ParticleEmitter>(s.def);
+        }
+    };
+    return t;
+}
+
+eng::Template SoundPlayerTemplate() {
+    eng::Template t;
+    t.name = "SoundInfo";
+    t.build = [](eng::GameObject& root) {
+        auto* src = root.AddComponent<eng::AudioSource>();
+        auto* si = root.AddComponent<Kovalt::SoundInfo>();
+        si->audioSource = src;
+    };
+    return t;
+}
+
+const eng::ClipRef* PickFrom(const std::vector<eng::ClipRef>* set) {
+    if (!set || set->empty()) return nullptr;
+    return &(*set)[size_t(eng::Random::Global().Range(0, int(set->size())))];
+}
+
+}  // namespace
+
+void EffectManager::OnAwake() {
+    Kovalt::StateMachine::ActionLibrary::RegisterBehaviours();
+    if (!soundEffectPrefab.build) soundEffectPrefab = SoundPlayerTemplate();
+    if (!loadContent) return;
+    std::string err;
+    const std::string dir =
+        effectsDir.empty() ? (std::filesystem::path(eng::ContentDir()) / "effects").string() : effectsDir;
+    if (!LoadEffects(dir, &err)) eng::Log::Error("%s", err.c_str());
+    if (auto* audio = world().GetSystem<eng::AudioSystem>()) LoadClips(audio->clips());
+}
+
+void EffectManager::Update() { hit_time = std::max(0.0f, hit_time - eng::Time::DeltaTime()); }
+
+bool EffectManager::LoadEffects(const std::string& dir, std::string* error) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    if (ec) {
+        if (error) *error = dir + ": cannot read the folder";
+        return false;
+    }
+    std::sort(files.begin(), files.end());
+    std::vector<eng::Template> loaded;
+    for (const auto& f : files) {
+        const std::string file = f.filename().string();
+        std::ifstream in(f, std::ios::binary);
+        json doc = json::parse(in, nullptr, false);
+        auto fail = [&](const std::string& what) {
+            if (error) *error = file + ": " + what;
+            return false;
+        };
+        if (doc.is_discarded() || !doc.is_object() || !doc.contains("effects") || !doc["effects"].is_array())
+            return fail("expected {\"effects\": [...]}");
+        const json& list = doc["effects"];
+        for (size_t i = 0; i < list.size(); ++i) {
+            const json& e = list[i];
+            std::string entry = "entry " + std::to_string(i);
+            if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty())
+                return fail(entry + ": \"name\" must be a non-empty string");
+            const std::string name = e["name"].get<std::string>();
+            entry += " (\"" + name + "\")";
+            if (std::any_of(loaded.begin(), loaded.end(), [&](const eng::Template& t) { return t.name == name; }))
+                return fail(entry + ": the name is used twice");
+            float ttd = 1.5f;
+            if (e.contains("timeToDisable")) {
+                if (!e["timeToDisable"].is_number() || e["timeToDisable"].get<float>() <= 0)
+                    return fail(entry + ": \"timeToDisable\" must be a positive number");
+                ttd = e["timeToDisable"].get<float>();
+            }
+            if (!e.contains("emitters") || !e["emitters"].is_array() || e["emitters"].empty())
+                return fail(entry + ": \"emitters\" must be a non-empty array of particle emitters");
+            auto specs = std::make_shared<std::vector<EmitterSpec>>();
+            for (size_t k = 0; k < e["emitters"].size(); ++k) {
+                json em = e["emitters"][k];
+                EmitterSpec s;
+                if (em.is_object() && em.contains("offset")) {
+                    const json& o = em["offset"];
+                    if (!o.is_array() || o.size() != 3 || !o[0].is_number() || !o[1].is_number() || !o[2].is_number())
+                        return fail(entry + ", emitter " + std::to_string(k) + ": \"offset\" must be [x, y, z]");
+                    s.offset = eng::Vec3(o[0].get<float>(), o[1].get<float>(), o[2].get<float>());
+                    em.erase("offset");
+                }
+                std::string why;
+                if (!eng::ParseParticleEmitterDef(em, s.def, why))
+                    return fail(entry + ", emitter " + std::to_string(k) + ": " + why);
+                specs->push_back(s);
+            }
+            loaded.push_back(MakeEffectTemplate(name, ttd, specs));
+        }
+    }
+    loaded_ = std::move(loaded);
+    auto take = [&](const char* name, eng::Template& field) {
+        if (const eng::Template* t = FindTemplate(name)) field = *t;
+    };
+    take("hit", hitEffectPrefab);
+    take("explosion", explosionEffectPrefab);
+    take("step", stepEffectPrefab);
+    take("jump", jumpEffectPrefab);
+    take("win", winEffectPrefab);
+    take("fire", fireEffectPrefab);
+    take("impact", impactEffectPrefab);
+    take("item_attack", itemAttackEffect);
+    take("item_shield", itemShieldEffect);
+    take("item_health", itemHealthEffect);
+    take("item_coin", itemCoinEffect);
+    take("upgrade", upgradeEffect);
+    take("skill_boss", skillBossEffect);
+    slashEffectPrefabs.clear();
+    for (int i = 0;; ++i) {
+        const eng::Template* t = FindTemplate("slash_" + std::to_string(i));
+        if (!t) break;
+        slashEffectPrefabs.push_back(*t);
+    }
+    return true;
+}
+
+const eng::Template* EffectManager::FindTemplate(std::string_view name) const {
+    for (const auto& t : loaded_)
+        if (t.name == name) return &t;
+    return nullptr;
+}
+
+void EffectManager::LoadClips(const eng::SoundLibrary& lib) {
+    auto set = [&](const char* name, std::vector<eng::ClipRef>& out) {
+        auto s = lib.Set(name);
+        out.assign(s.begin(), s.end());
+    };
+    set("hits", hits);
+    set("swings", swings);
+    set("sword_swings", sword_swings);
+    set("spear_swings", spear_swings);
+    set("attacks", attacks);
+    set("hurts", hurts);
+    set("hurts_female", hurts_female);
+    set("hurst_boss_male", hurst_boss_male);
+    set("explosions", explosions);
+    set("footSteps", footSteps);
+    set("fireSounds", fireSounds);
+    set("knifeThrows", knifeThrows);
+    set("knifeDetects", knifeDetects);
+    fight = lib.Get("fight");
+    clickBtn = lib.Get("clickBtn");
+    jumpUpSound = lib.Get("jumpUpSound");
+    landingSound = lib.Get("landingSound");
+    dashSound = lib.Get("dashSound");
+    pickUpItemSound = lib.Get("pickUpItemSound");
+    upgradeSound = lib.Get("upgradeSound");
+    vibrationSound = lib.Get("vibrationSound");
+}
+
+// ---- spawning -------------------------------------------------------------------------
+
+eng::GameObject* EffectManager::SpawnEffect(const eng::Template& prefab, const eng::Vec3& pos, const eng::Quat& rotate,
+                                            eng::Transform* parent) {
+    if (prefab.name.empty()) return nullptr;
+    eng::Ref<Kovalt::Effect> fx = ObjectPool::Get<Kovalt::Effect>(prefab.name);
+    if (!fx) {
+        eng::GameObject* go = world().Instantiate(prefab, parent ? parent : &transform());
+        Kovalt::Effect* e = go->GetComponent<Kovalt::Effect>();
+        if (!e) e = go->AddComponent<Kovalt::Effect>();
+        fx = e;
+    }
+    eng::GameObject* go = fx->gameObject();
+    if (parent) go->transform().SetParent(parent, true);
+    go->transform().SetPosition(pos);
+    go->SetActive(true);
+    if (rotate.x != 0 || rotate.y != 0 || rotate.z != 0 || rotate.w != 0) go->transform().SetRotation(rotate);
+    fx->type = prefab.name;
+    return go;
+}
+
+eng::GameObject* EffectManager::SpawnSoundEffect(const eng::ClipRef& clip, const eng::Vec3& pos, float _3d) {
+    auto* dm = DataManager::Instance();
+    if (dm && !dm->IsSoundOn()) return nullptr;
+    eng::Ref<Kovalt::SoundInfo> si = ObjectPool::Get<Kovalt::SoundInfo>();
+    if (!si) {
+        if (!soundEffectPrefab.build) soundEffectPrefab = SoundPlayerTemplate();
+        eng::GameObject* go = world().Instantiate(soundEffectPrefab, &transform());
+        Kovalt::SoundInfo* s = go->GetComponent<Kovalt::SoundInfo>();
+        if (!s) s = go->AddComponent<Kovalt::SoundInfo>();
+        si = s;
+    }
+    eng::GameObject* go = si->gameObject();
+    go->SetActive(true);
+    go->transform().SetPosition(pos);
+    si->PlaySound(clip, 1, _3d);
+    return go;
+}
+
+void EffectManager::PlayFrom(const std::vector<eng::ClipRef>* set, const eng::Vec3& pos, float _3d) {
+    if (const eng::ClipRef* c = PickFrom(set)) SpawnSoundEffect(*c, pos, _3d);
+}
+
+static const eng::Quat kKeep(0, 0, 0, 0);  // all zero: keep the orientation
+
+void EffectManager::SpawnHitEffect(const eng::Vec3& pos) { SpawnEffect(hitEffectPrefab, pos, kKeep); }
+void EffectManager::SpawnExplosionEffect(const eng::Vec3& pos) { SpawnEffect(explosionEffectPrefab, pos, kKeep); }
+void EffectManager::SpawnFireEffect(const eng::Vec3& pos) { SpawnEffect(fireEffectPrefab, pos, kKeep); }
+void EffectManager::SpawnImpactEffect(const eng::Vec3& pos) { SpawnEffect(impactEffectPrefab, pos, kKeep); }
+void EffectManager::SpawnJumpEffect(const eng::Vec3& pos) {
+    SpawnEffect(jumpEffectPrefab, pos + eng::Vec3(0, 0.1f, 0), kKeep);
+}
+void EffectManager::SpawnStepEffect(const eng::Vec3& pos) { SpawnEffect(stepEffectPrefab, pos, kKeep); }
+void EffectManager::SpawnWinEffect(const eng::Vec3& pos) { SpawnEffect(winEffectPrefab, pos, kKeep); }
+void EffectManager::SpawnUpgradeEffect(const eng::Vec3& pos) { SpawnEffect(upgradeEffect, pos, kKeep); }
+void EffectManager::SpawnSkillBossEffect(const eng::Vec3& pos) { SpawnEffect(skillBossEffect, pos, kKeep); }
+void EffectManager::SpawnSlashEffect(const eng::Vec3& pos, const eng::Quat& rotate, int slashid) {
+    if (slashid < 0 || size_t(slashid) >= slashEffectPrefabs.size()) return;
+    SpawnEffect(slashEffectPrefabs[size_t(slashid)], pos, rotate);
+}
+void EffectManager::SpawnItemAttackEffect(const eng::Vec3& pos, eng::Transform* parent) {
+    SpawnEffect(itemAttackEffect, pos, kKeep, parent);
+}
+void EffectManager::SpawnItemShieldEffect(const eng::Vec3& pos, eng::Transform* parent) {
+    SpawnEffect(itemShieldEffect, pos, kKeep, parent);
+}
+void EffectManager::SpawnItemHealthEffect(const eng::Vec3& pos, eng::Transform* parent) {
+    SpawnEffect(itemHealthEffect, pos, kKeep, parent);
+}
+void EffectManager::SpawnItemCoinEffect(const eng::Vec3& pos, eng::Transform* parent) {
+    SpawnEffect(itemCoinEffect, pos, kKeep, parent);
+}
+
+const std::vector<eng::ClipRef>* EffectManager::SwingSet(SoundType t) const {
+    switch (t) {
+        case SoundType::hand: return &swings;
+        case SoundType::sword: return &sword_swings;
+        case SoundType::spear: return &spear_swings;
+    }
+    return nullptr;
+}
+
+const std::vector<eng::ClipRef>* EffectManager::HurtSet(VoiceType v) const {
+    switch (v) {
+        case VoiceType::male: return &hurts;
+        case VoiceType::female: return &hurts_female;
+        case VoiceType::boss_male: return &hurst_boss_male;
+    }
+    return nullptr;
+}
+
+void EffectManager::SpawnSoundHitEffect(const eng::Vec3& pos, SoundType) {
+    if (hit_time != 0) return;
+    PlayFrom(&hits, pos, 1);
+    hit_time = 0.1f;
+}
+void EffectManager::SpawnSoundSwingsEffect(const eng::Vec3& pos, SoundType t) { PlayFrom(SwingSet(t), pos, 1); }
+void EffectManager::SpawnSoundHurtEffect(const eng::Vec3& pos, VoiceType v) { PlayFrom(HurtSet(v), pos, 1); }
+void EffectManager::SpawnSoundAttackEffect(const eng::Vec3& pos) { PlayFrom(&attacks, pos, 1); }
+void EffectManager::SpawnSoundStepEffect(const eng::Vec3& pos) { PlayFrom(&footSteps, pos, 1); }
+void EffectManager::SpawnSoundExplosionEffect(const eng::Vec3& pos) { PlayFrom(&explosions, pos, 1); }
+void EffectManager::SpawnFireSoundEffect(const eng::Vec3& pos) { PlayFrom(&fireSounds, pos, 1); }
+void EffectManager::SpawnKnifeThrowSound(const eng::Vec3& pos) { PlayFrom(&knifeThrows, pos, 1); }
+void EffectManager::SpawnKnifeDetectSound(const eng::Vec3& pos) { PlayFrom(&knifeDetects, pos, 1); }
+void EffectManager::SpawnJumpUpSoundEffect(const eng::Vec3& pos) {
+    if (jumpUpSound) SpawnSoundEffect(jumpUpSound, pos, 1);
+}
+void EffectManager::SpawnLandingSoundEffect(const eng::Vec3& pos) {
+    if (landingSound) SpawnSoundEffect(landingSound, pos, 1);
+}
+void EffectManager::SpawnDashSound(const eng::Vec3& pos) {
+    if (dashSound) SpawnSoundEffect(dashSound, pos, 1);
+}
+void EffectManager::SpawnSoundFightEffect(const eng::Vec3& pos) {
+    if (fight) SpawnSoundEffect(fight, pos, 0);
+}
+void EffectManager::SpawnPickUpItemSound(const eng::Vec3& pos) {
+    if (pickUpItemSound) SpawnSoundEffect(pickUpItemSound, pos, 0);
+}
+void EffectManager::SpawnUpgradeSound(const eng::Vec3& pos) {
+    if (upgradeSound) SpawnSoundEffect(upgradeSound, pos, 0);
+}
+void EffectManager::SpawnVibrationSound(const eng::Vec3& pos) {
+    if (vibrationSound) SpawnSoundEffect(vibrationSound, pos, 0);
+}
+void EffectManager::SpawnSoundClickBtn() {
+    if (clickBtn) SpawnSoundEffect(clickBtn, eng::Vec3(0), 0);
+}
+
+}  // namespace Kovalt::Manager

@@ -1,0 +1,103 @@
+#pragma once
+// EffectManager: puts short-lived particle effects and one-shot sounds into
+// the world. Every hit, swing, landing, explosion, pick-up and upgrade asks it
+// by name; it reuses finished effects and sound players through the object
+// pool, draws a random clip of the right family, throttles hit sounds and
+// honours the player's sound switch. Persistent (created with the managers).
+//
+// Templates come from content/effects/*.json (docs/effects.md); clip
+// families from the sound library (content/sounds/), by the same names.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/MathUtil.h"
+#include "engine/core/World.h"
+#include "game/Core/Types.h"
+#include "game/Utility/Singleton.h"
+
+namespace eng {
+class SoundLibrary;
+class Transform;
+}
+
+namespace Kovalt::Manager {
+
+class EffectManager : public Kovalt::Singleton<EffectManager> {
+public:
+    // World effects.
+    eng::Template hitEffectPrefab, explosionEffectPrefab, stepEffectPrefab, jumpEffectPrefab, winEffectPrefab,
+        fireEffectPrefab, impactEffectPrefab;
+    std::vector<eng::Template> slashEffectPrefabs;  // by slash id
+    eng::Template itemAttackEffect, itemShieldEffect, itemHealthEffect, itemCoinEffect;
+    eng::Template upgradeEffect, skillBossEffect;
+    eng::Template soundEffectPrefab;  // the sound player (built in when unset)
+
+    // Single clips and clip families.
+    eng::ClipRef fight, clickBtn, jumpUpSound, landingSound, dashSound, pickUpItemSound, upgradeSound, vibrationSound;
+    std::vector<eng::ClipRef> hits, swings, sword_swings, spear_swings, attacks, hurts, hurts_female, hurst_boss_male,
+        explosions, footSteps, fireSounds, knifeThrows, knifeDetects;
+
+    float hit_time = 0;
+    // Where the templates were read from; empty means <content>/effects.
+    std::string effectsDir;
+    bool loadContent = true;  // read effectsDir and the audio system's library at OnAwake
+
+    void OnAwake() override;
+    void Update() override;
+
+    // Effect templates from a folder of effect documents; false with a message naming the file and entry.
+    bool LoadEffects(const std::string& dir, std::string* error = nullptr);
+    // The clip families and single clips by their names in the library.
+    void LoadClips(const eng::SoundLibrary& lib);
+
+    eng::GameObject* SpawnEffect(const eng::Template& prefab, const eng::Vec3& pos, const eng::Quat& rotate,
+                                 eng::Transform* parent = nullptr);
+    eng::GameObject* SpawnSoundEffect(const eng::ClipRef& clip, const eng::Vec3& pos, float _3d);
+
+    void SpawnHitEffect(const eng::Vec3& pos);
+    void SpawnExplosionEffect(const eng::Vec3& pos);
+    void SpawnFireEffect(const eng::Vec3& pos);
+    void SpawnImpactEffect(const eng::Vec3& pos);
+    void SpawnJumpEffect(const eng::Vec3& pos);
+    void SpawnStepEffect(const eng::Vec3& pos);
+    void SpawnWinEffect(const eng::Vec3& pos);
+    void SpawnUpgradeEffect(const eng::Vec3& pos);
+    void SpawnSkillBossEffect(const eng::Vec3& pos);
+    void SpawnSlashEffect(const eng::Vec3& pos, const eng::Quat& rotate, int slashid);
+    void SpawnItemAttackEffect(const eng::Vec3& pos, eng::Transform* parent);
+    void SpawnItemShieldEffect(const eng::Vec3& pos, eng::Transform* parent);
+    void SpawnItemHealthEffect(const eng::Vec3& pos, eng::Transform* parent);
+    void SpawnItemCoinEffect(const eng::Vec3& pos, eng::Transform* parent);
+
+    void SpawnSoundHitEffect(const eng::Vec3& pos, SoundType soundType);
+    void SpawnSoundSwingsEffect(const eng::Vec3& pos, SoundType soundType);
+    void SpawnSoundHurtEffect(const eng::Vec3& pos, VoiceType voice);
+    void SpawnSoundAttackEffect(const eng::Vec3& pos);
+    void SpawnSoundStepEffect(const eng::Vec3& pos);
+    void SpawnSoundExplosionEffect(const eng::Vec3& pos);
+    void SpawnFireSoundEffect(const eng::Vec3& pos);
+    void SpawnKnifeThrowSound(const eng::Vec3& pos);
+    void SpawnKnifeDetectSound(const eng::Vec3& pos);
+    void SpawnJumpUpSoundEffect(const eng::Vec3& pos);
+    void SpawnLandingSoundEffect(const eng::Vec3& pos);
+    void SpawnDashSound(const eng::Vec3& pos);
+    void SpawnSoundFightEffect(const eng::Vec3& pos);
+    void SpawnPickUpItemSound(const eng::Vec3& pos);
+    void SpawnUpgradeSound(const eng::Vec3& pos);
+    void SpawnVibrationSound(const eng::Vec3& pos);
+    void SpawnSoundClickBtn();
+
+    // The family a swing or hurt draws from (null for values outside the enum).
+    const std::vector<eng::ClipRef>* SwingSet(SoundType t) const;
+    const std::vector<eng::ClipRef>* HurtSet(VoiceType v) const;
+    // The effect templates by name, as loaded ("hit", "slash_0", ...).
+    const eng::Template* FindTemplate(std::string_view name) const;
+
+private:
+    void PlayFrom(const std::vector<eng::ClipRef>* set, const eng::Vec3& pos, float _3d);
+    std::vector<eng::Template> loaded_;
+};
+
+}  // namespace Kovalt::Manager

@@ -1,0 +1,234 @@
+// Brains and input: the dash distances, the joystick's tap / hold / flick
+// through real pointer events, the dead zone, the keyboard, the enemy's
+// attack decision and walk.
+#include <gtest/gtest.h>
+
+#include "FighterFixture.h"
+#include "engine/platform/Input.h"
+
+using namespace testgame;
+
+namespace {
+
+struct BrainTest : FighterFixture {
+    eng::EventSystem* events() { return world.GetSystem<eng::EventSystem>(); }
+    void Down(eng::Vec2 p) { events()->Dispatch(eng::PointerEvent::Type::Down, 1, p); }
+    void Drag(eng::Vec2 p) { events()->Dispatch(eng::PointerEvent::Type::Move, 1, p); }
+    void Up(eng::Vec2 p) { events()->Dispatch(eng::PointerEvent::Type::Up, 1, p); }
+};
+
+TEST_F(BrainTest, CanDashAttackDistances) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    struct Case {
+        float min, distance;
+        bool dash;
+    } cases[] = {{0, 2, true}, {0, 3, false}, {0, 0.9f, false}, {0, 1, true}, {2, 1.5f, false}, {2, 2.5f, true}};
+    for (const auto& c : cases) {
+        Fighter e = MakeFighter("enemy", {c.distance, 0.05f, 0}, false);
+        cm->AddEnemy(e.body);
+        EXPECT_EQ(hero.brain->CanDashAttack(c.min), c.dash) << c.min << " " << c.distance;
+        EXPECT_EQ(hero.brain->ClosestTarget(), e.body);
+        cm->RemoveEnemy(e.body);
+        world.Destroy(e.go);
+        Step();
+    }
+    EXPECT_FALSE(hero.brain->CanDashAttack(0));  // nobody left
+    EXPECT_EQ(hero.brain->ClosestTarget(), nullptr);
+}
+
+TEST_F(BrainTest, QuickTapAndStillHoldAreOneAttackEach) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    Down({500, 500});
+    Step();
+    Up({500, 500});
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 1u);
+    Down({500, 500});
+    Step(0.02f, 50);  // held still for a second: no drag updates
+    Up({500, 500});
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 2u);
+    // A drag that outlives the tap timer is no tap.
+    Down({500, 500});
+    for (int i = 0; i < 5; ++i) {
+        Step();
+        Drag({500 + float(i), 520});
+    }
+    Up({505, 520});
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 2u);
+}
+
+TEST_F(BrainTest, FlickRequestsADodgeEachFrameUntilRelease) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    const float r = joystick->ringRadius;
+    Down({500, 500});
+    Step(0.02f, 3);
+    Drag({500 + r * 0.5f, 500});  // past the tap timer, inside the threshold
+    Step();
+    EXPECT_EQ(hero.brain->ActionRequestCount(), 0u);
+    Drag({500 + r + 31, 500});  // the ring follows by 31 canvas units
+    EXPECT_NEAR(joystick->v_difference().x, 31.0f, 1e-3f);
+    Step();
+    Step();
+    EXPECT_EQ(hero.brain->ActionRequestCount(), 2u);
+    Up({500 + r + 31, 500});
+    Step();
+    EXPECT_EQ(hero.brain->ActionRequestCount(), 2u);
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 0u);
+}
+
+TEST_F(BrainTest, SlowDragNeverDodges) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    const float r = joystick->ringRadius;
+    Down({500, 500});
+    Step(0.02f, 3);
+    for (int i = 1; i <= 40; ++i) {
+        Drag({500 + r + float(i) * 5, 500});  // the ring follows 5 units a frame
+        Step();
+    }
+    Up({0, 0});
+    EXPECT_EQ(hero.brain->ActionRequestCount(), 0u);
+}
+
+TEST_F(BrainTest, TouchDownStartsTheLevelOnce) {
+    int started = 0;
+    gm->hooks.guiStartGame = [&] { ++started; };
+    Down({300, 300});
+    Up({300, 300});
+    Down({300, 300});
+    Up({300, 300});
+    EXPECT_FALSE(gm->OnMainMenu);
+    EXPECT_EQ(started, 1);
+}
+
+TEST_F(BrainTest, DeadZoneAndFullSpeedAtHalfDeflection) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    hero.anim->SetEnabled(false);
+    joystick->SetDirectionOverride(true, {0.05f, 0.5f});
+    input->UpdateInput();
+    EXPECT_FLOAT_EQ(input->MoveInput().x, 0.0f);
+    EXPECT_FLOAT_EQ(input->MoveInput().y, 1.0f);
+    hero.body->OnFreeControl();
+    hero.body->OnFixedUpdate(1, false);
+    EXPECT_FLOAT_EQ(hero.body->targetHorizontalSpeed(), 8.0f);
+    joystick->SetDirectionOverride(false);
+    input->UpdateInput();
+    EXPECT_FALSE(input->HasMoveInput());
+    EXPECT_FLOAT_EQ(input->LastMoveInput().y, 1.0f);
+    // The dodge direction is the raw stick.
+    joystick->SetDirectionOverride(true, {0.05f, 0.5f});
+    EXPECT_FLOAT_EQ(hero.brain->GetMoveDirection().x, 0.05f);
+}
+
+TEST_F(BrainTest, KeyboardFeedsTheSameRequests) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    input->keyboard = true;
+    eng::Input::Reset();
+    eng::Input::SetKey(eng::Key::D, true);
+    eng::Input::SetKey(eng::Key::J, true);
+    input->UpdateInput();
+    EXPECT_FLOAT_EQ(input->MoveInput().x, 2.0f);  // a full stick, doubled as the joystick's
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 1u);
+    eng::Input::BeginFrame();
+    eng::Input::SetKey(eng::Key::J, false);
+    eng::Input::SetKey(eng::Key::K, true);
+    input->UpdateInput();
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 1u);
+    EXPECT_EQ(hero.brain->ActionRequestCount(), 1u);
+    eng::Input::Reset();
+    input->UpdateInput();
+    EXPECT_FALSE(input->HasMoveInput());
+}
+
+TEST_F(BrainTest, HeroFallingOutOfTheWorldDiesAtTheNextPhysicsStep) {
+    Fighter hero = MakeFighter("hero", {30, -12, 0}, true);
+    hero.body->characterController()->SetEnabled(false);
+    Step(0.02f, 3);
+    EXPECT_TRUE(hero.body->IsDied);
+}
+
+struct EnemyBrainTest : FighterFixture {
+    Fighter hero, enemy;
+    void Place(float distance, bool canAttack) {
+        hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+        hero.anim->SetEnabled(false);
+        enemy = MakeFighter("enemy", {distance, 0.05f, 0}, false);
+        enemy.anim->SetEnabled(false);
+        enemy.enemy()->GrantTargetPosition(hero.go->transform().position(), canAttack);
+    }
+    int Requests(int frames) {
+        int n = 0;
+        for (int i = 0; i < frames; ++i) {
+            enemy.enemy()->OnCharacterUpdate();
+            n += int(enemy.brain->AttackRequestCount());
+            enemy.brain->ClearAttack();
+        }
+        return n;
+    }
+};
+
+TEST_F(EnemyBrainTest, MeleeInReachWithPermissionRequestsWithPauses) {
+    Place(2.4f, true);
+    Step();
+    const int n = Requests(100);  // two seconds at 50 Hz
+    EXPECT_GE(n, 4);
+    EXPECT_LE(n, 21);  // at least 0.1 s between requests
+    EXPECT_GE(enemy.enemy()->_time, 0.0f);
+}
+
+TEST_F(EnemyBrainTest, MeleeOutOfReachOrWithoutPermissionNeverRequests) {
+    Place(2.5f, true);
+    Step();
+    EXPECT_EQ(Requests(100), 0);
+    enemy.enemy()->GrantTargetPosition(hero.go->transform().position(), false);
+    enemy.go->transform().SetPosition({1, 0.05f, 0});
+    EXPECT_EQ(Requests(100), 0);
+}
+
+TEST_F(EnemyBrainTest, MeleeQueueNeverHoldsMoreThanThree) {
+    Place(1.5f, true);
+    Step();
+    for (int i = 0; i < 200; ++i) enemy.enemy()->OnCharacterUpdate();
+    EXPECT_LE(enemy.brain->AttackRequestCount(), 3u);
+    EXPECT_GE(enemy.brain->AttackRequestCount(), 1u);
+}
+
+TEST_F(EnemyBrainTest, RangedRequestsWhereverItStands) {
+    Place(20, false);
+    enemy.brain->weaponId = 5;
+    Step();
+    const int n = Requests(100);
+    EXPECT_GE(n, 5);
+    EXPECT_LE(n, 21);
+    cm->SetPlayer(nullptr);  // the hero died
+    EXPECT_EQ(Requests(50), 0);
+}
+
+TEST_F(EnemyBrainTest, WalksTowardItsPointAndSlowsNearIt) {
+    Place(5, false);
+    enemy.enemy()->GrantTargetPosition(enemy.go->transform().position() + eng::Vec3(0, 0, 0.5f), false);
+    enemy.body->OnFreeControl();
+    EXPECT_NEAR(enemy.enemy()->inputVelocity, 0.5f, 1e-4f);
+    EXPECT_NEAR(glm::length(enemy.enemy()->inputDirection), 0.5f, 1e-4f);
+    enemy.enemy()->GrantTargetPosition(enemy.go->transform().position() + eng::Vec3(0, 0, 4), false);
+    enemy.body->OnFreeControl();
+    EXPECT_NEAR(enemy.enemy()->inputDirection.z, 1.0f, 1e-4f);
+    cm->SetPlayer(nullptr);
+    enemy.body->OnFreeControl();
+    enemy.body->OnFixedUpdate(1, false);
+    EXPECT_FLOAT_EQ(enemy.body->targetHorizontalSpeed(), 0.0f);
+}
+
+TEST_F(EnemyBrainTest, ProjectilesAimAtTheHero) {
+    Place(6, false);
+    eng::Vec3 knife(-1), rocket(-1);
+    gm->hooks.throwKnife = [&](DamageDetector&, const eng::Vec3& p) { knife = p; };
+    gm->hooks.fireRocket = [&](DamageDetector&, const eng::Vec3& p) { rocket = p; };
+    const eng::Vec3 h = hero.go->transform().position();
+    enemy.brain->weaponId = 5;
+    enemy.brain->FireRocket();
+    EXPECT_NEAR(knife.y, h.y + 0.2f, 1e-5f);
+    enemy.brain->weaponId = 4;
+    enemy.brain->FireRocket();
+    EXPECT_NEAR(glm::distance(rocket, h), 0.0f, 1e-5f);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/World.h"
+#include "game/Content/Arena.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
@@ -130,7 +131,9 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         !ReadFile(out.sectionFile, sectionText, error))
         return false;
     if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
-    return CheckContent(out, error);
+    if (!CheckContent(out, error)) return false;
+    // The fighters' bodies, rigs, animator controllers and actions.
+    return Content::Arena::LoadContent(contentDir, error);
 }
 
 bool Boot::CheckContent(const GameContent& content, std::string* error) {
@@ -193,6 +196,8 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.hh = settings.shopRewardHours;
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
+        // Until the map sections arrive the level is the arena.
+        if (settings.arena) Content::Arena::Build(w);
     });
 }
 

@@ -52,6 +52,8 @@ struct GameContent {
 struct GameSceneSettings {
     // Length of the shop gift countdown.
     int shopRewardHours = 4, shopRewardMinutes = 0, shopRewardSeconds = 0;
+    // Build the fighting arena into the scene (off for tests of the managers alone).
+    bool arena = true;
 };
 
 class Boot {

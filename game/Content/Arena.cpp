@@ -1,0 +1,195 @@
+#include "game/Content/Arena.h"
+
+#include <filesystem>
+#include <map>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Camera.h"
+#include "engine/render/DirectionalLight.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderSettings.h"
+#include "engine/render/Texture.h"
+#include "game/Content/Fighters.h"
+#include "game/Controller/Character.h"
+#include "game/Controller/PlayerInput.h"
+#include "game/Core/AssetManager.h"
+#include "game/Core/AttackInfo.h"
+#include "game/Manager/CharacterManager.h"
+#include "game/Manager/DataManager.h"
+#include "game/Manager/GameplayManager.h"
+
+namespace Kovalt::Content {
+
+namespace {
+
+struct Loaded {
+    bool ok = false;
+    FighterCatalog catalog;
+    AssetManager assets;
+    std::map<std::string, eng::Template> enemies;
+};
+
+Loaded& State() {
+    static Loaded s;
+    return s;
+}
+
+// A follow camera behind and above the hero (the camera rig replaces it).
+class ArenaCamera : public eng::Component {
+public:
+    eng::Vec3 offset{0, 11, -10};
+    float smooth = 6;
+    void LateUpdate() override {
+        auto* cm = Manager::CharacterManager::Instance();
+        Controller::Character* hero = cm ? cm->player() : nullptr;
+        if (hero) target_ = hero->transform().position();
+        eng::Vec3 want = target_ + offset;
+        float k = std::min(1.0f, eng::Time::DeltaTime() * smooth);
+        eng::Vec3 p = first_ ? want : glm::mix(transform().position(), want, k);
+        first_ = false;
+        transform().SetPosition(p);
+        transform().LookAt(target_ + eng::Vec3(0, 1, 0));
+    }
+
+private:
+    eng::Vec3 target_{0};
+    bool first_ = true;
+};
+
+eng::GameObject* Block(eng::World& world, const char* name, eng::Vec3 pos, eng::Vec3 size, eng::Color color,
+                       int layer, eng::Transform* parent) {
+    eng::GameObject* go = world.CreateObject(name, parent);
+    go->SetLayer(layer);
+    go->transform().SetPosition(pos);
+    auto* col = go->AddComponent<eng::BoxCollider>();
+    col->size = size;
+    eng::GameObject* mesh = world.CreateObject("mesh", &go->transform());
+    mesh->transform().SetLocalScale(size);
+    mesh->AddComponent<eng::MeshRenderer>(eng::PrimitiveType::Box, eng::Material::Lit(color));
+    return go;
+}
+
+}  // namespace
+
+bool Arena::LoadContent(const std::string& contentDir, std::string* error) {
+    Loaded& s = State();
+    if (s.ok) return true;
+    std::string path = (std::filesystem::path(contentDir) / "fighters.json").string();
+    if (!FighterCatalog::Load(path, s.catalog, error)) return false;
+    s.assets.playerCharacters.clear();
+    for (const FighterSpec& h : s.catalog.heroes) s.assets.playerCharacters.push_back(MakeFighterTemplate(h));
+    for (const auto& [kind, spec] : s.catalog.enemies) s.enemies[kind] = MakeFighterTemplate(spec);
+    s.ok = true;
+    return true;
+}
+
+const FighterCatalog& Arena::Catalog() { return State().catalog; }
+AssetManager& Arena::Assets() { return State().assets; }
+
+eng::GameObject* Arena::SpawnEnemy(eng::World& world, const std::string& kind, const eng::Vec3& position) {
+    auto it = State().enemies.find(kind);
+    if (it == State().enemies.end()) {
+        eng::Log::Error("arena: no enemy kind \"%s\" in fighters.json", kind.c_str());
+        return nullptr;
+    }
+    eng::Vec3 toCentre = -position;
+    toCentre.y = 0;
+    eng::Quat facing = eng::math::SqrMagnitude(toCentre) > 1e-6f ? eng::math::LookRotation(toCentre) : eng::Quat(1, 0, 0, 0);
+    eng::GameObject* go = world.Instantiate(it->second, position, facing);
+    if (auto* c = go->GetComponent<Controller::Character>())
+        if (auto* cm = Manager::CharacterManager::Instance()) cm->AddEnemy(c);
+    return go;
+}
+
+void Arena::Build(eng::World& world, const ArenaOptions& opt) {
+    SetupFighterLayers();
+
+    // Theme and light.
+    eng::Theme theme;
+    theme.skyTop = {0.28f, 0.5f, 0.86f, 1};
+    theme.skyHorizon = {0.86f, 0.9f, 0.95f, 1};
+    theme.skyBottom = {0.6f, 0.62f, 0.66f, 1};
+    theme.fogColor = {0.8f, 0.86f, 0.93f, 1};
+    theme.fogStart = 30;
+    theme.fogEnd = 110;
+    eng::RenderSettings::Current().ApplyTheme(theme);
+    eng::GameObject* sun = world.CreateObject("Sun");
+    sun->transform().SetEulerAngles({55, -35, 0});
+    sun->AddComponent<eng::DirectionalLight>();
+
+    // The scene managers.
+    eng::GameObject* managers = world.CreateObject("GameplayManager");
+    auto* gm = managers->AddComponent<Manager::GameplayManager>();
+    gm->aiMelee.layerCheck = 1u << eng::Layers::kGround;
+    gm->aiLargeRange.layerCheck = 1u << eng::Layers::kGround;
+    gm->aiLargeRange.capacity = {6, 8, 10};
+    gm->aiLargeRange.radius = {5, 6.5f, 8};
+    managers->AddComponent<Manager::CharacterManager>();
+    eng::GameObject* attacks = world.CreateObject("AttackManager");
+    auto* am = attacks->AddComponent<AttackManager>();
+    am->attackInfoPrefab = eng::Template{"AttackInfo", [](eng::GameObject& g) { g.AddComponent<AttackInfo>(); }};
+
+    // The ground.
+    eng::GameObject* level = world.CreateObject("Arena");
+    float half = opt.floorSize * 0.5f;
+    eng::GameObject* floor = world.CreateObject("Floor", &level->transform());
+    floor->SetLayer(eng::Layers::kGround);
+    auto* fc = floor->AddComponent<eng::BoxCollider>();
+    fc->size = {opt.floorSize, 1, opt.floorSize};
+    fc->center = {0, -0.5f, 0};
+    eng::GameObject* floorMesh = world.CreateObject("mesh", &floor->transform());
+    floorMesh->transform().SetLocalPosition({0, -0.5f, 0});
+    floorMesh->transform().SetLocalScale({opt.floorSize, 1, opt.floorSize});
+    auto mat = eng::Material::Lit({1, 1, 1, 1});
+    mat->SetMainTexture(eng::Texture::Checker(256, 16, {0.62f, 0.66f, 0.58f, 1}, {0.54f, 0.58f, 0.5f, 1}));
+    auto* fr = floorMesh->AddComponent<eng::MeshRenderer>(eng::PrimitiveType::Box, mat);
+    fr->castShadows = false;
+    if (opt.decor) {
+        const eng::Color stone{0.7f, 0.66f, 0.6f, 1}, wood{0.62f, 0.42f, 0.24f, 1};
+        for (int i = 0; i < 4; ++i) {
+            float sx = (i & 1) ? 1.0f : -1.0f, sz = (i & 2) ? 1.0f : -1.0f;
+            Block(world, "Pillar", {sx * (half - 3), 2.5f, sz * (half - 3)}, {1.6f, 5, 1.6f}, stone,
+                  eng::Layers::kDefault, &level->transform());
+        }
+        Block(world, "Crate", {half - 6, 0.6f, 2}, {1.2f, 1.2f, 1.2f}, wood, eng::Layers::kDefault, &level->transform());
+        Block(world, "Crate", {-half + 6, 0.6f, -4}, {1.2f, 1.2f, 1.2f}, wood, eng::Layers::kDefault,
+              &level->transform());
+    }
+
+    // The joystick and the touch input.
+    eng::GameObject* input = world.CreateObject("PlayerInput");
+    auto* stick = input->AddComponent<Controller::TouchJoystick>();
+    auto* pi = input->AddComponent<Controller::PlayerInput>();
+    pi->dynamicJoystick = eng::Ref<Controller::TouchJoystick>(stick);
+
+    if (opt.camera) {
+        eng::GameObject* cam = world.CreateObject("MainCamera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<eng::Camera>()->fieldOfView = 55;
+        cam->AddComponent<eng::AudioListener>();
+        cam->AddComponent<ArenaCamera>();
+    }
+
+    // The hero and the enemies step on stage when the scene starts (after
+    // every object of the scene is awake).
+    gm->hooks.spawnMap = [&world, opt] {
+        if (auto* dm = Manager::DataManager::Instance()) dm->assetManager = &Assets();
+        int hero = opt.heroId;
+        if (hero < 0)
+            if (auto* dm = Manager::DataManager::Instance()) hero = dm->userData.currentCharacterId;
+        if (hero < 0 || size_t(hero) >= Assets().playerCharacters.size()) hero = 0;
+        if (auto* cm = Manager::CharacterManager::Instance()) cm->SpawnPlayer(opt.heroPosition, hero);
+        std::vector<ArenaOptions::Spawn> enemies = opt.enemies;
+        if (enemies.empty() && opt.defaultEnemies) {
+            enemies = {{"brawler", {-3, 0, 5}},        {"brawler", {3, 0, 5}},      {"swordsman", {0, 0, 7}},
+                       {"knife_thrower", {-7, 0, 9}}, {"rocketeer", {7, 0, 9}}, {"boss", {0, 0, 12}}};
+        }
+        for (const auto& e : enemies) SpawnEnemy(world, e.kind, e.position);
+    };
+}
+
+}  // namespace Kovalt::Content

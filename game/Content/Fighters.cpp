@@ -1,0 +1,345 @@
+#include "game/Content/Fighters.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/Rig.h"
+#include "engine/core/Layers.h"
+#include "engine/core/Log.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/SkinnedBody.h"
+#include "game/Controller/Character.h"
+#include "game/Controller/CharacterAnimator.h"
+#include "game/Controller/CharacterStateData.h"
+#include "game/Controller/DamageDetector.h"
+#include "game/Controller/EnemyController.h"
+#include "game/Controller/PlayerController.h"
+
+namespace Kovalt::Content {
+
+using nlohmann::json;
+
+namespace {
+
+bool ReadColor(const json& j, eng::Color& out) {
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
+    for (auto& v : j)
+        if (!v.is_number()) return false;
+    out = eng::Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
+    return true;
+}
+
+bool ParseSpec(const json& e, FighterSpec& s, std::string& why) {
+    if (!e.is_object()) {
+        why = "is not an object";
+        return false;
+    }
+    auto str = [&](const char* k, std::string& out) {
+        if (!e.contains(k)) return true;
+        if (!e[k].is_string()) {
+            why = std::string("\"") + k + "\" is not a string";
+            return false;
+        }
+        out = e[k].get<std::string>();
+        return true;
+    };
+    std::string fx = "hand", voice = "male";
+    if (!str("rig", s.rig) || !str("controller", s.controller) || !str("weapon", s.weapon) || !str("weaponFx", fx) ||
+        !str("voice", voice))
+        return false;
+    if (e.contains("weaponId")) {
+        if (!e["weaponId"].is_number_integer()) {
+            why = "\"weaponId\" is not an integer";
+            return false;
+        }
+        s.weaponId = e["weaponId"].get<int>();
+    }
+    if (fx == "hand") s.weaponFx = SoundType::hand;
+    else if (fx == "sword") s.weaponFx = SoundType::sword;
+    else if (fx == "spear") s.weaponFx = SoundType::spear;
+    else {
+        why = "\"weaponFx\" is \"" + fx + "\" (hand, sword or spear)";
+        return false;
+    }
+    if (voice == "male") s.voice = VoiceType::male;
+    else if (voice == "female") s.voice = VoiceType::female;
+    else if (voice == "boss_male") s.voice = VoiceType::boss_male;
+    else {
+        why = "\"voice\" is \"" + voice + "\" (male, female or boss_male)";
+        return false;
+    }
+    s.buffAttack = e.value("buffAttack", false);
+    s.isBoss = e.value("isBoss", false);
+    if (e.contains("colors")) {
+        if (!e["colors"].is_object()) {
+            why = "\"colors\" is not an object";
+            return false;
+        }
+        for (auto& [slot, c] : e["colors"].items()) {
+            eng::Color col;
+            if (!ReadColor(c, col)) {
+                why = "colour \"" + slot + "\" is not [r, g, b] or [r, g, b, a]";
+                return false;
+            }
+            s.colors[slot] = col;
+        }
+    }
+    std::string err;
+    if (!eng::RigDescription::Load(s.rig, &err)) {
+        why = "rig \"" + s.rig + "\" does not load: " + err;
+        return false;
+    }
+    if (!eng::AnimatorController::Load(s.controller, &err)) {
+        why = "controller \"" + s.controller + "\" does not load: " + err;
+        return false;
+    }
+    return true;
+}
+
+eng::PrimitiveType ToPrimitive(eng::PrimitiveShape s) {
+    switch (s) {
+        case eng::PrimitiveShape::Box: return eng::PrimitiveType::Box;
+        case eng::PrimitiveShape::Sphere: return eng::PrimitiveType::Sphere;
+        case eng::PrimitiveShape::Capsule: return eng::PrimitiveType::Capsule;
+        case eng::PrimitiveShape::Cylinder: return eng::PrimitiveType::Cylinder;
+    }
+    return eng::PrimitiveType::Box;
+}
+
+// Scale of a unit primitive (box 1, sphere diameter 1, capsule/cylinder radius 0.5 height 2) to the shape.
+eng::Vec3 PrimitiveScale(const eng::BoneShape& s) {
+    switch (s.shape) {
+        case eng::PrimitiveShape::Box: return s.size;
+        case eng::PrimitiveShape::Sphere: return eng::Vec3(s.size.x * 2);
+        case eng::PrimitiveShape::Capsule:
+        case eng::PrimitiveShape::Cylinder: return {s.size.x * 2, s.size.y * 0.5f, s.size.x * 2};
+    }
+    return s.size;
+}
+
+void AddDrawn(eng::World& world, eng::GameObject& bone, const eng::BonePrimitive& p, const FighterSpec& spec) {
+    eng::GameObject* m = world.CreateObject("mesh", &bone.transform());
+    m->tag = "Avoider";  // not a body part
+    m->transform().SetLocalPosition(p.offset);
+    m->transform().SetLocalScale(PrimitiveScale(p));
+    auto it = spec.colors.find(p.colorSlot);
+    eng::Color c = it != spec.colors.end() ? it->second : eng::Color(0.55f, 0.55f, 0.6f, 1);
+    auto* r = m->AddComponent<eng::MeshRenderer>(ToPrimitive(p.shape), eng::Material::Lit(c));
+    r->material().SetColor(eng::prop::EmissionColor, eng::Color(0, 0, 0, 1));
+}
+
+eng::Collider* AddVolume(eng::GameObject& bone, const eng::BoneShape& v) {
+    switch (v.shape) {
+        case eng::PrimitiveShape::Sphere: {
+            auto* c = bone.AddComponent<eng::SphereCollider>();
+            c->radius = v.size.x;
+            c->center = v.offset;
+            return c;
+        }
+        case eng::PrimitiveShape::Capsule:
+        case eng::PrimitiveShape::Cylinder: {
+            auto* c = bone.AddComponent<eng::CapsuleCollider>();
+            c->radius = v.size.x;
+            c->height = std::max(v.size.y, 2 * v.size.x);
+            c->center = v.offset;
+            return c;
+        }
+        case eng::PrimitiveShape::Box:
+        default: {
+            auto* c = bone.AddComponent<eng::BoxCollider>();
+            c->size = v.size;
+            c->center = v.offset;
+            return c;
+        }
+    }
+}
+
+// Bones that carry a ragdoll body, each hanging from the nearest listed ancestor.
+constexpr eng::HumanBone kRagdollBones[] = {
+    eng::HumanBone::Hips,         eng::HumanBone::Chest,       eng::HumanBone::Head,
+    eng::HumanBone::LeftUpperArm, eng::HumanBone::LeftForeArm, eng::HumanBone::RightUpperArm,
+    eng::HumanBone::RightForeArm, eng::HumanBone::LeftThigh,   eng::HumanBone::LeftShin,
+    eng::HumanBone::RightThigh,   eng::HumanBone::RightShin,
+};
+
+bool IsRagdollBone(eng::HumanBone b) {
+    for (auto r : kRagdollBones)
+        if (r == b) return true;
+    return false;
+}
+
+}  // namespace
+
+bool FighterCatalog::Load(const std::string& path, FighterCatalog& out, std::string* error) {
+    auto fail = [&](const std::string& m) {
+        if (error) *error = path + ": " + m;
+        return false;
+    };
+    std::ifstream in(path);
+    if (!in) return fail("cannot be read");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    json doc = json::parse(ss.str(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return fail("is not a JSON object");
+    if (!doc.contains("heroes") || !doc["heroes"].is_array()) return fail("has no \"heroes\" array");
+    if (!doc.contains("enemies") || !doc["enemies"].is_array()) return fail("has no \"enemies\" array");
+    out = {};
+    const json& heroes = doc["heroes"];
+    for (size_t i = 0; i < heroes.size(); ++i) {
+        FighterSpec s;
+        std::string why;
+        const json& e = heroes[i];
+        int id = e.is_object() ? e.value("id", -1) : -1;
+        if (id != int(i)) return fail("heroes entry " + std::to_string(i) + ": \"id\" must be " + std::to_string(i));
+        s.name = e.value("name", "hero " + std::to_string(i));
+        s.isPlayer = true;
+        if (!ParseSpec(e, s, why)) return fail("heroes entry " + std::to_string(i) + ": " + why);
+        out.heroes.push_back(std::move(s));
+    }
+    const json& enemies = doc["enemies"];
+    for (size_t i = 0; i < enemies.size(); ++i) {
+        FighterSpec s;
+        std::string why;
+        const json& e = enemies[i];
+        if (!e.is_object() || !e.contains("kind") || !e["kind"].is_string())
+            return fail("enemies entry " + std::to_string(i) + ": no \"kind\"");
+        s.name = e["kind"].get<std::string>();
+        if (!ParseSpec(e, s, why)) return fail("enemies entry " + std::to_string(i) + " (" + s.name + "): " + why);
+        out.enemies.emplace(s.name, std::move(s));
+    }
+    return true;
+}
+
+int CharacterLayer() {
+    static const int layer = eng::Layers::Define("Character");
+    return layer;
+}
+
+void SetupFighterLayers() {
+    using eng::Layers;
+    using eng::Physics;
+    const int ch = CharacterLayer();
+    const int all[] = {Layers::kDefault, Layers::kGround, Layers::kPlayer, Layers::kEnemy, Layers::kDeath,
+                       Layers::kProjectile, Layers::kItem, ch};
+    // Body parts meet only the other team's body parts (and projectiles, items).
+    for (int l : all) {
+        Physics::IgnoreLayerCollision(Layers::kPlayer, l, true);
+        Physics::IgnoreLayerCollision(Layers::kEnemy, l, true);
+        Physics::IgnoreLayerCollision(Layers::kDeath, l, true);
+    }
+    Physics::IgnoreLayerCollision(Layers::kPlayer, Layers::kEnemy, false);
+    Physics::IgnoreLayerCollision(Layers::kPlayer, Layers::kProjectile, false);
+    Physics::IgnoreLayerCollision(Layers::kPlayer, Layers::kItem, false);
+    // Ragdolls fall onto the scenery and nothing else.
+    Physics::IgnoreLayerCollision(Layers::kDeath, Layers::kDefault, false);
+    Physics::IgnoreLayerCollision(Layers::kDeath, Layers::kGround, false);
+    // Capsule movers stand on the scenery and push each other.
+    Physics::IgnoreLayerCollision(ch, Layers::kDefault, false);
+    Physics::IgnoreLayerCollision(ch, Layers::kGround, false);
+    Physics::IgnoreLayerCollision(ch, ch, false);
+}
+
+eng::Template MakeFighterTemplate(const FighterSpec& spec) {
+    eng::Template t;
+    t.name = spec.isPlayer ? "Player_" + spec.name : "Enemy_" + spec.name;
+    t.build = [spec](eng::GameObject& root) {
+        using namespace Kovalt::Controller;
+        eng::World& world = root.world();
+        SetupFighterLayers();
+        root.SetLayer(CharacterLayer());
+        root.tag = spec.isPlayer ? "Player" : "Untagged";
+
+        auto desc = eng::RigDescription::Load(spec.rig);
+        float scale = desc ? desc->scale : 1.0f;
+        auto* mover = root.AddComponent<eng::CharacterController>();
+        mover->radius = 0.35f * scale;
+        mover->height = 1.8f * scale;
+        mover->center = eng::Vec3(0, 0.9f * scale, 0);
+        mover->stepOffset = 0.35f;
+        mover->slopeLimit = 50;
+
+        eng::BuiltRig rig;
+        if (desc) rig = eng::BuildRig(world, root, desc);
+
+        // Drawn primitives.
+        for (int b = 0; b < eng::kHumanBoneCount; ++b) {
+            eng::GameObject* bone = rig.bones[b].get();
+            if (bone && rig.drawn[b].hasPrimitive) AddDrawn(world, *bone, rig.drawn[b].primitive, spec);
+        }
+        auto weapon = rig.ScaledWeapon(spec.weapon);
+        eng::GameObject* socket = rig.bones[int(eng::HumanBone::WeaponSocket)].get();
+        if (weapon && socket) AddDrawn(world, *socket, weapon->primitive, spec);
+
+        // Collision volumes: one collider per volume on its bone; the limb
+        // objects become the damage detector's striking parts.
+        DamageDetector::BodyParts parts;
+        for (const eng::BuiltVolume& v : rig.limbVolumes) {
+            eng::GameObject* bone = v.bone.get();
+            if (!bone) continue;
+            AddVolume(*bone, v.volume);
+            if (v.volume.attackPart >= 0 && v.volume.attackPart < kAttackPartCount)
+                parts.parts[size_t(v.volume.attackPart)] = eng::Ref<eng::GameObject>(bone);
+        }
+        if (weapon && socket) {
+            AddVolume(*socket, weapon->volume);
+            parts[AttackPartEnum::RightWeapon] = eng::Ref<eng::GameObject>(socket);
+        }
+        for (const eng::BuiltVolume& v : rig.bodyVolumes) {
+            eng::GameObject* bone = v.bone.get();
+            if (!bone) continue;
+            AddVolume(*bone, v.volume);
+            if (!bone->GetComponent<TriggerDetector>()) bone->AddComponent<TriggerDetector>();
+        }
+
+        // Ragdoll bodies and joints. While the character lives the animation
+        // poses the bones and the bodies hold the pose it writes.
+        std::array<eng::Rigidbody*, eng::kHumanBoneCount> bodies{};
+        for (eng::HumanBone hb : kRagdollBones) {
+            eng::GameObject* bone = rig.bones[int(hb)].get();
+            if (!bone || !bone->GetComponent<eng::Collider>()) continue;
+            auto* rb = bone->AddComponent<eng::Rigidbody>();
+            rb->mass = hb == eng::HumanBone::Hips || hb == eng::HumanBone::Chest ? 8.0f : 3.0f;
+            rb->drag = 0.2f;
+            rb->angularDrag = 0.8f;
+            bodies[int(hb)] = rb;
+            for (eng::HumanBone p = eng::HumanBoneParent(hb); p != eng::HumanBone::Count; p = eng::HumanBoneParent(p)) {
+                if (!IsRagdollBone(p) || !bodies[int(p)]) continue;
+                auto* joint = bone->AddComponent<eng::CharacterJoint>();
+                joint->connectedBody = eng::Ref<eng::Rigidbody>(bodies[int(p)]);
+                joint->axis = eng::Vec3(0, 1, 0);
+                joint->swingLimit1 = 40;
+                joint->swingLimit2 = 40;
+                joint->twistLimit = 25;
+                break;
+            }
+        }
+
+        root.AddComponent<eng::SkinnedBody>();
+        auto* animator = root.AddComponent<eng::Animator>(eng::AnimatorController::Load(spec.controller));
+        (void)animator;
+        root.AddComponent<CharacterStateData>();
+        root.AddComponent<CharacterAnimator>();
+        auto* dd = root.AddComponent<DamageDetector>();
+        dd->TeamID = spec.isPlayer ? kHeroTeam : kEnemyTeam;
+        dd->isBoss = spec.isBoss;
+        dd->BodyPartsRef = parts;
+        Kovalt::Controller::Controller* brain;
+        if (spec.isPlayer) {
+            brain = root.AddComponent<PlayerController>();
+        } else {
+            auto* e = root.AddComponent<EnemyController>();
+            e->buffAttack = spec.buffAttack;
+            brain = e;
+        }
+        brain->weaponId = spec.weaponId;
+        brain->weaponFx = spec.weaponFx;
+        brain->voice = spec.voice;
+        root.AddComponent<Character>();
+    };
+    return t;
+}
+
+}  // namespace Kovalt::Content

@@ -1,0 +1,51 @@
+#pragma once
+// Fighters: the templates of every character body, built from
+// content/fighters.json over the humanoid rig: the capsule mover on the
+// root, the bones with their drawn primitives, the limb and body volumes
+// (colliders that carry the hits), the ragdoll bodies and joints, the
+// animator with the fighter's controller, and the fighter components
+// (state data, animation bridge, damage detector, brain, body).
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/core/MathUtil.h"
+#include "engine/core/World.h"
+#include "game/Core/Types.h"
+
+namespace Kovalt::Content {
+
+struct FighterSpec {
+    std::string name;        // hero name or enemy kind
+    std::string rig = "humanoid";
+    std::string controller = "melee";
+    std::string weapon = "fists";  // a weapon of the rig ("sword", "spear") or none
+    int weaponId = 0;
+    SoundType weaponFx = SoundType::hand;
+    VoiceType voice = VoiceType::male;
+    bool isPlayer = false;
+    bool buffAttack = false;
+    bool isBoss = false;
+    std::map<std::string, eng::Color> colors;  // rig colour slot -> colour
+};
+
+struct FighterCatalog {
+    std::vector<FighterSpec> heroes;                 // index = hero id
+    std::map<std::string, FighterSpec> enemies;      // by kind
+    // Reads content/fighters.json; false with a message naming the file and entry.
+    static bool Load(const std::string& path, FighterCatalog& out, std::string* error);
+};
+
+// Team of the hero and of every enemy (attacks never hit their own team).
+constexpr int kHeroTeam = 0;
+constexpr int kEnemyTeam = 1;
+
+// The layer every capsule mover stands on; body parts use "Player"/"Enemy".
+int CharacterLayer();
+// Sets the collision matrix the fighters rely on (idempotent).
+void SetupFighterLayers();
+
+// A template that builds one fighter under its root.
+eng::Template MakeFighterTemplate(const FighterSpec& spec);
+
+}  // namespace Kovalt::Content

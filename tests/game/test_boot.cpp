@@ -143,6 +143,7 @@ TEST_F(GameFixture, LoadingSceneLoadsTheGameSceneWithItsManagers) {
     // Every level reloads the game scene: the managers stay, their copies go.
     dm->AddCoin(100);
     tm->StartCountdownShopReward();
+    world.Step(1.0f / 60);  // the scene starts: its fighters step on stage
     const size_t objects = world.ObjectCount();
     world.LoadScene(Boot::kGameScene);
     world.Step(1.0f / 60);

@@ -197,7 +197,7 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
         // Until the map sections arrive the level is the arena.
-        if (settings.arena) Content::Arena::Build(w);
+        if (settings.arena) Content::Arena::Build(w, settings.arenaOptions);
     });
 }
 

@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "game/Content/Arena.h"
+
 namespace eng {
 class World;
 }
@@ -54,6 +56,7 @@ struct GameSceneSettings {
     int shopRewardHours = 4, shopRewardMinutes = 0, shopRewardSeconds = 0;
     // Build the fighting arena into the scene (off for tests of the managers alone).
     bool arena = true;
+    Content::ArenaOptions arenaOptions;
 };
 
 class Boot {

@@ -73,6 +73,13 @@ bool ParseSpec(const json& e, FighterSpec& s, std::string& why) {
     }
     s.buffAttack = e.value("buffAttack", false);
     s.isBoss = e.value("isBoss", false);
+    if (e.contains("forceDeath")) {
+        if (!e["forceDeath"].is_number() || e["forceDeath"].get<float>() < 0) {
+            why = "\"forceDeath\" must be a number of 0 or more";
+            return false;
+        }
+        s.forceDeath = e["forceDeath"].get<float>();
+    }
     if (e.contains("colors")) {
         if (!e["colors"].is_object()) {
             why = "\"colors\" is not an object";
@@ -325,6 +332,7 @@ eng::Template MakeFighterTemplate(const FighterSpec& spec) {
         auto* dd = root.AddComponent<DamageDetector>();
         dd->TeamID = spec.isPlayer ? kHeroTeam : kEnemyTeam;
         dd->isBoss = spec.isBoss;
+        dd->forceDeath = spec.forceDeath;
         dd->BodyPartsRef = parts;
         Kovalt::Controller::Controller* brain;
         if (spec.isPlayer) {

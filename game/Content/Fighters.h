@@ -26,6 +26,7 @@ struct FighterSpec {
     bool isPlayer = false;
     bool buffAttack = false;
     bool isBoss = false;
+    float forceDeath = 7;  // speed of the death push (units per second per unit of push)
     std::map<std::string, eng::Color> colors;  // rig colour slot -> colour
 };
 

@@ -1,5 +1,9 @@
 #include "app/Runner.h"
 
+#include <memory>
+
+#include "app/ArenaBot.h"
+
 #include <atomic>
 #include <csignal>
 #include <memory>
@@ -85,6 +89,9 @@ int Run(const RunOptions& opt) {
     Kovalt::Boot::RegisterScenes(world, content);
     Kovalt::Boot::Start(world);
 
+    std::unique_ptr<ArenaBot> bot;
+    if (opt.autoplayArena) bot = std::make_unique<ArenaBot>(opt.seed);
+
     double simSeconds = 0;
     int frame = 0;
     double last = eng::PlatformSeconds();
@@ -97,6 +104,7 @@ int Run(const RunOptions& opt) {
             dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
             last = now;
         }
+        if (bot) bot->Drive(world, dt);
         world.Step(dt);
         simSeconds += dt;
         ++frame;

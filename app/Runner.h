@@ -11,6 +11,7 @@ struct RunOptions {
     std::string dataDir;
     std::string screenshot;
     int frames = 3;
+    bool autoplayArena = false;  // a bot fights in the arena
 };
 
 // Runs the game loop; returns the process exit code.

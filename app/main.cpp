@@ -16,6 +16,8 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", opt.seed, "seed of the random numbers");
     cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)");
+    cli.add_flag("--autoplay-arena", opt.autoplayArena,
+                 "a bot fights in the arena through the joystick (taps, drags, flicks)");
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the frame and exit");
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")
         ->check(CLI::PositiveNumber)

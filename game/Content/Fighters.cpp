@@ -301,8 +301,8 @@ eng::Template MakeFighterTemplate(const FighterSpec& spec) {
             if (!bone->GetComponent<TriggerDetector>()) bone->AddComponent<TriggerDetector>();
         }
 
-        // Ragdoll bodies and joints. While the character lives the animation
-        // poses the bones and the bodies hold the pose it writes.
+        // Ragdoll bodies and joints: kinematic while the animation drives the
+        // bones (no solver work for the living), dynamic once the body falls.
         std::array<eng::Rigidbody*, eng::kHumanBoneCount> bodies{};
         for (eng::HumanBone hb : kRagdollBones) {
             eng::GameObject* bone = rig.bones[int(hb)].get();
@@ -311,6 +311,7 @@ eng::Template MakeFighterTemplate(const FighterSpec& spec) {
             rb->mass = hb == eng::HumanBone::Hips || hb == eng::HumanBone::Chest ? 8.0f : 3.0f;
             rb->drag = 0.2f;
             rb->angularDrag = 0.8f;
+            rb->SetKinematic(true);  // the animation drives it until the ragdoll takes over
             bodies[int(hb)] = rb;
             for (eng::HumanBone p = eng::HumanBoneParent(hb); p != eng::HumanBone::Count; p = eng::HumanBoneParent(p)) {
                 if (!IsRagdollBone(p) || !bodies[int(p)]) continue;

@@ -328,7 +328,10 @@ void DamageDetector::InitRagdollParts() {
         c->isTrigger = true;
         c->gameObject()->tag = kBodyPartsTag;
         ragdollParts.push_back(c);
-        if (eng::Rigidbody* rb = c->attachedRigidbody()) rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
+        if (eng::Rigidbody* rb = c->attachedRigidbody()) {
+            rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
+            rb->SetKinematic(true);  // the animation drives the bones again
+        }
         c->SetEnabled(true);
         c->gameObject()->SetLayer(team);
     }
@@ -338,7 +341,10 @@ void DamageDetector::TurnOnRagdoll(const eng::Vec3& velocity) {
     const int death = LayerOf("Death", eng::Layers::kDeath);
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = false;
-        if (eng::Rigidbody* rb = c->attachedRigidbody()) rb->SetVelocity(eng::Vec3(0));
+        if (eng::Rigidbody* rb = c->attachedRigidbody()) {
+            rb->SetKinematic(false);  // from here physics moves the bones
+            rb->SetVelocity(eng::Vec3(0));
+        }
         c->gameObject()->SetLayer(death);
     }
     for (eng::Collider* c : ragdollParts)
@@ -351,7 +357,10 @@ void DamageDetector::TurnOffRagdoll() {
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = true;
         c->gameObject()->tag = kBodyPartsTag;
-        if (eng::Rigidbody* rb = c->attachedRigidbody()) rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
+        if (eng::Rigidbody* rb = c->attachedRigidbody()) {
+            rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
+            rb->SetKinematic(true);  // the animation drives the bones again
+        }
         c->SetEnabled(true);
         c->gameObject()->SetLayer(team);
     }

@@ -7,6 +7,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Material.h"
@@ -173,7 +174,7 @@ eng::GameObject* DamageDetector::GetBobyPartByAttackType(AttackPartEnum attackPa
 
 // The blow's direction, as seen from a defender facing the attacker, turned
 // into this defender's own frame.
-static ReactionDirection ToDefenderFrame(ReactionDirection d, const eng::Vec3& F, const eng::Vec3& Df,
+ReactionDirection DamageDetector::ToDefenderFrame(ReactionDirection d, const eng::Vec3& F, const eng::Vec3& Df,
                                          const eng::Vec3& Dr) {
     using D = ReactionDirection;
     if (d == D::Up || d == D::Down) return d;
@@ -341,6 +342,9 @@ void DamageDetector::TurnOnRagdoll(const eng::Vec3& velocity) {
         if (eng::Rigidbody* rb = c->attachedRigidbody()) rb->SetVelocity(eng::Vec3(0));
         c->gameObject()->SetLayer(death);
     }
+    // Let the physics world see the solid parts before they are pushed, so
+    // the push is not lost with the trigger bodies they replace.
+    eng::Physics::SyncTransforms();
     for (eng::Collider* c : ragdollParts)
         if (eng::Rigidbody* rb = c->attachedRigidbody()) rb->SetVelocity(velocity * forceDeath);
 }

@@ -51,6 +51,7 @@ void DamageDetector::Init() {
         for (eng::MeshRenderer* r : b->parts())
             if (std::find(skinnedMeshRenderers.begin(), skinnedMeshRenderers.end(), r) == skinnedMeshRenderers.end())
                 skinnedMeshRenderers.push_back(r);
+    if (bodies.empty()) gameObject()->GetComponentsInChildren(skinnedMeshRenderers);  // a body without a skin
     SetEmission(eng::Color(0, 0, 0, 1));
     if (!healthBar_) healthBar_ = gameObject()->GetComponentInChildren<Kovalt::HealthBarView>();
     if (!slashManager) slashManager = gameObject()->GetComponentInChildren<Kovalt::SlashAnchors>();

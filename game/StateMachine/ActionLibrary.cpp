@@ -310,3 +310,9 @@ void ActionLibrary::RegisterBehaviours() {
 }
 
 }  // namespace Kovalt::StateMachine
+
+namespace {
+// Animator controllers may be read before any manager wakes (tools, tests).
+[[maybe_unused]] const bool kCharacterStateRegistered =
+    (Kovalt::StateMachine::ActionLibrary::RegisterBehaviours(), true);
+}  // namespace

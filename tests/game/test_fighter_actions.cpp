@@ -397,8 +397,7 @@ TEST_F(ActionTest, DashAttackRunsToTheTargetThenAttacks) {
     EXPECT_GT(hero.go->transform().position().z, p.z);
     EXPECT_FALSE(dash->isDone());
     // The target dies mid-run: the run stops and "Attack" is never set.
-    world.Destroy(e.go);
-    Step();
+    e.body->OnDeath(eng::Vec3(0));
     const eng::Vec3 q = hero.go->transform().position();
     for (int i = 0; i < 10; ++i) r->OnStateUpdate(*hero.anim, InfoAt("D", 0.2f));
     EXPECT_FALSE(hero.anim->GetBool("Attack"));

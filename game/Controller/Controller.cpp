@@ -4,7 +4,11 @@
 
 namespace Kovalt::Controller {
 
-Character* Controller::ClosestTarget() const { return static_cast<Character*>(closestTarget_.get()); }
+// A fallen opponent is no target: the dash stops, the facing lets go.
+Character* Controller::ClosestTarget() const {
+    auto* c = static_cast<Character*>(closestTarget_.get());
+    return c && !c->IsDied ? c : nullptr;
+}
 
 void Controller::SetClosestTarget(Character* c) { closestTarget_ = eng::Ref<eng::Component>(c); }
 

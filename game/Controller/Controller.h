@@ -21,7 +21,7 @@ public:
     // The body (set by Character when it is created).
     Kovalt::Controller::Character* GetCharacter() const { return character_; }
     void SetCharacter(Kovalt::Controller::Character* c) { character_ = c; }
-    // The opponent this character faces and dashes to; null when none or destroyed.
+    // The opponent this character faces and dashes to; null when none, destroyed or dead.
     Kovalt::Controller::Character* ClosestTarget() const;
 
     virtual void Init() {}

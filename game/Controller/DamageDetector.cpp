@@ -7,6 +7,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Material.h"
@@ -50,6 +51,7 @@ void DamageDetector::Init() {
         for (eng::MeshRenderer* r : b->parts())
             if (std::find(skinnedMeshRenderers.begin(), skinnedMeshRenderers.end(), r) == skinnedMeshRenderers.end())
                 skinnedMeshRenderers.push_back(r);
+    if (bodies.empty()) gameObject()->GetComponentsInChildren(skinnedMeshRenderers);  // a body without a skin
     SetEmission(eng::Color(0, 0, 0, 1));
     if (!healthBar_) healthBar_ = gameObject()->GetComponentInChildren<Kovalt::HealthBarView>();
     if (!slashManager) slashManager = gameObject()->GetComponentInChildren<Kovalt::SlashAnchors>();
@@ -173,7 +175,7 @@ eng::GameObject* DamageDetector::GetBobyPartByAttackType(AttackPartEnum attackPa
 
 // The blow's direction, as seen from a defender facing the attacker, turned
 // into this defender's own frame.
-static ReactionDirection ToDefenderFrame(ReactionDirection d, const eng::Vec3& F, const eng::Vec3& Df,
+ReactionDirection DamageDetector::ToDefenderFrame(ReactionDirection d, const eng::Vec3& F, const eng::Vec3& Df,
                                          const eng::Vec3& Dr) {
     using D = ReactionDirection;
     if (d == D::Up || d == D::Down) return d;
@@ -347,6 +349,9 @@ void DamageDetector::TurnOnRagdoll(const eng::Vec3& velocity) {
         }
         c->gameObject()->SetLayer(death);
     }
+    // Let the physics world see the solid parts before they are pushed, so
+    // the push is not lost with the trigger bodies they replace.
+    eng::Physics::SyncTransforms();
     for (eng::Collider* c : ragdollParts)
         if (eng::Rigidbody* rb = c->attachedRigidbody()) rb->SetVelocity(velocity * forceDeath);
 }

@@ -82,6 +82,11 @@ public:
     void OnPickUpShield();
     void TurnWeaponTrail(bool turn) {}
 
+    // A blow's direction as seen by a defender facing the attacker, turned into
+    // the defender's frame: F the attacker's forward, Df / Dr the defender's
+    // forward and right (normalized).
+    static ReactionDirection ToDefenderFrame(ReactionDirection d, const eng::Vec3& F, const eng::Vec3& Df,
+                                             const eng::Vec3& Dr);
     // Health bar refresh after every change of health or shield.
     void RefreshHealthBar();
 

@@ -27,20 +27,20 @@ using nlohmann::json;
 
 namespace {
 
-struct EmitterSpec {
+struct EmitterSetup {
     eng::ParticleEmitterDef def;
     eng::Vec3 offset{0};
 };
 
 eng::Template MakeEffectTemplate(const std::string& name, float timeToDisable,
-                                 std::shared_ptr<const std::vector<EmitterSpec>> emitters) {
+                                 std::shared_ptr<const std::vector<EmitterSetup>> emitters) {
     eng::Template t;
     t.name = name;
     t.build = [name, timeToDisable, emitters](eng::GameObject& root) {
         auto* fx = root.AddComponent<Kovalt::Effect>();
         fx->timeToDisable = timeToDisable;
         for (size_t i = 0; i < emitters->size(); ++i) {
-            const EmitterSpec& s = (*emitters)[i];
+            const EmitterSetup& s = (*emitters)[i];
             eng::GameObject* host = &root;
             if (i > 0 || s.offset != eng::Vec3(0)) {
                 host = root.world().CreateObject(name + "_" + std::to_string(i), &root.transform());
@@ -123,10 +123,10 @@ bool EffectManager::LoadEffects(const std::string& dir, std::string* error) {
             }
             if (!e.contains("emitters") || !e["emitters"].is_array() || e["emitters"].empty())
                 return fail(entry + ": \"emitters\" must be a non-empty array of particle emitters");
-            auto specs = std::make_shared<std::vector<EmitterSpec>>();
+            auto setups = std::make_shared<std::vector<EmitterSetup>>();
             for (size_t k = 0; k < e["emitters"].size(); ++k) {
                 json em = e["emitters"][k];
-                EmitterSpec s;
+                EmitterSetup s;
                 if (em.is_object() && em.contains("offset")) {
                     const json& o = em["offset"];
                     if (!o.is_array() || o.size() != 3 || !o[0].is_number() || !o[1].is_number() || !o[2].is_number())
@@ -137,9 +137,9 @@ bool EffectManager::LoadEffects(const std::string& dir, std::string* error) {
                 std::string why;
                 if (!eng::ParseParticleEmitterDef(em, s.def, why))
                     return fail(entry + ", emitter " + std::to_string(k) + ": " + why);
-                specs->push_back(s);
+                setups->push_back(s);
             }
-            loaded.push_back(MakeEffectTemplate(name, ttd, specs));
+            loaded.push_back(MakeEffectTemplate(name, ttd, setups));
         }
     }
     loaded_ = std::move(loaded);

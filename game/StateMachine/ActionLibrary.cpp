@@ -197,7 +197,6 @@ std::shared_ptr<StateBase> ActionLibrary::Parse(const json& e, std::string& erro
 bool ActionLibrary::LoadDocument(const json& doc, const std::string& file, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = file + ": " + what;
-        eng::Log::Error("%s: %s", file.c_str(), what.c_str());
         return false;
     };
     const json* list = &doc;
@@ -311,3 +310,9 @@ void ActionLibrary::RegisterBehaviours() {
 }
 
 }  // namespace Kovalt::StateMachine
+
+namespace {
+// Animator controllers may be read before any manager wakes (tools, tests).
+[[maybe_unused]] const bool kCharacterStateRegistered =
+    (Kovalt::StateMachine::ActionLibrary::RegisterBehaviours(), true);
+}  // namespace

@@ -24,6 +24,7 @@
 #include "game/Controller/PlayerInput.h"
 #include "game/Core/AttackInfo.h"
 #include "game/Core/FighterViews.h"
+#include "game/Core/ParamValues.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
@@ -118,6 +119,7 @@ struct FighterFixture : GameFixture {
         for (const char* f : {"HorizontalSpeed", "VerticalSpeed", "Hor", "Ver", "Target", "Weapon_float"})
             params.push_back({{"name", f}, {"type", "float"}});
         json states = json::array({{{"name", "Idle"}, {"clip", "t_hold"}}, {{"name", "Dodge"}, {"clip", "t_hold"}}});
+        for (const char* r : Kovalt::ParamValues::ReactionNames) states.push_back({{"name", r}, {"clip", "t_hold"}});
         for (const auto& s : extra) {
             json st = s;
             st["clip"] = "t_hold";

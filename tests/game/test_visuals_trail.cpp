@@ -106,6 +106,7 @@ TEST_F(TrailTest, DashingDropsIntoSlots0120OfEachBody) {
             auto* tc = g->GetComponent<Trail_control>();
             EXPECT_FLOAT_EQ(tc->currentAlpha(), 0.8f);
             EXPECT_EQ(tc->skinned_mesh_renderer.get(), bodies[k]);
+            ASSERT_NE(tc->bakedMesh(), nullptr) << "drop " << drop << " body " << k;
             EXPECT_GT(tc->bakedMesh()->vertices.size(), 0u);
         }
         // The slots not just filled still hold older poses.

@@ -118,23 +118,6 @@ Vec3 ProjectOnPlane(const Vec3& v, const Vec3& n) {
     return v - n * glm::dot(v, n) / sq;
 }
 
-float SmoothDamp(float current, float target, float& velocity, float smoothTime, float dt) {
-    if (dt <= 0) return current;
-    smoothTime = std::max(0.0001f, smoothTime);
-    const float omega = 2.0f / smoothTime;
-    const float x = omega * dt;
-    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-    const float change = current - target;
-    const float temp = (velocity + omega * change) * dt;
-    velocity = (velocity - omega * temp) * e;
-    float out = target + (change + temp) * e;
-    if ((target - current > 0) == (out > target)) {  // no overshoot
-        out = target;
-        velocity = 0;
-    }
-    return out;
-}
-
 Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt) {
     if (dt <= 0) return current;
     smoothTime = std::max(0.0001f, smoothTime);

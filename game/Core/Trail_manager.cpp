@@ -30,6 +30,8 @@ void Trail_manager::Awake() {
     dics.clear();
 }
 
+eng::GameObject* Trail_manager::currentGroup() const { return currentParent.get(); }
+
 eng::GameObject* Trail_manager::GroupOf(int id) const {
     auto it = dics.find(id);
     return it == dics.end() ? nullptr : it->second.get();

@@ -48,7 +48,7 @@ public:
     void SetTarget(eng::GameObject* obj);
 
     // The group of ghosts of the current hero, or null.
-    eng::GameObject* currentGroup() const { return currentParent.get(); }
+    eng::GameObject* currentGroup() const;
     // The group built for hero `id`, or null.
     eng::GameObject* GroupOf(int id) const;
     size_t groupCount() const { return dics.size(); }

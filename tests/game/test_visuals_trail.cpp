@@ -125,13 +125,18 @@ TEST_F(TrailTest, AReusedSlotKeepsItsMeshAndRestartsItsFade) {
     auto* tc = ghost->GetComponent<Trail_control>();
     const auto mesh = tc->bakedMesh();
     const size_t vertices = mesh->vertices.size();
+    const Vertex* storage = mesh->vertices.data();
+    const size_t objects = w.ObjectCount();
     for (int i = 1; i <= 3; ++i) {
         hero->transform().SetPosition(Vec3(1 + i, 0, 1));
         Tick();
     }
-    // Slot 0 again after three intervals: same mesh object, same size, full opacity.
+    // Slot 0 again after three intervals: same mesh object, re-baked into the
+    // same storage, full opacity; dropping made no objects.
     EXPECT_EQ(tc->bakedMesh(), mesh);
     EXPECT_EQ(mesh->vertices.size(), vertices);
+    EXPECT_EQ(mesh->vertices.data(), storage);
+    EXPECT_EQ(w.ObjectCount(), objects);
     EXPECT_EQ(ghost->GetComponent<MeshRenderer>()->mesh(), mesh);
     EXPECT_FLOAT_EQ(tc->currentAlpha(), 0.8f);
 }

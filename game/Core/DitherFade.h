@@ -35,7 +35,7 @@ public:
     void LateUpdate() override;
 
 private:
-    eng::MeshRenderer* render = nullptr;
+    eng::Ref<eng::MeshRenderer> render;
     eng::Ref<eng::Camera> cam;
     float ditherValue = 1;
     bool hasOpacity = false;

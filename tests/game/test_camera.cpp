@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/World.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SpringArm.h"
 #include "game/Controller/PlayerCamera.h"
@@ -234,6 +235,29 @@ TEST(PlayerCamera, SetControlRotationTurnsRigYawAndPivotPitch) {
     r.cam->SetControlRotation(Vec2(0, 0));
     EXPECT_NEAR(math::Angle(r.rig->transform().localRotation(), Quat(1, 0, 0, 0)), 81.0f, 0.05f);
     EXPECT_NEAR(math::Angle(r.pivot->transform().localRotation(), Quat(1, 0, 0, 0)), 18.0f, 0.05f);
+}
+
+TEST(PlayerCamera, FightViewBoomStopsAtAWallBehindTheHeroAndReachesOutWhenItGoes) {
+    World w;
+    Physics::ResetCollisionMatrix();
+    PhysicsWorld::Of(w);
+    Rig<TestCamera> r(w);
+    r.arm->ProbeSize = 0.5f;
+    r.cam->grounded = true;
+    GameObject* wall = w.CreateObject("Wall");
+    wall->transform().SetPosition(Vec3(0, 5, -12.5f));  // near face 12 behind the pivot
+    wall->AddComponent<BoxCollider>()->size = Vec3(20, 20, 1);
+    r.Frames(120);
+    EXPECT_NEAR(r.arm->TargetLength, 40.0f, 1e-3f);
+    EXPECT_NEAR(r.arm->CurrentLength(), 11.5f, 0.05f);
+    const Camera* camera = r.cam->Camera.get();
+    EXPECT_GT(camera->transform().position().z, -12.0f);
+
+    wall->SetActive(false);
+    r.Frames(180);
+    EXPECT_NEAR(r.arm->CurrentLength(), 40.0f, 1e-3f);
+    EXPECT_NEAR(camera->transform().position().z, -40.0f, 1e-2f);
+    EXPECT_NEAR(camera->transform().position().y, 5.0f, 1e-3f);
 }
 
 TEST(CameraMath, VectorSlerpTurnsAlongTheArcAndLerpsTheLength) {

@@ -118,4 +118,38 @@ Vec3 ProjectOnPlane(const Vec3& v, const Vec3& n) {
     return v - n * glm::dot(v, n) / sq;
 }
 
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt) {
+    if (dt <= 0) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    const float omega = 2.0f / smoothTime;
+    const float x = omega * dt;
+    const float e = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    const Vec3 change = current - target;
+    const Vec3 temp = (velocity + omega * change) * dt;
+    velocity = (velocity - omega * temp) * e;
+    Vec3 out = target + (change + temp) * e;
+    if (glm::dot(target - current, out - target) > 0) {  // passed the target: stop on it
+        out = target;
+        velocity = Vec3(0);
+    }
+    return out;
+}
+
+Vec3 Slerp(const Vec3& a, const Vec3& b, float t) {
+    t = Clamp01(t);
+    const float la = Magnitude(a), lb = Magnitude(b);
+    if (la < 1e-6f || lb < 1e-6f) return a + (b - a) * t;
+    const Vec3 ua = a / la, ub = b / lb;
+    const float d = std::clamp(glm::dot(ua, ub), -1.0f, 1.0f);
+    const float length = la + (lb - la) * t;
+    if (d > 1.0f - 1e-6f) return Normalized(ua + (ub - ua) * t) * length;
+    const float angle = std::acos(d) * t;
+    Vec3 axis = glm::cross(ua, ub);
+    if (SqrMagnitude(axis) < 1e-12f) {
+        // Opposite directions: turn about any axis at right angles to a.
+        axis = glm::cross(ua, std::fabs(ua.x) < 0.9f ? Vec3(1, 0, 0) : Vec3(0, 1, 0));
+    }
+    return glm::angleAxis(angle, glm::normalize(axis)) * ua * length;
+}
+
 }  // namespace eng::math

@@ -49,6 +49,12 @@ float Magnitude(const Vec3& v);
 float SqrMagnitude(const Vec3& v);
 float Distance(const Vec3& a, const Vec3& b);
 Vec3 ProjectOnPlane(const Vec3& v, const Vec3& normal);
+// Critically damped approach of `current` to `target` over about `smoothTime`
+// seconds; `velocity` carries the state from call to call. Never overshoots.
+Vec3 SmoothDamp(const Vec3& current, const Vec3& target, Vec3& velocity, float smoothTime, float dt);
+// Spherical interpolation of two vectors: the direction turns along the arc
+// by t (clamped to [0, 1]) while the length goes linearly.
+Vec3 Slerp(const Vec3& a, const Vec3& b, float t);
 
 }  // namespace math
 }  // namespace eng

@@ -193,7 +193,8 @@ V SampleKeys(const std::vector<Key>& k, float time, V none, Mix mix) {
 }  // namespace
 
 Quat AnimationClip::SampleRotation(const BoneTrack& t, float time) {
-    return SampleKeys(t.rotations, time, Quat(1, 0, 0, 0), math::Slerp);
+    return SampleKeys(t.rotations, time, Quat(1, 0, 0, 0),
+                      static_cast<Quat (*)(const Quat&, const Quat&, float)>(math::Slerp));
 }
 
 Vec3 AnimationClip::SamplePosition(const BoneTrack& t, float time) {

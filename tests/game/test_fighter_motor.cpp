@@ -78,7 +78,9 @@ TEST_F(MotorTest, JumpPadFlightGoesForwardAtDoubleSpeedAndLoadsTheNextSectionOnc
     for (int i = 0; i < 150 && (loads == 0 || i < 5); ++i) {
         f.body->OnFreeControl();
         f.body->OnFixedUpdate(1, false);
-        if (i == 0) EXPECT_FLOAT_EQ(f.body->targetHorizontalSpeed(), 16.0f);
+        if (i == 0) {
+            EXPECT_FLOAT_EQ(f.body->targetHorizontalSpeed(), 16.0f);
+        }
     }
     EXPECT_EQ(loads, 1);
     EXPECT_FALSE(f.body->onlyForwardFlight());

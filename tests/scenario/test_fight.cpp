@@ -247,8 +247,11 @@ TEST_F(FightFixture, AHeroFallingOutOfTheWorldDiesAndARevivedHeroComesBackWithAQ
     ASSERT_TRUE(hero->IsDied);
     EXPECT_LE(steps, 3) << "dies at the next physics step";
     EXPECT_TRUE(Gameplay()->isEnded);
-    for (eng::Collider* c : dd->RagdollParts())
-        if (eng::Rigidbody* rb = c->attachedRigidbody()) EXPECT_LT(glm::length(rb->velocity()), 5.0f) << "no push";
+    for (eng::Collider* c : dd->RagdollParts()) {
+        if (eng::Rigidbody* rb = c->attachedRigidbody()) {
+            EXPECT_LT(glm::length(rb->velocity()), 5.0f) << "no push";
+        }
+    }
     hero->OnRevive();
     Step();
     EXPECT_FALSE(hero->IsDied);

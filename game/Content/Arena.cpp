@@ -14,7 +14,11 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "game/Content/Fighters.h"
+#include "engine/render/SpringArm.h"
+#include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/PlayerCamera.h"
+#include "game/Core/Trail_manager.h"
 #include "game/Controller/PlayerInput.h"
 #include "game/Core/AssetManager.h"
 #include "game/Core/AttackInfo.h"
@@ -37,28 +41,6 @@ Loaded& State() {
     static Loaded s;
     return s;
 }
-
-// A follow camera behind and above the hero (the camera rig replaces it).
-class ArenaCamera : public eng::Component {
-public:
-    eng::Vec3 offset{0, 11, -10};
-    float smooth = 6;
-    void LateUpdate() override {
-        auto* cm = Manager::CharacterManager::Instance();
-        Controller::Character* hero = cm ? cm->player() : nullptr;
-        if (hero) target_ = hero->transform().position();
-        eng::Vec3 want = target_ + offset;
-        float k = std::min(1.0f, eng::Time::DeltaTime() * smooth);
-        eng::Vec3 p = first_ ? want : glm::mix(transform().position(), want, k);
-        first_ = false;
-        transform().SetPosition(p);
-        transform().LookAt(target_ + eng::Vec3(0, 1, 0));
-    }
-
-private:
-    eng::Vec3 target_{0};
-    bool first_ = true;
-};
 
 eng::GameObject* Block(eng::World& world, const char* name, eng::Vec3 pos, eng::Vec3 size, eng::Color color,
                        int layer, eng::Transform* parent) {
@@ -166,12 +148,56 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
     auto* pi = input->AddComponent<Controller::PlayerInput>();
     pi->dynamicJoystick = eng::Ref<Controller::TouchJoystick>(stick);
 
+    // The afterimages of the hero's dodges and dashes.
+    eng::GameObject* trails = world.CreateObject("Trail_manager");
+    auto* tm = trails->AddComponent<Trail_manager>();
+    tm->color_trail = {0.35f, 0.8f, 1.0f, 1};
+    tm->mat = eng::Material::Fresnel(tm->color_trail, 0.55f);
+    tm->trail_count = 5;
+    tm->trail_alpha = 0.55f;
+    tm->trail_interval_time = 0.04f;
+    tm->trail_disappear_speed = 7;
+    gm->hooks.startTrail = [] {
+        if (auto* t = Trail_manager::Instance()) t->StartTrail();
+    };
+    gm->hooks.setShadowTrail = [](bool on) {
+        if (auto* t = Trail_manager::Instance()) t->IsPlaying = on;
+    };
+    gm->hooks.playerSpawned = [](int id, Controller::Character* c) {
+        auto* t = Trail_manager::Instance();
+        if (!t || !c) return;
+        std::vector<eng::SkinnedBody*> bodies;
+        c->gameObject()->GetComponentsInChildren(bodies, true);
+        t->SetTarget_2(id, bodies);
+    };
+
     if (opt.camera) {
-        eng::GameObject* cam = world.CreateObject("MainCamera");
-        cam->tag = "MainCamera";
-        cam->AddComponent<eng::Camera>()->fieldOfView = 55;
-        cam->AddComponent<eng::AudioListener>();
-        cam->AddComponent<ArenaCamera>();
+        // Rig > Pivot > Boom (the spring arm) > camera; the rig follows the hero.
+        eng::GameObject* rig = world.CreateObject("Rig");
+        eng::GameObject* pivot = world.CreateObject("Pivot", &rig->transform());
+        eng::GameObject* boom = world.CreateObject("Boom", &pivot->transform());
+        boom->transform().SetLocalEulerAngles({38, 0, 0});  // looks down on the hero
+        auto* arm = boom->AddComponent<eng::SpringArm>();
+        eng::GameObject* camObj = world.CreateObject("Main Camera", &boom->transform());
+        camObj->tag = "MainCamera";
+        auto* camera = camObj->AddComponent<eng::Camera>();
+        camera->fieldOfView = 22;
+        camera->farClipPlane = 400;
+        camObj->AddComponent<eng::AudioListener>();
+        auto* pc = rig->AddComponent<Controller::PlayerCamera>();
+        pc->Rig = eng::Ref<eng::GameObject>(rig);
+        pc->Pivot = eng::Ref<eng::GameObject>(pivot);
+        pc->Camera = eng::Ref<eng::Camera>(camera);
+        pc->springArm = eng::Ref<eng::SpringArm>(arm);
+        pc->PositionSmoothDamp = 0.1f;
+        pc->heroSource = [] {
+            auto* m = Manager::CharacterManager::Instance();
+            return m ? m->player() : nullptr;
+        };
+        eng::Ref<Controller::PlayerCamera> camRef(pc);
+        gm->hooks.cameraFollow = [camRef](const eng::Vec3& p) {
+            if (auto* c = camRef.get()) c->SetPosition(p);
+        };
     }
 
     // The hero and the enemies step on stage when the scene starts (after

@@ -1,5 +1,7 @@
 #include "game/Controller/DamageDetector.h"
 
+#include "game/Manager/SlashManager.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -54,7 +56,7 @@ void DamageDetector::Init() {
     if (bodies.empty()) gameObject()->GetComponentsInChildren(skinnedMeshRenderers);  // a body without a skin
     SetEmission(eng::Color(0, 0, 0, 1));
     if (!healthBar_) healthBar_ = gameObject()->GetComponentInChildren<Kovalt::HealthBarView>();
-    if (!slashManager) slashManager = gameObject()->GetComponentInChildren<Kovalt::SlashAnchors>();
+    if (!slashManager) slashManager = gameObject()->GetComponentInChildren<Kovalt::Manager::SlashManager>();
     if (shieldEffect && shieldEffect->activeSelf()) shieldEffect->SetActive(false);
 }
 

@@ -22,7 +22,10 @@ namespace Kovalt {
 class AttackInfo;
 class WeaponInfo;
 class HealthBarView;
-class SlashAnchors;
+}
+
+namespace Kovalt::Manager {
+class SlashManager;
 }
 
 namespace Kovalt::Controller {
@@ -45,7 +48,7 @@ public:
     eng::Ref<eng::GameObject> shieldEffect;          // optional
     Kovalt::WeaponInfo* weaponInfo = nullptr;          // optional, on this character
     BodyParts BodyPartsRef;
-    Kovalt::SlashAnchors* slashManager = nullptr;      // optional; found on the character at Init when unset
+    Kovalt::Manager::SlashManager* slashManager = nullptr;      // optional; found on the character at Init when unset
     std::deque<eng::Vec3> deathEvents;
 
     Character* character() const { return character_; }

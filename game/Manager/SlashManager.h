@@ -3,12 +3,13 @@
 // of its attacks appear, and which slash effect template it uses.
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/Core/Types.h"
 
 namespace Kovalt::Manager {
 
 class SlashManager : public eng::Component {
 public:
-    enum class SlashType { up = 0, down, left, right, upRight, upLeft, downRight, downLeft, None };
+    using SlashType = Kovalt::SlashType;
 
     int slashId = 0;  // index of the character's slash effect template
     eng::Ref<eng::GameObject> up, down, left, right, upRight, upLeft, downRight, downLeft;

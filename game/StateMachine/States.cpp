@@ -1,5 +1,7 @@
 #include "game/StateMachine/States.h"
 
+#include "game/Manager/SlashManager.h"
+
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
@@ -151,8 +153,9 @@ void AttackState::OnEnter(CharacterState& cs, eng::Animator& a, const Info& info
     }
     auto* dd = c->damageDetector();
     if (slash != SlashType::None && dd && dd->slashManager && em) {
-        if (eng::Transform* anchor = dd->slashManager->GetPosition(slash))
-            em->SpawnSlashEffect(anchor->position(), anchor->rotation(), dd->slashManager->slashId());
+        if (eng::GameObject* anchor = dd->slashManager->GetPosition(slash))
+            em->SpawnSlashEffect(anchor->transform().position(), anchor->transform().rotation(),
+                                 dd->slashManager->slashId);
     }
     if (!c->IsPlayer() && dd && dd->isBoss && brain && brain->ClosestTarget() && em) {
         const eng::Vec3 tp = brain->ClosestTarget()->transform().position();

@@ -373,15 +373,18 @@ clip("dash_strike", 0.6, [  # leaping two-fisted strike out of the run
            ev(0.5, "EndShadowTrail_Event")],
     strike={"parts": ["RightHand", "LeftHand", "RightWeapon"], "begin": 0.3, "end": 0.6})
 
-DODGE_LOW = {"pos": (0, -0.3, 0.05), "Spine": (35, 0, 0), "Chest": (20, 0, 0), "Head": (-30, 0, 0),
-             "LeftThigh": (-95, 0, -8), "LeftShin": (120, 0, 0), "LeftFoot": (-25, 0, 0),
-             "RightThigh": (-40, 0, 8), "RightShin": (110, 0, 0), "RightFoot": (10, 0, 0),
-             "LeftUpperArm": (-50, 0, -25), "LeftForeArm": (-90, 0, 0),
-             "RightUpperArm": (-50, 0, 25), "RightForeArm": (-90, 0, 0)}
+# A quick sway out of the line of the blow: a little down, leaning to the
+# side, guard up. What makes it a dodge is the state's immunity to dodgeable
+# swings, not the pose, so a blow that cannot be dodged still finds the body.
+DODGE_SWAY = {"pos": (0.15, -0.12, -0.05), "Spine": (10, 0, 18), "Chest": (5, 0, 10), "Head": (-5, 0, -12),
+              "LeftThigh": (-35, 0, -8), "LeftShin": (45, 0, 0), "LeftFoot": (-8, 0, 0),
+              "RightThigh": (-20, 0, 12), "RightShin": (30, 0, 0), "RightFoot": (-5, 0, 0),
+              "LeftUpperArm": (-40, 0, -20), "LeftForeArm": (-90, 0, 0),
+              "RightUpperArm": (-40, 0, 20), "RightForeArm": (-90, 0, 0)}
 clip("dodge", 0.5, [
     (0.0, {}),
-    (0.1, DODGE_LOW),
-    (0.3, dict(DODGE_LOW, pos=(0, -0.26, 0.05), Spine=(30, 0, 0))),
+    (0.1, DODGE_SWAY),
+    (0.3, dict(DODGE_SWAY, pos=(0.12, -0.1, -0.04), Spine=(8, 0, 15))),
     (0.5, {}),
 ])
 

@@ -1,8 +1,10 @@
 #include "game/Core/AttackInfo.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
 #include "game/Controller/Character.h"
 #include "game/StateMachine/States.h"
 #include "game/Utility/ObjectPool.h"
@@ -24,6 +26,7 @@ void AttackInfo::ResetInfo(const Kovalt::StateMachine::AttackState* _atState, Ch
 
 void AttackInfo::Register(const Kovalt::StateMachine::AttackState* _atState) {
     isRegistered = true;
+    liveUntil = std::numeric_limits<double>::infinity();  // the owning state sets the real end
     if (!_atState) return;
     lethalRange = _atState->lethalRange;
     maxHit = _atState->maxHit;
@@ -90,5 +93,27 @@ void AttackManager::TurnOffAttackInfo(Character* character) {
     }
     scratch_.clear();
 }
+
+}  // namespace Kovalt
+
+namespace Kovalt {
+
+void AttackManager::ExpireLeftBehind(double now) {
+    // A small grace, so a record whose state still plays is finished by that
+    // state first, in its own update.
+    constexpr double kGrace = 0.05;
+    scratch_.clear();
+    for (AttackInfo* a : currentAttacks)
+        if (a->isRegistered && !a->isFinished && now > a->liveUntil + kGrace) scratch_.push_back(a);
+    for (AttackInfo* a : scratch_) {
+        a->isFinished = true;
+        TurnOffAttackInfo(a);
+        auto it = std::find(currentAttacks.begin(), currentAttacks.end(), a);
+        if (it != currentAttacks.end()) currentAttacks.erase(it);
+    }
+    scratch_.clear();
+}
+
+void AttackManager::LateUpdate() { ExpireLeftBehind(eng::Time::Now()); }
 
 }  // namespace Kovalt

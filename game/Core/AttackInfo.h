@@ -35,6 +35,10 @@ public:
     ReactionPosition reactionPosition = ReactionPosition::High;
     ReactionDirection reactionDirection = ReactionDirection::Front;
     std::vector<Kovalt::Controller::DamageDetector*> registeredTargers;
+    // Game time after which the swing's window is over. A swing cut short by a
+    // combo or a reaction keeps its record live until then (its own state no
+    // longer updates it); the attack manager then finishes it.
+    double liveUntil = 0;
     // The owning action's own list once armed (shared, not copied).
     const std::vector<AttackPartEnum>* attackParts() const { return attackParts_ ? attackParts_ : &noParts_; }
 
@@ -63,6 +67,11 @@ public:
     void TurnOffAll(Kovalt::Controller::Character* attacker);
     void TurnOffAttackInfo(Kovalt::Controller::Character* character);
 
+    // Finishes and turns off the records whose swing's window is over but
+    // whose own state was left before it could do so.
+    void ExpireLeftBehind(double now);
+
+    void LateUpdate() override;
     void Awake() override;
     void OnDestroy() override;
 

@@ -1,5 +1,9 @@
 #include "game/StateMachine/States.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Time.h"
 #include "game/Manager/SlashManager.h"
 
 #include <algorithm>
@@ -138,6 +142,16 @@ void AttackState::OnEnter(CharacterState& cs, eng::Animator& a, const Info& info
     Character* c = cs.GetCharacter();
     auto* am = Kovalt::AttackManager::Instance();
     if (am) {
+        // The swing this one cuts short: a record that never got armed can
+        // never be (its state no longer updates), so it goes back now; an
+        // armed one stays live until its window would have closed.
+        if (AttackInfo* old = Data(cs).attackState.attackInfo.get();
+            old && !old->isRegistered && old->attacker() == c && !old->isFinished) {
+            old->isFinished = true;
+            am->TurnOffAttackInfo(old);
+            auto& list = am->CurrentAttacksMutable();
+            list.erase(std::remove(list.begin(), list.end(), old), list.end());
+        }
         AttackInfo* rec = am->GetAttackInfoObject();
         Data(cs).attackState.attackInfo = rec;
         rec->ResetInfo(this, c);
@@ -180,11 +194,15 @@ void AttackState::ClearRecord(CharacterState& cs) const {
     }
 }
 
-void AttackState::OnUpdate(CharacterState& cs, eng::Animator&, const Info& info) {
+void AttackState::OnUpdate(CharacterState& cs, eng::Animator& a, const Info& info) {
     if (!IsCurrent(cs, info)) return;
     const float t = info.normalizedTime;
     AttackInfo* rec = Data(cs).attackState.attackInfo.get();
-    if (startAttackTime <= t && t <= endAttackTime && rec && !rec->isRegistered) rec->Register(this);
+    if (startAttackTime <= t && t <= endAttackTime && rec && !rec->isRegistered) {
+        rec->Register(this);
+        const float rate = std::max(1e-3f, std::fabs(info.speed * a.speed));
+        rec->liveUntil = eng::Time::Now() + double(std::max(0.0f, endAttackTime - t) * info.length / rate);
+    }
     if (t > endAttackTime && rec && !rec->isFinished) ClearRecord(cs);
 }
 

@@ -124,7 +124,7 @@ TEST_F(Duel, AnEnemyAtDashDistanceGetsTheDashAttack) {
 }
 
 namespace {
-// The enemy swings its fists at the hero, who flicks as the swing starts.
+// An enemy swings at the hero, who flicks as the swing starts.
 // Returns the health the hero lost through the dodge.
 struct DodgeDuel : Duel {
     std::vector<std::pair<Kovalt::StateMachine::AttackState*, bool>> saved;
@@ -132,11 +132,12 @@ struct DodgeDuel : Duel {
         for (auto& [a, v] : saved) a->canDodge = v;  // the assets are shared: put them back
     }
     int Round(bool dodgeable, bool& dodging) {
-        Begin("brawler", 0.95f, /*passive=*/false);
+        // A swordsman: the blade sweeps through where the hero stands, dodging or not.
+        Begin("swordsman", 1.3f, /*passive=*/false);
         Character* hero = Hero();
         hero->damageDetector()->health = hero->damageDetector()->maxHealth = 100000;
         for (const char* id :
-             {"fists_attack_1", "fists_attack_2", "fists_attack_3", "fists_combo_1", "fists_combo_2", "fists_combo_3"}) {
+             {"sword_attack_1", "sword_attack_2", "sword_attack_3", "sword_combo_1", "sword_combo_2", "sword_combo_3"}) {
             auto* a = AttackAsset(id);
             saved.push_back({a, a->canDodge});
             a->canDodge = dodgeable;

@@ -127,6 +127,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < frames; ++i) stepFrame();
     auto t1 = std::chrono::steady_clock::now();
     const long long allocs = bench::Allocations() - allocBefore;
+    bench::Trace(0);
     double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
     std::printf("enemies=%d ms_per_frame=%.3f allocs_per_frame=%.2f\n", enemies, ms, double(allocs) / frames);
     return 0;

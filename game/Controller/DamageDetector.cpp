@@ -430,12 +430,36 @@ void TriggerDetector::OnTriggerEnter(eng::Collider* other) {
 void TriggerDetector::OnTriggerExit(eng::Collider* other) {
     DamageDetector* dd = damageDetector_;
     if (!dd) return;
-    auto it = dd->collidingParts.find(this);
-    if (it == dd->collidingParts.end()) return;
-    auto& list = it->second;
-    auto f = std::find(list.begin(), list.end(), other);
-    if (f != list.end()) list.erase(f);
-    if (list.empty()) dd->collidingParts.erase(it);
+    std::vector<eng::Collider*>* list = dd->collidingParts.find(this);
+    if (!list) return;
+    auto f = std::find(list->begin(), list->end(), other);
+    if (f != list->end()) list->erase(f);
+}
+
+// ---- ContactBook ------------------------------------------------------------------
+
+size_t ContactBook::size() const {
+    size_t n = 0;
+    for (const Entry& e : entries_) n += e.second.empty() ? 0 : 1;
+    return n;
+}
+
+std::vector<eng::Collider*>& ContactBook::operator[](TriggerDetector* volume) {
+    for (Entry& e : entries_)
+        if (e.first == volume) return e.second;
+    entries_.push_back({volume, {}});
+    entries_.back().second.reserve(4);
+    return entries_.back().second;
+}
+
+std::vector<eng::Collider*>* ContactBook::find(TriggerDetector* volume) {
+    for (Entry& e : entries_)
+        if (e.first == volume) return e.second.empty() ? nullptr : &e.second;
+    return nullptr;
+}
+
+void ContactBook::clear() {
+    for (Entry& e : entries_) e.second.clear();
 }
 
 }  // namespace Kovalt::Controller

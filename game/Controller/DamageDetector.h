@@ -33,6 +33,50 @@ namespace Kovalt::Controller {
 class Character;
 class TriggerDetector;
 
+// For each of a body's limb volumes, the foreign limb colliders inside it.
+// Reads like a map from volume to list that holds only the volumes with at
+// least one contact; a volume's slot and list storage are kept when its
+// last contact leaves, so booking contacts allocates nothing once warm.
+class ContactBook {
+public:
+    struct Entry {
+        TriggerDetector* first = nullptr;
+        std::vector<eng::Collider*> second;
+    };
+    class const_iterator {
+    public:
+        const_iterator(const Entry* p, const Entry* end) : p_(p), end_(end) { Skip(); }
+        const Entry& operator*() const { return *p_; }
+        const Entry* operator->() const { return p_; }
+        const_iterator& operator++() {
+            ++p_;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const const_iterator& o) const { return p_ != o.p_; }
+        bool operator==(const const_iterator& o) const { return p_ == o.p_; }
+
+    private:
+        void Skip() {
+            while (p_ != end_ && p_->second.empty()) ++p_;
+        }
+        const Entry* p_;
+        const Entry* end_;
+    };
+    const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
+    const_iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
+    bool empty() const { return begin() == end(); }
+    size_t size() const;
+    // The volume's list, made on first use.
+    std::vector<eng::Collider*>& operator[](TriggerDetector* volume);
+    // The volume's list, or null when it holds nothing.
+    std::vector<eng::Collider*>* find(TriggerDetector* volume);
+    void clear();
+
+private:
+    std::vector<Entry> entries_;
+};
+
 class DamageDetector : public eng::Component {
 public:
     // The striking limbs, in AttackPartEnum order; a limb the character lacks stays null.
@@ -53,10 +97,8 @@ public:
 
     Character* character() const { return character_; }
     void SetCharacter(Character* c) { character_ = c; }
-    const std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>>& CollidingParts() const {
-        return collidingParts;
-    }
-    std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>>& CollidingPartsMutable() { return collidingParts; }
+    const ContactBook& CollidingParts() const { return collidingParts; }
+    ContactBook& CollidingPartsMutable() { return collidingParts; }
     const std::vector<eng::Collider*>& RagdollParts() const { return ragdollParts; }
     Kovalt::HealthBarView* healthBar() const { return healthBar_; }
     void SetHealthBar(Kovalt::HealthBarView* h) { healthBar_ = h; }
@@ -109,7 +151,7 @@ private:
     void SetShieldEffect(bool shown);
 
     Character* character_ = nullptr;
-    std::unordered_map<TriggerDetector*, std::vector<eng::Collider*>> collidingParts;
+    ContactBook collidingParts;
     std::vector<eng::Collider*> ragdollParts;
     std::vector<eng::MeshRenderer*> skinnedMeshRenderers;
     Kovalt::HealthBarView* healthBar_ = nullptr;

@@ -49,8 +49,8 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     if (!cm || !gm) return;
     Kovalt::Controller::Character* hero = cm->player();
 
-    // The arena is over: let go, and start again a little later.
-    if (!hero || cm->enemies().empty() || gm->isEnded) {
+    // The arena is over (the hero fell): let go, and start again a little later.
+    if (!hero || gm->isEnded) {
         if (finger_ != Finger::Up) Up();
         overTime_ += dt;
         if (overTime_ > 3.0f) {
@@ -61,6 +61,23 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         return;
     }
     overTime_ = 0;
+    if (finger_ == Finger::TapDown) {  // release next frame: a tap
+        Up();
+        ++taps_;
+        return;
+    }
+    // On the main menu the first touch of the joystick starts the fight.
+    if (gm->OnMainMenu) {
+        if (finger_ == Finger::Up) {
+            Down(kStick);
+            finger_ = Finger::TapDown;
+        }
+        return;
+    }
+    if (cm->enemies().empty()) {  // between waves
+        if (finger_ != Finger::Up) Up();
+        return;
+    }
 
     // A flick in progress: hold, drag hard sideways, let go.
     if (finger_ == Finger::FlickHold) {
@@ -76,12 +93,6 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         }
         return;
     }
-    if (finger_ == Finger::TapDown) {  // release next frame: a tap
-        Up();
-        ++taps_;
-        return;
-    }
-
     const eng::Vec3 p = hero->transform().position();
     Kovalt::Controller::Character* target = nullptr;
     float best = 1e30f;

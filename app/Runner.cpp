@@ -86,7 +86,10 @@ int Run(const RunOptions& opt) {
         return 1;
     }
     world.AddSystem(std::make_unique<eng::ParticleSystem>());
-    Kovalt::Boot::RegisterScenes(world, content);
+    Kovalt::GameSceneSettings scene;
+    scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
+    scene.arenaOptions.floorSize = 60;
+    Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
 
     std::unique_ptr<ArenaBot> bot;

@@ -1,5 +1,7 @@
 #include "game/Content/Arena.h"
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -42,6 +44,44 @@ Loaded& State() {
     return s;
 }
 
+// Sends in the waves of play mode.
+class ArenaDirector : public eng::Component {
+public:
+    int wave = 1;
+    std::vector<eng::Ref<Controller::Character>> ready;  // the first group, waiting for the start
+    void Update() override {
+        auto* gm = Manager::GameplayManager::Instance();
+        auto* cm = Manager::CharacterManager::Instance();
+        if (!gm || !cm || gm->OnMainMenu || gm->isEnded) return;
+        if (!ready.empty()) {
+            for (auto& r : ready)
+                if (Controller::Character* c = r.get(); c && !c->IsDied) cm->AddEnemy(c);
+            ready.clear();
+            return;
+        }
+        if (!cm->enemies().empty()) return;
+        Controller::Character* hero = cm->player();
+        if (!hero) return;
+        // Wave n: n + 2 fighters, a thrower from the second wave, a rocketeer
+        // from the third, and the boss every third wave.
+        static const char* kMelee[] = {"brawler", "swordsman", "brawler"};
+        ++wave;
+        const int count = wave + 2;
+        const eng::Vec3 c = hero->transform().position();
+        for (int i = 0; i < count; ++i) {
+            const char* kind = kMelee[i % 3];
+            if (i == 1 && wave >= 2) kind = "knife_thrower";
+            if (i == 2 && wave >= 3) kind = "rocketeer";
+            if (i == 0 && wave % 3 == 0) kind = "boss";
+            float a = 6.2831853f * float(i) / float(count) + float(wave);
+            eng::Vec3 p(c.x + 9 * std::cos(a), 0, c.z + 9 * std::sin(a));
+            p.x = std::clamp(p.x, -18.0f, 18.0f);
+            p.z = std::clamp(p.z, -18.0f, 18.0f);
+            Arena::SpawnEnemy(world(), kind, p);
+        }
+    }
+};
+
 eng::GameObject* Block(eng::World& world, const char* name, eng::Vec3 pos, eng::Vec3 size, eng::Color color,
                        int layer, eng::Transform* parent) {
     eng::GameObject* go = world.CreateObject(name, parent);
@@ -72,7 +112,8 @@ bool Arena::LoadContent(const std::string& contentDir, std::string* error) {
 const FighterCatalog& Arena::Catalog() { return State().catalog; }
 AssetManager& Arena::Assets() { return State().assets; }
 
-eng::GameObject* Arena::SpawnEnemy(eng::World& world, const std::string& kind, const eng::Vec3& position) {
+eng::GameObject* Arena::SpawnEnemy(eng::World& world, const std::string& kind, const eng::Vec3& position,
+                                   bool enlist) {
     auto it = State().enemies.find(kind);
     if (it == State().enemies.end()) {
         eng::Log::Error("arena: no enemy kind \"%s\" in fighters.json", kind.c_str());
@@ -82,8 +123,9 @@ eng::GameObject* Arena::SpawnEnemy(eng::World& world, const std::string& kind, c
     toCentre.y = 0;
     eng::Quat facing = eng::math::SqrMagnitude(toCentre) > 1e-6f ? eng::math::LookRotation(toCentre) : eng::Quat(1, 0, 0, 0);
     eng::GameObject* go = world.Instantiate(it->second, position, facing);
-    if (auto* c = go->GetComponent<Controller::Character>())
-        if (auto* cm = Manager::CharacterManager::Instance()) cm->AddEnemy(c);
+    if (enlist)
+        if (auto* c = go->GetComponent<Controller::Character>())
+            if (auto* cm = Manager::CharacterManager::Instance()) cm->AddEnemy(c);
     return go;
 }
 
@@ -148,13 +190,15 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
     auto* pi = input->AddComponent<Controller::PlayerInput>();
     pi->dynamicJoystick = eng::Ref<Controller::TouchJoystick>(stick);
 
+    if (opt.waves) managers->AddComponent<ArenaDirector>();
+
     // The afterimages of the hero's dodges and dashes.
     eng::GameObject* trails = world.CreateObject("Trail_manager");
     auto* tm = trails->AddComponent<Trail_manager>();
     tm->color_trail = {0.35f, 0.8f, 1.0f, 1};
-    tm->mat = eng::Material::Fresnel(tm->color_trail, 0.55f);
+    tm->mat = eng::Material::Fresnel(tm->color_trail, 0.4f);
     tm->trail_count = 5;
-    tm->trail_alpha = 0.55f;
+    tm->trail_alpha = 0.4f;
     tm->trail_interval_time = 0.04f;
     tm->trail_disappear_speed = 7;
     gm->hooks.startTrail = [] {
@@ -176,12 +220,13 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
         eng::GameObject* rig = world.CreateObject("Rig");
         eng::GameObject* pivot = world.CreateObject("Pivot", &rig->transform());
         eng::GameObject* boom = world.CreateObject("Boom", &pivot->transform());
-        boom->transform().SetLocalEulerAngles({38, 0, 0});  // looks down on the hero
+        boom->transform().SetLocalEulerAngles({52, 0, 0});  // looks down on the hero
         auto* arm = boom->AddComponent<eng::SpringArm>();
         eng::GameObject* camObj = world.CreateObject("Main Camera", &boom->transform());
         camObj->tag = "MainCamera";
+        camObj->transform().SetLocalEulerAngles({4, 0, 0});  // centre the hero, below the pivot
         auto* camera = camObj->AddComponent<eng::Camera>();
-        camera->fieldOfView = 22;
+        camera->fieldOfView = 21;
         camera->farClipPlane = 400;
         camObj->AddComponent<eng::AudioListener>();
         auto* pc = rig->AddComponent<Controller::PlayerCamera>();
@@ -210,11 +255,16 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
         if (hero < 0 || size_t(hero) >= Assets().playerCharacters.size()) hero = 0;
         if (auto* cm = Manager::CharacterManager::Instance()) cm->SpawnPlayer(opt.heroPosition, hero);
         std::vector<ArenaOptions::Spawn> enemies = opt.enemies;
-        if (enemies.empty() && opt.defaultEnemies) {
-            enemies = {{"brawler", {-3, 0, 5}},        {"brawler", {3, 0, 5}},      {"swordsman", {0, 0, 7}},
-                       {"knife_thrower", {-7, 0, 9}}, {"rocketeer", {7, 0, 9}}, {"boss", {0, 0, 12}}};
+        if (enemies.empty() && (opt.defaultEnemies || opt.waves)) {
+            enemies = {{"brawler", {-2.5f, 0, 3}},     {"brawler", {2.5f, 0, 3}},   {"swordsman", {0, 0, 4}},
+                       {"knife_thrower", {-4, 0, 5}}, {"rocketeer", {4, 0, 5}}, {"boss", {0, 0, 6.5f}}};
         }
-        for (const auto& e : enemies) SpawnEnemy(world, e.kind, e.position);
+        ArenaDirector* director = nullptr;
+        if (auto* gm = Manager::GameplayManager::Instance()) director = gm->GetComponent<ArenaDirector>();
+        for (const auto& e : enemies) {
+            eng::GameObject* go = SpawnEnemy(world, e.kind, e.position, !director);
+            if (director && go) director->ready.emplace_back(go->GetComponent<Controller::Character>());
+        }
     };
 }
 

@@ -28,6 +28,10 @@ struct ArenaOptions {
     int heroId = -1;                  // -1: the profile's selected hero
     eng::Vec3 heroPosition{0, 0, -3};
     bool defaultEnemies = true;       // one of every kind when `enemies` is empty
+    // Play mode: the first group (one of every kind) stands ready and joins
+    // the fight at the first touch; a bigger wave comes whenever the last
+    // one is down.
+    bool waves = false;
     std::vector<Spawn> enemies;
     float floorSize = 40;
     bool decor = true;                // pillars and crates at the edges
@@ -48,7 +52,10 @@ public:
     static void Build(eng::World& world, const ArenaOptions& options = {});
     // An enemy of `kind` at `position`, facing the arena's centre, registered
     // with the character registry. Null for an unknown kind.
-    static eng::GameObject* SpawnEnemy(eng::World& world, const std::string& kind, const eng::Vec3& position);
+    // With enlist false the enemy stands aside until it is registered
+    // (as the fighters of a section that is not active yet).
+    static eng::GameObject* SpawnEnemy(eng::World& world, const std::string& kind, const eng::Vec3& position,
+                                       bool enlist = true);
 };
 
 }  // namespace Kovalt::Content

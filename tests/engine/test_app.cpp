@@ -29,3 +29,11 @@ TEST(App, HeadlessRunStopsAtMaxSeconds) {
     EXPECT_EQ(RunApp(std::string("--headless --max-seconds 2 --data-dir ") + tmpl), 0);
     std::system((std::string("rm -rf ") + tmpl).c_str());
 }
+
+TEST(App, ArenaBotFightsHeadless) {
+    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    char tmpl[] = "/tmp/tarnvale-bot-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    EXPECT_EQ(RunApp(std::string("--headless --autoplay-arena --max-seconds 20 --seed 3 --data-dir ") + tmpl), 0);
+    std::system((std::string("rm -rf ") + tmpl).c_str());
+}

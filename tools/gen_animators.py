@@ -118,14 +118,19 @@ def brute():
     return {"name": "brute", "parameters": PARAMS, "defaultState": "Locomotion", "states": states}
 
 
-def main():
+def write_controllers(ctrls):
+    """Writes each controller to content/animators/<name>.json."""
     os.makedirs(OUT, exist_ok=True)
-    for ctrl in (fighter(), ranged(), brute()):
+    for ctrl in ctrls:
         path = os.path.join(OUT, ctrl["name"] + ".json")
         with open(path, "w") as f:
             json.dump(ctrl, f, indent=1)
             f.write("\n")
         print("wrote %s (%d states)" % (path, len(ctrl["states"])))
+
+
+def main():
+    write_controllers((fighter(), ranged(), brute()))
 
 
 if __name__ == "__main__":

@@ -11,32 +11,15 @@ through the "CharacterState" behaviour. Run from anywhere:
 
     python3 tools/gen_fighter_animators.py
 """
-import json
 import os
+import sys
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-OUT = os.path.join(ROOT, "content", "animators")
+# The reaction names, the parameters and the condition helper are shared
+# with the engine's sample controllers.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_animators import PARAMS, REACTIONS, cond, write_controllers  # noqa: E402
 
-REACTIONS = ["High_Back_2", "High_Back_1", "KB_Hit_p_HighLeft_Weak", "KB_Hit_p_HighFront_Weak",
-             "KB_Hit_p_HighRight_Weak", "KB_Hit_p_HighUpper_Weak", "KB_Hit_p_LowLeft_Weak",
-             "KB_Hit_p_LowRight_Weak", "KB_Hit_p_MidFront_Weak", "KB_Hit_p_MidLeft_Weak",
-             "KB_Hit_p_MidRight_Weak"]
 MELEE = ["fists", "sword", "spear"]
-
-PARAMS = [
-    {"name": "Attack", "type": "bool"}, {"name": "AttackIndex", "type": "int"},
-    {"name": "DashAttack", "type": "bool"}, {"name": "HorizontalSpeed", "type": "float"},
-    {"name": "VerticalSpeed", "type": "float"}, {"name": "IsGrounded", "type": "bool", "default": True},
-    {"name": "Hor", "type": "float"}, {"name": "Ver", "type": "float"}, {"name": "Target", "type": "float"},
-    {"name": "Weapon_float", "type": "float"}, {"name": "Weapon_int", "type": "int"},
-]
-
-
-def cond(p, mode, value=None):
-    c = {"parameter": p, "mode": mode}
-    if value is not None:
-        c["value"] = value
-    return c
 
 
 def actions(*ids):
@@ -154,13 +137,7 @@ def boss():
 
 
 def main():
-    os.makedirs(OUT, exist_ok=True)
-    for ctrl in (melee(), ranged(), boss()):
-        path = os.path.join(OUT, ctrl["name"] + ".json")
-        with open(path, "w") as f:
-            json.dump(ctrl, f, indent=1)
-            f.write("\n")
-        print("wrote %s (%d states)" % (path, len(ctrl["states"])))
+    write_controllers((melee(), ranged(), boss()))
 
 
 if __name__ == "__main__":

@@ -17,6 +17,7 @@
 #include "game/Controller/DamageDetector.h"
 #include "game/Controller/EnemyController.h"
 #include "game/Controller/PlayerController.h"
+#include "game/Manager/SlashManager.h"
 
 namespace Kovalt::Content {
 
@@ -322,6 +323,35 @@ eng::Template MakeFighterTemplate(const FighterSpec& spec) {
                 joint->swingLimit2 = 40;
                 joint->twistLimit = 25;
                 break;
+            }
+        }
+
+        // Slash anchors in a ring in front of the chest, each turned so its
+        // slash sweeps along its own direction.
+        {
+            auto* slashes = root.AddComponent<Kovalt::Manager::SlashManager>();
+            slashes->slashId = spec.isBoss ? 3 : (spec.weaponId >= 0 && spec.weaponId <= 2 ? spec.weaponId : 0);
+            eng::GameObject* ring = world.CreateObject("SlashAnchors", &root.transform());
+            ring->tag = "Avoider";
+            ring->transform().SetLocalPosition(eng::Vec3(0, 1.15f, 0.55f) * scale);
+            struct A {
+                const char* name;
+                eng::Ref<eng::GameObject> Kovalt::Manager::SlashManager::*field;
+                float x, y, roll;
+            };
+            const A anchors[] = {{"up", &Kovalt::Manager::SlashManager::up, 0, 0.4f, 90},
+                                 {"down", &Kovalt::Manager::SlashManager::down, 0, -0.4f, -90},
+                                 {"left", &Kovalt::Manager::SlashManager::left, -0.4f, 0, 180},
+                                 {"right", &Kovalt::Manager::SlashManager::right, 0.4f, 0, 0},
+                                 {"upRight", &Kovalt::Manager::SlashManager::upRight, 0.3f, 0.3f, 45},
+                                 {"upLeft", &Kovalt::Manager::SlashManager::upLeft, -0.3f, 0.3f, 135},
+                                 {"downRight", &Kovalt::Manager::SlashManager::downRight, 0.3f, -0.3f, -45},
+                                 {"downLeft", &Kovalt::Manager::SlashManager::downLeft, -0.3f, -0.3f, -135}};
+            for (const A& a : anchors) {
+                eng::GameObject* g = world.CreateObject(a.name, &ring->transform());
+                g->transform().SetLocalPosition(eng::Vec3(a.x, a.y, 0) * scale);
+                g->transform().SetLocalEulerAngles({0, 0, a.roll});
+                (slashes->*a.field) = eng::Ref<eng::GameObject>(g);
             }
         }
 

@@ -19,6 +19,7 @@
 #include "engine/render/SpringArm.h"
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/DamageDetector.h"
 #include "game/Controller/PlayerCamera.h"
 #include "game/Core/Trail_manager.h"
 #include "game/Controller/PlayerInput.h"
@@ -123,9 +124,18 @@ eng::GameObject* Arena::SpawnEnemy(eng::World& world, const std::string& kind, c
     toCentre.y = 0;
     eng::Quat facing = eng::math::SqrMagnitude(toCentre) > 1e-6f ? eng::math::LookRotation(toCentre) : eng::Quat(1, 0, 0, 0);
     eng::GameObject* go = world.Instantiate(it->second, position, facing);
-    if (enlist)
-        if (auto* c = go->GetComponent<Controller::Character>())
-            if (auto* cm = Manager::CharacterManager::Instance()) cm->AddEnemy(c);
+    auto* c = go->GetComponent<Controller::Character>();
+    // The arena is no boss level of the catalogue; a boss that shows up at a
+    // level without one fights at the first boss strength instead of none.
+    auto* dm = Manager::DataManager::Instance();
+    if (c && c->damageDetector() && c->damageDetector()->isBoss && dm && dm->GetCurrentLevelData().boss_lv < 0) {
+        auto* dd = c->damageDetector();
+        const bool buff = c->GetController() && c->GetController()->IsBuffAttack();
+        dd->attack = Manager::DataManager::BossAttackAt(0, buff);
+        dd->health = dd->maxHealth = Manager::DataManager::BossHealthAt(0, buff);
+    }
+    if (enlist && c)
+        if (auto* cm = Manager::CharacterManager::Instance()) cm->AddEnemy(c);
     return go;
 }
 

@@ -403,15 +403,12 @@ int DataManager::GetEnemyHealth(bool buffAtk) const {
     return buffAtk ? 5 * lv + 40 : 10 * lv + 80;
 }
 
-int DataManager::GetBossAttack(bool buffAtk) const {
-    const int lv = GetCurrentLevelData().boss_lv;
-    return buffAtk ? 60 * lv + 70 : 35 * lv + 35;
-}
+int DataManager::BossAttackAt(int lv, bool buffAtk) { return buffAtk ? 60 * lv + 70 : 35 * lv + 35; }
+int DataManager::BossHealthAt(int lv, bool buffAtk) { return buffAtk ? 200 * lv + 600 : 350 * lv + 1000; }
 
-int DataManager::GetBossHealth(bool buffAtk) const {
-    const int lv = GetCurrentLevelData().boss_lv;
-    return buffAtk ? 200 * lv + 600 : 350 * lv + 1000;
-}
+int DataManager::GetBossAttack(bool buffAtk) const { return BossAttackAt(GetCurrentLevelData().boss_lv, buffAtk); }
+
+int DataManager::GetBossHealth(bool buffAtk) const { return BossHealthAt(GetCurrentLevelData().boss_lv, buffAtk); }
 
 // ---- analytics -------------------------------------------------------------------------------
 

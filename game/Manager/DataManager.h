@@ -133,6 +133,9 @@ public:
     int GetEnemyHealth(bool buffAtk) const;
     int GetBossAttack(bool buffAtk) const;
     int GetBossHealth(bool buffAtk) const;
+    // The boss formulas at a given boss level (the two above use the current level's).
+    static int BossAttackAt(int bossLv, bool buffAtk);
+    static int BossHealthAt(int bossLv, bool buffAtk);
 
     // ---- analytics --------------------------------------------------------------------
     void PushCurrentLevel(int currentLevel, bool isWin, int characterid);

@@ -1,0 +1,108 @@
+// Every fighter of content/fighters.json builds into a body that can strike,
+// be struck and fall: limbs, volumes, ragdoll bodies, layers and stats.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/core/Layers.h"
+#include "engine/physics/CharacterJoint.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "game/Content/Arena.h"
+#include "game/Content/Fighters.h"
+#include "game/Manager/SlashManager.h"
+#include "tests/scenario/FightFixture.h"
+
+using namespace fight;
+using Kovalt::AttackPartEnum;
+using Kovalt::Controller::Character;
+
+namespace {
+void CheckBody(Character* c, const Kovalt::Content::FighterSpec& spec) {
+    SCOPED_TRACE(spec.name);
+    auto* dd = c->damageDetector();
+    ASSERT_NE(dd, nullptr);
+    EXPECT_EQ(dd->TeamID, spec.isPlayer ? Kovalt::Content::kHeroTeam : Kovalt::Content::kEnemyTeam);
+    EXPECT_EQ(dd->isBoss, spec.isBoss);
+    EXPECT_GT(dd->attack, 0);
+    EXPECT_GT(dd->health, 0);
+    EXPECT_EQ(c->GetController()->weaponId, spec.weaponId);
+    for (AttackPartEnum p : {AttackPartEnum::LeftHand, AttackPartEnum::RightHand, AttackPartEnum::LeftFoot,
+                             AttackPartEnum::RightFoot})
+        EXPECT_NE(dd->GetBobyPartByAttackType(p), nullptr) << int(p);
+    const bool holdsWeapon = spec.weapon == "sword" || spec.weapon == "spear";
+    EXPECT_EQ(dd->GetBobyPartByAttackType(AttackPartEnum::RightWeapon) != nullptr, holdsWeapon);
+
+    // Body parts: triggers tagged "BodyParts" on the team's layer, the limbs among them.
+    const int team = spec.isPlayer ? eng::Layers::kPlayer : eng::Layers::kEnemy;
+    ASSERT_GE(dd->RagdollParts().size(), 15u);
+    std::set<eng::Rigidbody*> rigid;
+    for (eng::Collider* col : dd->RagdollParts()) {
+        EXPECT_TRUE(col->isTrigger);
+        EXPECT_EQ(col->gameObject()->tag, "BodyParts");
+        EXPECT_EQ(col->gameObject()->layer(), team);
+        if (auto* rb = col->gameObject()->GetComponent<eng::Rigidbody>()) rigid.insert(rb);
+    }
+    const int bodies = int(rigid.size());
+    EXPECT_GE(bodies, 10) << "a ragdoll body on every major bone";
+    std::vector<eng::CharacterJoint*> joints;
+    c->gameObject()->GetComponentsInChildren(joints, true);
+    EXPECT_EQ(int(joints.size()), bodies - 1) << "every body but the hips hangs from another";
+    std::vector<Kovalt::Controller::TriggerDetector*> volumes;
+    c->gameObject()->GetComponentsInChildren(volumes, true);
+    EXPECT_GE(volumes.size(), 8u) << "the body volumes book foreign limbs";
+    EXPECT_NE(c->GetComponent<Kovalt::Manager::SlashManager>(), nullptr);
+}
+}  // namespace
+
+TEST_F(FightFixture, EveryFighterBuildsABodyThatStrikesAndCanBeStruck) {
+    std::string err;
+    ASSERT_TRUE(Kovalt::Content::Arena::LoadContent(eng::ContentDir(), &err)) << err;
+    const auto& catalog = Kovalt::Content::Arena::Catalog();
+    for (const auto& [kind, spec] : catalog.enemies) arena.enemies.push_back({kind, eng::Vec3(float(arena.enemies.size()) * 3 - 6, 0, 6)});
+    Start();
+    ASSERT_EQ(Enemies().size(), catalog.enemies.size());
+    for (Character* e : Enemies()) {
+        // The enemy's kind is its template's name, "Enemy_<kind>".
+        std::string kind = e->gameObject()->name.substr(6);
+        ASSERT_TRUE(catalog.enemies.count(kind)) << e->gameObject()->name;
+        CheckBody(e, catalog.enemies.at(kind));
+    }
+    // Every hero body, through the registry's spawning (as the hero menu does).
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    for (size_t id = 0; id < catalog.heroes.size(); ++id) {
+        cm->SpawnPlayer(eng::Vec3(0), int(id));
+        Step();
+        ASSERT_NE(Hero(), nullptr);
+        EXPECT_EQ(Hero()->Id, int(id));
+        CheckBody(Hero(), catalog.heroes[id]);
+    }
+}
+
+TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
+    struct Case {
+        const char* json;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"{", "is not a JSON object"},
+        {R"({"heroes": [], "enemies": [{"rig": "humanoid"}]})", "enemies entry 0: no \"kind\""},
+        {R"({"heroes": [{"id": 1}], "enemies": []})", "heroes entry 0: \"id\" must be 0"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "voice": "robot"}]})", "\"voice\" is \"robot\""},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "rig": "nope"}]})", "rig \"nope\" does not load"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "colors": {"skin": [1, 2]}}]})", "colour \"skin\""},
+    };
+    for (const Case& c : cases) {
+        std::string path = "/tmp/tarnvale-fighters-" + std::to_string(getpid()) + ".json";
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(c.json, f);
+        std::fclose(f);
+        Kovalt::Content::FighterCatalog cat;
+        std::string err;
+        EXPECT_FALSE(Kovalt::Content::FighterCatalog::Load(path, cat, &err)) << c.json;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_EQ(err.rfind(path, 0), 0u) << "the message names the file: " << err;
+        std::remove(path.c_str());
+    }
+}

@@ -101,6 +101,8 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     const float cosLimit = std::cos(std::clamp(cc->slopeLimit, 0.0f, 90.0f) * math::kDeg2Rad);
     auto walkable = [&](const Vec3& n) { return n.y >= cosLimit - 1e-4f; };
 
+    // The mover meets solid colliders only: its queries skip the triggers.
+    SolidOnlyScope solidOnly(broadphase);
     cc->hits_.clear();
     uint8_t flags = 0;
     auto place = [&](const Vec3& p) {
@@ -241,6 +243,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
 
     place(pos);
     world.updateSingleAabb(self->obj.get());
+    solidOnly.End();  // what hears of the hits may query anything
     Vec3 end = pos - offset;
     t.SetPosition(end);
     self->lastPos = t.position();

@@ -111,6 +111,82 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return !(a && b && PhysicsImpl::SameFamily(a, b));
 }
 
+namespace {
+constexpr int kNoLeaf = -1;
+btCollisionObject* ObjectOf(btBroadphaseProxy* p) { return static_cast<btCollisionObject*>(p->m_clientObject); }
+}  // namespace
+
+btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    btBroadphaseProxy* p =
+        btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    btCollisionObject* o = ObjectOf(p);
+    o->setUserIndex2(kNoLeaf);
+    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return p;
+    int index;
+    if (!freeLeaves.empty()) {
+        index = freeLeaves.back();
+        freeLeaves.pop_back();
+    } else {
+        index = int(leaves.size());
+        leaves.push_back(nullptr);
+    }
+    leaves[size_t(index)] = solid.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), p);
+    o->setUserIndex2(index);
+    return p;
+}
+
+void MoverBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    btCollisionObject* o = ObjectOf(proxy);
+    if (int index = o->getUserIndex2(); index != kNoLeaf) {
+        solid.remove(leaves[size_t(index)]);
+        leaves[size_t(index)] = nullptr;
+        freeLeaves.push_back(index);
+        o->setUserIndex2(kNoLeaf);
+    }
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void MoverBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                              btDispatcher* dispatcher) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    if (int index = ObjectOf(proxy)->getUserIndex2(); index != kNoLeaf) {
+        btDbvtNode* leaf = leaves[size_t(index)];
+        if (leaf->volume.Mins() == aabbMin && leaf->volume.Maxs() == aabbMax) return;
+        btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        solid.update(leaf, v);
+    }
+}
+
+void MoverBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+    if (!solidOnly) {
+        btDbvtBroadphase::rayTest(rayFrom, rayTo, cb, aabbMin, aabbMax);
+        return;
+    }
+    struct Tester : btDbvt::ICollide {
+        btBroadphaseRayCallback& cb;
+        explicit Tester(btBroadphaseRayCallback& c) : cb(c) {}
+        void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } tester(cb);
+    solid.rayTestInternal(solid.m_root, rayFrom, rayTo, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max,
+                          aabbMin, aabbMax, stack, tester);
+}
+
+void MoverBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) {
+    if (!solidOnly) {
+        btDbvtBroadphase::aabbTest(aabbMin, aabbMax, cb);
+        return;
+    }
+    struct Tester : btDbvt::ICollide {
+        btBroadphaseAabbCallback& cb;
+        explicit Tester(btBroadphaseAabbCallback& c) : cb(c) {}
+        void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } tester(cb);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    solid.collideTVNoStackAlloc(solid.m_root, bounds, stack, tester);
+}
+
 PhysicsImpl::PhysicsImpl() {
     static const bool counting = [] {
         btAlignedAllocSetCustom(CountingAlloc, CountingFree);

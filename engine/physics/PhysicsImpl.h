@@ -109,13 +109,20 @@ struct MoverBroadphase : btDbvtBroadphase {
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) override;
+    // Follows a collider turned into a trigger or back in place.
+    void Refile(btCollisionObject* o);
+
+  private:
+    void AddSolid(btBroadphaseProxy* p);
+    void RemoveSolid(btCollisionObject* o);
 };
 
-// Sets the broadphase to solid proxies only for one scope.
+// Sets the broadphase to solid proxies only (when `on`) for one scope: for
+// queries that skip triggers anyway.
 struct SolidOnlyScope {
     MoverBroadphase& bp;
     bool was;
-    explicit SolidOnlyScope(MoverBroadphase& b) : bp(b), was(b.solidOnly) { bp.solidOnly = true; }
+    explicit SolidOnlyScope(MoverBroadphase& b, bool on = true) : bp(b), was(b.solidOnly) { bp.solidOnly = was || on; }
     ~SolidOnlyScope() { End(); }
     void End() { bp.solidOnly = was; }
 };

@@ -122,7 +122,11 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
         btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
     btCollisionObject* o = ObjectOf(p);
     o->setUserIndex2(kNoLeaf);
-    if (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) return p;
+    if (!(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) AddSolid(p);
+    return p;
+}
+
+void MoverBroadphase::AddSolid(btBroadphaseProxy* p) {
     int index;
     if (!freeLeaves.empty()) {
         index = freeLeaves.back();
@@ -131,19 +135,30 @@ btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const 
         index = int(leaves.size());
         leaves.push_back(nullptr);
     }
-    leaves[size_t(index)] = solid.insert(btDbvtVolume::FromMM(aabbMin, aabbMax), p);
-    o->setUserIndex2(index);
-    return p;
+    leaves[size_t(index)] = solid.insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
+    ObjectOf(p)->setUserIndex2(index);
+}
+
+void MoverBroadphase::RemoveSolid(btCollisionObject* o) {
+    int index = o->getUserIndex2();
+    if (index == kNoLeaf) return;
+    solid.remove(leaves[size_t(index)]);
+    leaves[size_t(index)] = nullptr;
+    freeLeaves.push_back(index);
+    o->setUserIndex2(kNoLeaf);
+}
+
+void MoverBroadphase::Refile(btCollisionObject* o) {
+    btBroadphaseProxy* p = o->getBroadphaseHandle();
+    if (!p) return;
+    bool isSolid = !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    bool filed = o->getUserIndex2() != kNoLeaf;
+    if (isSolid && !filed) AddSolid(p);
+    if (!isSolid && filed) RemoveSolid(o);
 }
 
 void MoverBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    btCollisionObject* o = ObjectOf(proxy);
-    if (int index = o->getUserIndex2(); index != kNoLeaf) {
-        solid.remove(leaves[size_t(index)]);
-        leaves[size_t(index)] = nullptr;
-        freeLeaves.push_back(index);
-        o->setUserIndex2(kNoLeaf);
-    }
+    RemoveSolid(ObjectOf(proxy));
     btDbvtBroadphase::destroyProxy(proxy, dispatcher);
 }
 
@@ -491,6 +506,7 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
         else
             flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         r->obj->setCollisionFlags(flags);
+        broadphase.Refile(r->obj.get());
         r->obj->activate(true);
     }
 
@@ -831,7 +847,10 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, std::vec
     Vec3 d = direction / len;
     btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
     RayAll cb(layerMask, triggers, from, to, &hits, maxDistance);
-    impl_->world.rayTest(from, to, cb);
+    {
+        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        impl_->world.rayTest(from, to, cb);
+    }
     std::sort(hits.begin(), hits.end(), SortHits);
     return int(hits.size());
 }
@@ -855,7 +874,10 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + d * maxDistance));
     SweepClosest cb(layerMask, triggers, ToBt(d));
-    impl_->world.convexSweepTest(&impl_->querySphere, from, to, cb);
+    {
+        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        impl_->world.convexSweepTest(&impl_->querySphere, from, to, cb);
+    }
     if (!cb.hitObject) return false;
     hit.collider = RecordOf(cb.hitObject)->collider;
     hit.distance = float(cb.m_closestHitFraction) * maxDistance;
@@ -874,7 +896,10 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Co
     AabbCollect cb;
     cb.out = &found;
     Vec3 r(radius);
-    impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), cb);
+    {
+        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), cb);
+    }
     auto& ov = impl_->overlapScratch;
     ov.clear();
     for (ColliderBody* b : found) {

@@ -24,6 +24,7 @@ struct SweptCore {
     btVector3 from{0, 0, 0}, to{0, 0, 0};
     float halfHeight = 0, radius = 0;
     bool valid = false;
+    bool leaving = false;  // a sweep that ignores hits it moves away from
 };
 
 // True when `o` is an upright capsule that the swept capsule cannot touch:
@@ -51,7 +52,19 @@ bool FarCapsule(const SweptCore& m, const btCollisionObject* o) {
     const float u = dd > 0 ? std::clamp((qx * dx + qz * dz) / dd, 0.0f, 1.0f) : 0.0f;
     const float ex = qx - u * dx, ez = qz - u * dz;
     const float reach = m.radius + rB + 0.05f + 1e-3f * (hB + m.halfHeight);
-    return ex * ex + ez * ez + gapY * gapY > reach * reach;
+    if (ex * ex + ez * ez + gapY * gapY > reach * reach) return true;
+    // A level sweep leaving the other capsule: the cores' distance only
+    // grows, so the one touch there can be is at the start, with a normal
+    // the sweep moves away from (which the mover ignores).
+    if (!m.leaving || m.from.y() != m.to.y() || dd <= 0) return false;
+    const float wx = -qx, wz = -qz;  // from the other axis to the start
+    const float w2 = wx * wx + wz * wz;
+    if (w2 < 1e-4f) return false;
+    // The same start gap as above, for the mover before it moves.
+    const float gap0 = std::max({0.0f, float(c.y()) - hB - (float(m.from.y()) + m.halfHeight),
+                                 float(m.from.y()) - m.halfHeight - float(c.y()) - hB});
+    const float along = (wx * dx + wz * dz) / std::sqrt(dd * (w2 + gap0 * gap0));
+    return along > 0.05f;
 }
 
 // The closest solid hit of the mover's capsule, skipping itself, triggers,
@@ -166,6 +179,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         cb.core = core;
         cb.core.from = from.getOrigin();
         cb.core.to = to.getOrigin();
+        cb.core.leaving = true;
         world.convexSweepTest(shape, from, to, cb);
         if (!cb.hitObject) {
             pos += move;

@@ -51,7 +51,7 @@ bool FarCapsule(const SweptCore& m, const btCollisionObject* o) {
     const float dd = dx * dx + dz * dz;
     const float u = dd > 0 ? std::clamp((qx * dx + qz * dz) / dd, 0.0f, 1.0f) : 0.0f;
     const float ex = qx - u * dx, ez = qz - u * dz;
-    const float reach = m.radius + rB + 0.05f + 1e-3f * (hB + m.halfHeight);
+    const float reach = m.radius + rB + 0.01f + 1e-3f * (hB + m.halfHeight);
     if (ex * ex + ez * ez + gapY * gapY > reach * reach) return true;
     // A level sweep leaving the other capsule: the cores' distance only
     // grows, so the one touch there can be is at the start, with a normal

@@ -793,6 +793,24 @@ struct RayAll : btCollisionWorld::RayResultCallback {
     }
 };
 
+struct RayAny : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    QueryTriggers triggers;
+    bool hit = false;
+    RayAny(uint32_t m, QueryTriggers t) : mask(m), triggers(t) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = -1;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return PhysicsImpl::Passes(RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override {
+        hit = true;
+        m_closestHitFraction = 0;  // nothing more to learn
+        return 0;
+    }
+};
+
 struct SweepClosest : btCollisionWorld::ConvexResultCallback {
     uint32_t mask;
     QueryTriggers triggers;
@@ -853,6 +871,20 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, std::vec
     }
     std::sort(hits.begin(), hits.end(), SortHits);
     return int(hits.size());
+}
+
+bool PhysicsWorld::RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                              QueryTriggers triggers) {
+    float len = glm::length(direction);
+    if (len < 1e-8f || !(maxDistance > 0)) return false;
+    impl_->EnsureSynced();
+    maxDistance = std::min(maxDistance, 1e6f);
+    Vec3 d = direction / len;
+    btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
+    RayAny cb(layerMask, triggers);
+    SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+    impl_->world.rayTest(from, to, cb);
+    return cb.hit;
 }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,

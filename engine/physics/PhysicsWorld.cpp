@@ -209,9 +209,10 @@ PhysicsImpl::PhysicsImpl() {
     }();
     (void)counting;
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    // Most of our proxies move every step (animated limbs, movers): pairing
-    // the moved tree against itself once per step beats pairing leaf by leaf.
-    broadphase.m_deferedcollide = true;
+    // Pair leaf by leaf, as a proxy leaves its padded box: a character's
+    // score of limbs overlap each other all the time, and pairing the whole
+    // moving tree against itself every step walks all of those again.
+    broadphase.m_deferedcollide = false;
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();

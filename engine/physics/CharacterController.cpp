@@ -18,6 +18,55 @@ constexpr int kSideIterations = 4;
 constexpr int kDownIterations = 3;
 constexpr float kTiny = 1e-5f;
 
+// The mover's capsule (upright, never turned) going from one centre to
+// another, for throwing out far upright capsules before the narrowphase.
+struct SweptCore {
+    btVector3 from{0, 0, 0}, to{0, 0, 0};
+    float halfHeight = 0, radius = 0;
+    bool valid = false;
+    bool leaving = false;  // a sweep that ignores hits it moves away from
+};
+
+// True when `o` is an upright capsule that the swept capsule cannot touch:
+// the core segments' closest distance, taken against the sweep's whole
+// vertical range, is clear of both radii with room to spare. Exact enough
+// to only skip pairs the narrowphase would find apart.
+bool FarCapsule(const SweptCore& m, const btCollisionObject* o) {
+    if (!m.valid) return false;
+    const btCollisionShape* s = o->getCollisionShape();
+    if (s->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+    auto* cap = static_cast<const btCapsuleShape*>(s);
+    const btTransform& t = o->getWorldTransform();
+    const btVector3 axis = t.getBasis().getColumn(cap->getUpAxis());
+    if (std::fabs(axis.y()) < 1.0f - 1e-6f) return false;
+    const btVector3& c = t.getOrigin();
+    const float hB = float(cap->getHalfHeight()), rB = float(cap->getRadius());
+    const float ay0 = float(std::min(m.from.y(), m.to.y())) - m.halfHeight;
+    const float ay1 = float(std::max(m.from.y(), m.to.y())) + m.halfHeight;
+    const float gapY = std::max({0.0f, float(c.y()) - hB - ay1, ay0 - float(c.y()) - hB});
+    // Closest distance in the ground plane from the other axis to the path.
+    const float px = float(m.from.x()), pz = float(m.from.z());
+    const float dx = float(m.to.x()) - px, dz = float(m.to.z()) - pz;
+    const float qx = float(c.x()) - px, qz = float(c.z()) - pz;
+    const float dd = dx * dx + dz * dz;
+    const float u = dd > 0 ? std::clamp((qx * dx + qz * dz) / dd, 0.0f, 1.0f) : 0.0f;
+    const float ex = qx - u * dx, ez = qz - u * dz;
+    const float reach = m.radius + rB + 0.01f + 1e-3f * (hB + m.halfHeight);
+    if (ex * ex + ez * ez + gapY * gapY > reach * reach) return true;
+    // A level sweep leaving the other capsule: the cores' distance only
+    // grows, so the one touch there can be is at the start, with a normal
+    // the sweep moves away from (which the mover ignores).
+    if (!m.leaving || m.from.y() != m.to.y() || dd <= 0) return false;
+    const float wx = -qx, wz = -qz;  // from the other axis to the start
+    const float w2 = wx * wx + wz * wz;
+    if (w2 < 1e-4f) return false;
+    // The same start gap as above, for the mover before it moves.
+    const float gap0 = std::max({0.0f, float(c.y()) - hB - (float(m.from.y()) + m.halfHeight),
+                                 float(m.from.y()) - m.halfHeight - float(c.y()) - hB});
+    const float along = (wx * dx + wz * dz) / std::sqrt(dd * (w2 + gap0 * gap0));
+    return along > 0.05f;
+}
+
 // The closest solid hit of the mover's capsule, skipping itself, triggers,
 // the layers its own layer does not meet, and surfaces it moves away from.
 struct MoverSweep : btCollisionWorld::ConvexResultCallback {
@@ -27,6 +76,7 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback {
     const btCollisionObject* hitObject = nullptr;
     uint64_t hitSerial = 0;
     btVector3 point, normal;
+    SweptCore core;
     MoverSweep(const ColliderBody* s, const btVector3& d) : self(s), mask(Physics::CollisionMask(s->layer)), dir(d) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
@@ -35,7 +85,7 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
         return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
-               !PhysicsImpl::SameFamily(r, self);
+               !PhysicsImpl::SameFamily(r, self) && !FarCapsule(core, o);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) override {
         btVector3 n = normalInWorldSpace ? cr.m_hitNormalLocal
@@ -60,6 +110,7 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
     uint32_t mask;
     btVector3 push{0, 0, 0};
     float deepest = 0;
+    SweptCore core;
     explicit MoverContacts(const ColliderBody* s) : self(s), mask(Physics::CollisionMask(s->layer)) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
@@ -68,7 +119,7 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
         auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
         auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
         return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
-               !PhysicsImpl::SameFamily(r, self);
+               !PhysicsImpl::SameFamily(r, self) && !FarCapsule(core, o);
     }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
@@ -92,6 +143,13 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     if (!self->built || self->needsRebuild) SyncOne(self);
     if (!self->inWorld) return 0;
     auto* shape = static_cast<btConvexShape*>(self->shape.get());
+    SweptCore core;
+    if (shape->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) {
+        auto* cap = static_cast<btCapsuleShape*>(shape);
+        core.valid = cap->getUpAxis() == 1;
+        core.halfHeight = float(cap->getHalfHeight());
+        core.radius = float(cap->getRadius());
+    }
     Transform& t = cc->transform();
     const Vec3 start = t.position();
     const Quat rot = t.rotation();
@@ -101,6 +159,8 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     const float cosLimit = std::cos(std::clamp(cc->slopeLimit, 0.0f, 90.0f) * math::kDeg2Rad);
     auto walkable = [&](const Vec3& n) { return n.y >= cosLimit - 1e-4f; };
 
+    // The mover meets solid colliders only: its queries skip the triggers.
+    SolidOnlyScope solidOnly(broadphase);
     cc->hits_.clear();
     uint8_t flags = 0;
     auto place = [&](const Vec3& p) {
@@ -116,6 +176,10 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         MoverSweep cb(self, ToBt(dir));
         btTransform from(btQuaternion::getIdentity(), ToBt(pos));
         btTransform to(btQuaternion::getIdentity(), ToBt(pos + dir * (len + skin)));
+        cb.core = core;
+        cb.core.from = from.getOrigin();
+        cb.core.to = to.getOrigin();
+        cb.core.leaving = true;
         world.convexSweepTest(shape, from, to, cb);
         if (!cb.hitObject) {
             pos += move;
@@ -145,6 +209,8 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     place(pos);
     for (int i = 0; i < 3; ++i) {
         MoverContacts cb(self);
+        cb.core = core;
+        cb.core.from = cb.core.to = ToBt(pos);
         world.contactTest(self->obj.get(), cb);
         if (cb.deepest <= 0) break;
         pos += FromBt(cb.push) + math::Normalized(FromBt(cb.push)) * skin * 0.5f;
@@ -232,6 +298,9 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         float probe = skin + 0.05f;
         btTransform from(btQuaternion::getIdentity(), ToBt(pos));
         btTransform to(btQuaternion::getIdentity(), ToBt(pos - Vec3(0, probe, 0)));
+        cb.core = core;
+        cb.core.from = from.getOrigin();
+        cb.core.to = to.getOrigin();
         world.convexSweepTest(shape, from, to, cb);
         grounded = cb.hitObject && walkable(FromBt(cb.normal));
         if (grounded) flags |= kCollidedBelow;
@@ -241,6 +310,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
 
     place(pos);
     world.updateSingleAabb(self->obj.get());
+    solidOnly.End();  // what hears of the hits may query anything
     Vec3 end = pos - offset;
     t.SetPosition(end);
     self->lastPos = t.position();

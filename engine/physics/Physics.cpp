@@ -58,8 +58,8 @@ bool Physics::Raycast(const Vec3& o, const Vec3& d, RaycastHit& hit, float maxDi
     return p && p->Raycast(o, d, hit, maxDistance, mask, t);
 }
 bool Physics::Raycast(const Vec3& o, const Vec3& d, float maxDistance, uint32_t mask, QueryTriggers t) {
-    RaycastHit hit;
-    return Raycast(o, d, hit, maxDistance, mask, t);
+    PhysicsWorld* p = PhysicsWorld::Main();
+    return p && p->RaycastAny(o, d, maxDistance, mask, t);
 }
 int Physics::RaycastAll(const Vec3& o, const Vec3& d, std::vector<RaycastHit>& hits, float maxDistance,
                         uint32_t mask, QueryTriggers t) {

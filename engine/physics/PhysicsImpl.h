@@ -85,6 +85,48 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// The broadphase, plus a second small tree of the solid proxies only (no
+// contact-free triggers). Every character carries a score of limb triggers
+// the mover never meets; while `solidOnly` is set, sweeps and overlap tests
+// walk the small tree and skip them all. It follows the proxies' own boxes
+// exactly, so it finds every solid proxy the full tree would.
+struct MoverBroadphase : btDbvtBroadphase {
+    btDbvt solid;
+    std::vector<btDbvtNode*> leaves;  // by the object's second user index
+    std::vector<int> freeLeaves;
+    btAlignedObjectArray<const btDbvtNode*> stack;
+    bool solidOnly = false;
+
+    MoverBroadphase() {
+        leaves.reserve(128);
+        freeLeaves.reserve(128);
+    }
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int group, int mask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
+                 const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
+    void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) override;
+    // Follows a collider turned into a trigger or back in place.
+    void Refile(btCollisionObject* o);
+
+  private:
+    void AddSolid(btBroadphaseProxy* p);
+    void RemoveSolid(btCollisionObject* o);
+};
+
+// Sets the broadphase to solid proxies only (when `on`) for one scope: for
+// queries that skip triggers anyway.
+struct SolidOnlyScope {
+    MoverBroadphase& bp;
+    bool was;
+    explicit SolidOnlyScope(MoverBroadphase& b, bool on = true) : bp(b), was(b.solidOnly) { bp.solidOnly = was || on; }
+    ~SolidOnlyScope() { End(); }
+    void End() { bp.solidOnly = was; }
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
@@ -92,7 +134,7 @@ struct PhysicsImpl {
     PairFilter filter;  // outlives the world that calls it
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    btDbvtBroadphase broadphase;
+    MoverBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 

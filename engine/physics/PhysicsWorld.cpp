@@ -111,6 +111,97 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
     return !(a && b && PhysicsImpl::SameFamily(a, b));
 }
 
+namespace {
+constexpr int kNoLeaf = -1;
+btCollisionObject* ObjectOf(btBroadphaseProxy* p) { return static_cast<btCollisionObject*>(p->m_clientObject); }
+}  // namespace
+
+btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                void* userPtr, int group, int mask, btDispatcher* dispatcher) {
+    btBroadphaseProxy* p =
+        btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
+    btCollisionObject* o = ObjectOf(p);
+    o->setUserIndex2(kNoLeaf);
+    if (!(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) AddSolid(p);
+    return p;
+}
+
+void MoverBroadphase::AddSolid(btBroadphaseProxy* p) {
+    int index;
+    if (!freeLeaves.empty()) {
+        index = freeLeaves.back();
+        freeLeaves.pop_back();
+    } else {
+        index = int(leaves.size());
+        leaves.push_back(nullptr);
+    }
+    leaves[size_t(index)] = solid.insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
+    ObjectOf(p)->setUserIndex2(index);
+}
+
+void MoverBroadphase::RemoveSolid(btCollisionObject* o) {
+    int index = o->getUserIndex2();
+    if (index == kNoLeaf) return;
+    solid.remove(leaves[size_t(index)]);
+    leaves[size_t(index)] = nullptr;
+    freeLeaves.push_back(index);
+    o->setUserIndex2(kNoLeaf);
+}
+
+void MoverBroadphase::Refile(btCollisionObject* o) {
+    btBroadphaseProxy* p = o->getBroadphaseHandle();
+    if (!p) return;
+    bool isSolid = !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
+    bool filed = o->getUserIndex2() != kNoLeaf;
+    if (isSolid && !filed) AddSolid(p);
+    if (!isSolid && filed) RemoveSolid(o);
+}
+
+void MoverBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    RemoveSolid(ObjectOf(proxy));
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void MoverBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                              btDispatcher* dispatcher) {
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+    if (int index = ObjectOf(proxy)->getUserIndex2(); index != kNoLeaf) {
+        btDbvtNode* leaf = leaves[size_t(index)];
+        if (leaf->volume.Mins() == aabbMin && leaf->volume.Maxs() == aabbMax) return;
+        btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
+        solid.update(leaf, v);
+    }
+}
+
+void MoverBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
+                              const btVector3& aabbMin, const btVector3& aabbMax) {
+    if (!solidOnly) {
+        btDbvtBroadphase::rayTest(rayFrom, rayTo, cb, aabbMin, aabbMax);
+        return;
+    }
+    struct Tester : btDbvt::ICollide {
+        btBroadphaseRayCallback& cb;
+        explicit Tester(btBroadphaseRayCallback& c) : cb(c) {}
+        void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } tester(cb);
+    solid.rayTestInternal(solid.m_root, rayFrom, rayTo, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max,
+                          aabbMin, aabbMax, stack, tester);
+}
+
+void MoverBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) {
+    if (!solidOnly) {
+        btDbvtBroadphase::aabbTest(aabbMin, aabbMax, cb);
+        return;
+    }
+    struct Tester : btDbvt::ICollide {
+        btBroadphaseAabbCallback& cb;
+        explicit Tester(btBroadphaseAabbCallback& c) : cb(c) {}
+        void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+    } tester(cb);
+    const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    solid.collideTVNoStackAlloc(solid.m_root, bounds, stack, tester);
+}
+
 PhysicsImpl::PhysicsImpl() {
     static const bool counting = [] {
         btAlignedAllocSetCustom(CountingAlloc, CountingFree);
@@ -118,9 +209,10 @@ PhysicsImpl::PhysicsImpl() {
     }();
     (void)counting;
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    // Most of our proxies move every step (animated limbs, movers): pairing
-    // the moved tree against itself once per step beats pairing leaf by leaf.
-    broadphase.m_deferedcollide = true;
+    // Pair leaf by leaf, as a proxy leaves its padded box: a character's
+    // score of limbs overlap each other all the time, and pairing the whole
+    // moving tree against itself every step walks all of those again.
+    broadphase.m_deferedcollide = false;
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();
@@ -415,6 +507,7 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
         else
             flags &= ~btCollisionObject::CF_NO_CONTACT_RESPONSE;
         r->obj->setCollisionFlags(flags);
+        broadphase.Refile(r->obj.get());
         r->obj->activate(true);
     }
 
@@ -701,6 +794,24 @@ struct RayAll : btCollisionWorld::RayResultCallback {
     }
 };
 
+struct RayAny : btCollisionWorld::RayResultCallback {
+    uint32_t mask;
+    QueryTriggers triggers;
+    bool hit = false;
+    RayAny(uint32_t m, QueryTriggers t) : mask(m), triggers(t) {
+        m_collisionFilterGroup = -1;
+        m_collisionFilterMask = -1;
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return PhysicsImpl::Passes(RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override {
+        hit = true;
+        m_closestHitFraction = 0;  // nothing more to learn
+        return 0;
+    }
+};
+
 struct SweepClosest : btCollisionWorld::ConvexResultCallback {
     uint32_t mask;
     QueryTriggers triggers;
@@ -755,9 +866,26 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, std::vec
     Vec3 d = direction / len;
     btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
     RayAll cb(layerMask, triggers, from, to, &hits, maxDistance);
-    impl_->world.rayTest(from, to, cb);
+    {
+        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        impl_->world.rayTest(from, to, cb);
+    }
     std::sort(hits.begin(), hits.end(), SortHits);
     return int(hits.size());
+}
+
+bool PhysicsWorld::RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                              QueryTriggers triggers) {
+    float len = glm::length(direction);
+    if (len < 1e-8f || !(maxDistance > 0)) return false;
+    impl_->EnsureSynced();
+    maxDistance = std::min(maxDistance, 1e6f);
+    Vec3 d = direction / len;
+    btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
+    RayAny cb(layerMask, triggers);
+    SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+    impl_->world.rayTest(from, to, cb);
+    return cb.hit;
 }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -779,7 +907,10 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     btTransform from(btQuaternion::getIdentity(), ToBt(origin));
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + d * maxDistance));
     SweepClosest cb(layerMask, triggers, ToBt(d));
-    impl_->world.convexSweepTest(&impl_->querySphere, from, to, cb);
+    {
+        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        impl_->world.convexSweepTest(&impl_->querySphere, from, to, cb);
+    }
     if (!cb.hitObject) return false;
     hit.collider = RecordOf(cb.hitObject)->collider;
     hit.distance = float(cb.m_closestHitFraction) * maxDistance;
@@ -798,7 +929,10 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Co
     AabbCollect cb;
     cb.out = &found;
     Vec3 r(radius);
-    impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), cb);
+    {
+        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), cb);
+    }
     auto& ov = impl_->overlapScratch;
     ov.clear();
     for (ColliderBody* b : found) {

@@ -39,6 +39,9 @@ public:
 
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
                  QueryTriggers triggers);
+    // Whether the ray meets anything at all (stops at the first hit found).
+    bool RaycastAny(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                    QueryTriggers triggers);
     int RaycastAll(const Vec3& origin, const Vec3& direction, std::vector<RaycastHit>& hits, float maxDistance,
                    uint32_t layerMask, QueryTriggers triggers);
     bool SphereCast(const Vec3& origin, float radius, const Vec3& direction, RaycastHit& hit, float maxDistance,

@@ -67,40 +67,32 @@ bool FarCapsule(const SweptCore& m, const btCollisionObject* o) {
     return along > 0.05f;
 }
 
+// Whether the mover `self` (meeting the layers of `mask`) is stopped by the
+// collider behind `proxy`: solid, in the world, on a layer it meets, not one
+// of its own parts, and within reach of its swept capsule.
+bool MoverMeets(const ColliderBody* self, uint32_t mask, const SweptCore& core, btBroadphaseProxy* proxy) {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
+    return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
+           !PhysicsImpl::SameFamily(r, self) && !FarCapsule(core, o);
+}
+
 // The closest solid hit of the mover's capsule, skipping itself, triggers,
 // the layers its own layer does not meet, and surfaces it moves away from.
-struct MoverSweep : btCollisionWorld::ConvexResultCallback {
+struct MoverSweep : btCollisionWorld::ConvexResultCallback, ClosestSweepHit {
     const ColliderBody* self;
     uint32_t mask;
     btVector3 dir;
-    const btCollisionObject* hitObject = nullptr;
-    uint64_t hitSerial = 0;
-    btVector3 point, normal;
     SweptCore core;
     MoverSweep(const ColliderBody* s, const btVector3& d) : self(s), mask(Physics::CollisionMask(s->layer)), dir(d) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
-        return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
-               !PhysicsImpl::SameFamily(r, self) && !FarCapsule(core, o);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MoverMeets(self, mask, core, proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? cr.m_hitNormalLocal
-                                         : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
+        btVector3 n = WorldNormal(cr, normalInWorldSpace);
         if (n.dot(dir) >= -1e-4f) return m_closestHitFraction;  // leaving that surface
-        auto* r = static_cast<const ColliderBody*>(cr.m_hitCollisionObject->getUserPointer());
-        bool better = cr.m_hitFraction < m_closestHitFraction ||
-                      (cr.m_hitFraction == m_closestHitFraction && hitObject && r->serial < hitSerial);
-        if (!better) return m_closestHitFraction;
-        m_closestHitFraction = cr.m_hitFraction;
-        hitObject = cr.m_hitCollisionObject;
-        hitSerial = r->serial;
-        point = cr.m_hitPointLocal;
-        normal = n.normalized();
-        return m_closestHitFraction;
+        return Keep(cr, n, m_closestHitFraction);
     }
 };
 
@@ -115,12 +107,7 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
-        return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
-               !PhysicsImpl::SameFamily(r, self) && !FarCapsule(core, o);
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MoverMeets(self, mask, core, proxy); }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         float d = float(cp.getDistance());

@@ -127,6 +127,31 @@ struct SolidOnlyScope {
     void End() { bp.solidOnly = was; }
 };
 
+// The closest hit of a convex sweep; between equal fractions the older
+// collider wins, so results do not depend on the broadphase's order.
+struct ClosestSweepHit {
+    const btCollisionObject* hitObject = nullptr;
+    uint64_t hitSerial = 0;
+    btVector3 point{0, 0, 0}, normal{0, 0, 0};
+
+    static btVector3 WorldNormal(const btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) {
+        return normalInWorldSpace ? cr.m_hitNormalLocal
+                                  : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
+    }
+    // Keeps the hit when it is nearer than `closest` (which it updates).
+    btScalar Keep(const btCollisionWorld::LocalConvexResult& cr, const btVector3& n, btScalar& closest) {
+        auto* r = static_cast<const ColliderBody*>(cr.m_hitCollisionObject->getUserPointer());
+        bool better = cr.m_hitFraction < closest || (cr.m_hitFraction == closest && hitObject && r->serial < hitSerial);
+        if (!better) return closest;
+        closest = cr.m_hitFraction;
+        hitObject = cr.m_hitCollisionObject;
+        hitSerial = r->serial;
+        point = cr.m_hitPointLocal;
+        normal = n.normalized();
+        return closest;
+    }
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();

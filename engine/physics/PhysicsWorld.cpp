@@ -14,16 +14,16 @@ namespace eng {
 namespace {
 
 // Dimensions a collider is built from, with the object's scale applied.
-struct ShapeSpec {
+struct ShapeDesc {
     Collider::Shape type;
     Vec3 center, dims, scale;
 };
 
-ShapeSpec SpecOf(const Collider* c) {
-    return ShapeSpec{c->shape(), c->center, c->Dimensions(), glm::abs(c->gameObject()->transform().lossyScale())};
+ShapeDesc DescOf(const Collider* c) {
+    return ShapeDesc{c->shape(), c->center, c->Dimensions(), glm::abs(c->gameObject()->transform().lossyScale())};
 }
 
-std::unique_ptr<btCollisionShape> MakeShape(const ShapeSpec& s) {
+std::unique_ptr<btCollisionShape> MakeShape(const ShapeDesc& s) {
     const Vec3& k = s.scale;
     switch (s.type) {
         case Collider::Shape::Box: {
@@ -300,7 +300,7 @@ void PhysicsImpl::RemoveFromWorld(ColliderBody* r) {
 void PhysicsImpl::Build(ColliderBody* r) {
     Collider* c = r->collider;
     GameObject* go = c->gameObject();
-    ShapeSpec s = SpecOf(c);
+    ShapeDesc s = DescOf(c);
     r->type = s.type;
     r->center = s.center;
     r->dims = s.dims;
@@ -492,7 +492,7 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
         return;
     }
     GameObject* go = c->gameObject();
-    ShapeSpec s = SpecOf(c);
+    ShapeDesc s = DescOf(c);
     bool kinematicChanged = r->rb && r->rb->kinematic_ != r->kinematic;
     if (s.dims != r->dims || s.center != r->center || s.scale != r->scale || kinematicChanged) {
         Rebuild(r);
@@ -812,13 +812,10 @@ struct RayAny : btCollisionWorld::RayResultCallback {
     }
 };
 
-struct SweepClosest : btCollisionWorld::ConvexResultCallback {
+struct SweepClosest : btCollisionWorld::ConvexResultCallback, ClosestSweepHit {
     uint32_t mask;
     QueryTriggers triggers;
     btVector3 dir;
-    const btCollisionObject* hitObject = nullptr;
-    uint64_t hitSerial = 0;
-    btVector3 point, normal;
     SweepClosest(uint32_t m, QueryTriggers t, const btVector3& d) : mask(m), triggers(t), dir(d) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
@@ -827,18 +824,7 @@ struct SweepClosest : btCollisionWorld::ConvexResultCallback {
         return PhysicsImpl::Passes(RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
     }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) override {
-        btVector3 n = normalInWorldSpace ? cr.m_hitNormalLocal
-                                         : cr.m_hitCollisionObject->getWorldTransform().getBasis() * cr.m_hitNormalLocal;
-        ColliderBody* r = RecordOf(cr.m_hitCollisionObject);
-        bool better = cr.m_hitFraction < m_closestHitFraction ||
-                      (cr.m_hitFraction == m_closestHitFraction && hitObject && r->serial < hitSerial);
-        if (!better) return m_closestHitFraction;
-        m_closestHitFraction = cr.m_hitFraction;
-        hitObject = cr.m_hitCollisionObject;
-        hitSerial = r->serial;
-        point = cr.m_hitPointLocal;
-        normal = n.normalized();
-        return m_closestHitFraction;
+        return Keep(cr, WorldNormal(cr, normalInWorldSpace), m_closestHitFraction);
     }
 };
 

@@ -103,9 +103,9 @@ void main() {
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
     vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-    float spec = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * step(0.0, ndl);
+    float specular = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * step(0.0, ndl);
     float sun = sunLight(ndl);
-    rgb = base.rgb * (amb + uLightColor * ndl * sun) + uLightColor * spec * sun + uEmission.rgb;
+    rgb = base.rgb * (amb + uLightColor * ndl * sun) + uLightColor * specular * sun + uEmission.rgb;
     a = base.a;
   }
   rgb = mix(uFogColor.rgb, rgb, fogKeep(dist, uFogParams));

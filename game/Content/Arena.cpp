@@ -104,8 +104,8 @@ bool Arena::LoadContent(const std::string& contentDir, std::string* error) {
     std::string path = (std::filesystem::path(contentDir) / "fighters.json").string();
     if (!FighterCatalog::Load(path, s.catalog, error)) return false;
     s.assets.playerCharacters.clear();
-    for (const FighterSpec& h : s.catalog.heroes) s.assets.playerCharacters.push_back(MakeFighterTemplate(h));
-    for (const auto& [kind, spec] : s.catalog.enemies) s.enemies[kind] = MakeFighterTemplate(spec);
+    for (const FighterDef& h : s.catalog.heroes) s.assets.playerCharacters.push_back(MakeFighterTemplate(h));
+    for (const auto& [kind, def] : s.catalog.enemies) s.enemies[kind] = MakeFighterTemplate(def);
     s.ok = true;
     return true;
 }

@@ -33,7 +33,7 @@ bool ReadColor(const json& j, eng::Color& out) {
     return true;
 }
 
-bool ParseSpec(const json& e, FighterSpec& s, std::string& why) {
+bool ParseDef(const json& e, FighterDef& s, std::string& why) {
     if (!e.is_object()) {
         why = "is not an object";
         return false;
@@ -128,13 +128,13 @@ eng::Vec3 PrimitiveScale(const eng::BoneShape& s) {
     return s.size;
 }
 
-void AddDrawn(eng::World& world, eng::GameObject& bone, const eng::BonePrimitive& p, const FighterSpec& spec) {
+void AddDrawn(eng::World& world, eng::GameObject& bone, const eng::BonePrimitive& p, const FighterDef& def) {
     eng::GameObject* m = world.CreateObject("mesh", &bone.transform());
     m->tag = "Avoider";  // not a body part
     m->transform().SetLocalPosition(p.offset);
     m->transform().SetLocalScale(PrimitiveScale(p));
-    auto it = spec.colors.find(p.colorSlot);
-    eng::Color c = it != spec.colors.end() ? it->second : eng::Color(0.55f, 0.55f, 0.6f, 1);
+    auto it = def.colors.find(p.colorSlot);
+    eng::Color c = it != def.colors.end() ? it->second : eng::Color(0.55f, 0.55f, 0.6f, 1);
     auto* r = m->AddComponent<eng::MeshRenderer>(ToPrimitive(p.shape), eng::Material::Lit(c));
     r->material().SetColor(eng::prop::EmissionColor, eng::Color(0, 0, 0, 1));
 }
@@ -197,25 +197,25 @@ bool FighterCatalog::Load(const std::string& path, FighterCatalog& out, std::str
     out = {};
     const json& heroes = doc["heroes"];
     for (size_t i = 0; i < heroes.size(); ++i) {
-        FighterSpec s;
+        FighterDef s;
         std::string why;
         const json& e = heroes[i];
         int id = e.is_object() ? e.value("id", -1) : -1;
         if (id != int(i)) return fail("heroes entry " + std::to_string(i) + ": \"id\" must be " + std::to_string(i));
         s.name = e.value("name", "hero " + std::to_string(i));
         s.isPlayer = true;
-        if (!ParseSpec(e, s, why)) return fail("heroes entry " + std::to_string(i) + ": " + why);
+        if (!ParseDef(e, s, why)) return fail("heroes entry " + std::to_string(i) + ": " + why);
         out.heroes.push_back(std::move(s));
     }
     const json& enemies = doc["enemies"];
     for (size_t i = 0; i < enemies.size(); ++i) {
-        FighterSpec s;
+        FighterDef s;
         std::string why;
         const json& e = enemies[i];
         if (!e.is_object() || !e.contains("kind") || !e["kind"].is_string())
             return fail("enemies entry " + std::to_string(i) + ": no \"kind\"");
         s.name = e["kind"].get<std::string>();
-        if (!ParseSpec(e, s, why)) return fail("enemies entry " + std::to_string(i) + " (" + s.name + "): " + why);
+        if (!ParseDef(e, s, why)) return fail("enemies entry " + std::to_string(i) + " (" + s.name + "): " + why);
         out.enemies.emplace(s.name, std::move(s));
     }
     return true;
@@ -250,17 +250,17 @@ void SetupFighterLayers() {
     Physics::IgnoreLayerCollision(ch, ch, false);
 }
 
-eng::Template MakeFighterTemplate(const FighterSpec& spec) {
+eng::Template MakeFighterTemplate(const FighterDef& def) {
     eng::Template t;
-    t.name = spec.isPlayer ? "Player_" + spec.name : "Enemy_" + spec.name;
-    t.build = [spec](eng::GameObject& root) {
+    t.name = def.isPlayer ? "Player_" + def.name : "Enemy_" + def.name;
+    t.build = [def](eng::GameObject& root) {
         using namespace Kovalt::Controller;
         eng::World& world = root.world();
         SetupFighterLayers();
         root.SetLayer(CharacterLayer());
-        root.tag = spec.isPlayer ? "Player" : "Untagged";
+        root.tag = def.isPlayer ? "Player" : "Untagged";
 
-        auto desc = eng::RigDescription::Load(spec.rig);
+        auto desc = eng::RigDescription::Load(def.rig);
         float scale = desc ? desc->scale : 1.0f;
         auto* mover = root.AddComponent<eng::CharacterController>();
         mover->radius = 0.35f * scale;
@@ -275,11 +275,11 @@ eng::Template MakeFighterTemplate(const FighterSpec& spec) {
         // Drawn primitives.
         for (int b = 0; b < eng::kHumanBoneCount; ++b) {
             eng::GameObject* bone = rig.bones[b].get();
-            if (bone && rig.drawn[b].hasPrimitive) AddDrawn(world, *bone, rig.drawn[b].primitive, spec);
+            if (bone && rig.drawn[b].hasPrimitive) AddDrawn(world, *bone, rig.drawn[b].primitive, def);
         }
-        auto weapon = rig.ScaledWeapon(spec.weapon);
+        auto weapon = rig.ScaledWeapon(def.weapon);
         eng::GameObject* socket = rig.bones[int(eng::HumanBone::WeaponSocket)].get();
-        if (weapon && socket) AddDrawn(world, *socket, weapon->primitive, spec);
+        if (weapon && socket) AddDrawn(world, *socket, weapon->primitive, def);
 
         // Collision volumes: one collider per volume on its bone; the limb
         // objects become the damage detector's striking parts.
@@ -330,7 +330,7 @@ eng::Template MakeFighterTemplate(const FighterSpec& spec) {
         // slash sweeps along its own direction.
         {
             auto* slashes = root.AddComponent<Kovalt::Manager::SlashManager>();
-            slashes->slashId = spec.isBoss ? 3 : (spec.weaponId >= 0 && spec.weaponId <= 2 ? spec.weaponId : 0);
+            slashes->slashId = def.isBoss ? 3 : (def.weaponId >= 0 && def.weaponId <= 2 ? def.weaponId : 0);
             eng::GameObject* ring = world.CreateObject("SlashAnchors", &root.transform());
             ring->tag = "Avoider";
             ring->transform().SetLocalPosition(eng::Vec3(0, 1.15f, 0.55f) * scale);
@@ -356,26 +356,26 @@ eng::Template MakeFighterTemplate(const FighterSpec& spec) {
         }
 
         root.AddComponent<eng::SkinnedBody>();
-        auto* animator = root.AddComponent<eng::Animator>(eng::AnimatorController::Load(spec.controller));
+        auto* animator = root.AddComponent<eng::Animator>(eng::AnimatorController::Load(def.controller));
         (void)animator;
         root.AddComponent<CharacterStateData>();
         root.AddComponent<CharacterAnimator>();
         auto* dd = root.AddComponent<DamageDetector>();
-        dd->TeamID = spec.isPlayer ? kHeroTeam : kEnemyTeam;
-        dd->isBoss = spec.isBoss;
-        dd->forceDeath = spec.forceDeath;
+        dd->TeamID = def.isPlayer ? kHeroTeam : kEnemyTeam;
+        dd->isBoss = def.isBoss;
+        dd->forceDeath = def.forceDeath;
         dd->BodyPartsRef = parts;
         Kovalt::Controller::Controller* brain;
-        if (spec.isPlayer) {
+        if (def.isPlayer) {
             brain = root.AddComponent<PlayerController>();
         } else {
             auto* e = root.AddComponent<EnemyController>();
-            e->buffAttack = spec.buffAttack;
+            e->buffAttack = def.buffAttack;
             brain = e;
         }
-        brain->weaponId = spec.weaponId;
-        brain->weaponFx = spec.weaponFx;
-        brain->voice = spec.voice;
+        brain->weaponId = def.weaponId;
+        brain->weaponFx = def.weaponFx;
+        brain->voice = def.voice;
         root.AddComponent<Character>();
     };
     return t;

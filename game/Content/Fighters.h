@@ -15,7 +15,7 @@
 
 namespace Kovalt::Content {
 
-struct FighterSpec {
+struct FighterDef {
     std::string name;        // hero name or enemy kind
     std::string rig = "humanoid";
     std::string controller = "melee";
@@ -31,8 +31,8 @@ struct FighterSpec {
 };
 
 struct FighterCatalog {
-    std::vector<FighterSpec> heroes;                 // index = hero id
-    std::map<std::string, FighterSpec> enemies;      // by kind
+    std::vector<FighterDef> heroes;                 // index = hero id
+    std::map<std::string, FighterDef> enemies;      // by kind
     // Reads content/fighters.json; false with a message naming the file and entry.
     static bool Load(const std::string& path, FighterCatalog& out, std::string* error);
 };
@@ -47,6 +47,6 @@ int CharacterLayer();
 void SetupFighterLayers();
 
 // A template that builds one fighter under its root.
-eng::Template MakeFighterTemplate(const FighterSpec& spec);
+eng::Template MakeFighterTemplate(const FighterDef& def);
 
 }  // namespace Kovalt::Content

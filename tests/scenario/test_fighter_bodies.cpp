@@ -18,23 +18,23 @@ using Kovalt::AttackPartEnum;
 using Kovalt::Controller::Character;
 
 namespace {
-void CheckBody(Character* c, const Kovalt::Content::FighterSpec& spec) {
-    SCOPED_TRACE(spec.name);
+void CheckBody(Character* c, const Kovalt::Content::FighterDef& def) {
+    SCOPED_TRACE(def.name);
     auto* dd = c->damageDetector();
     ASSERT_NE(dd, nullptr);
-    EXPECT_EQ(dd->TeamID, spec.isPlayer ? Kovalt::Content::kHeroTeam : Kovalt::Content::kEnemyTeam);
-    EXPECT_EQ(dd->isBoss, spec.isBoss);
+    EXPECT_EQ(dd->TeamID, def.isPlayer ? Kovalt::Content::kHeroTeam : Kovalt::Content::kEnemyTeam);
+    EXPECT_EQ(dd->isBoss, def.isBoss);
     EXPECT_GT(dd->attack, 0);
     EXPECT_GT(dd->health, 0);
-    EXPECT_EQ(c->GetController()->weaponId, spec.weaponId);
+    EXPECT_EQ(c->GetController()->weaponId, def.weaponId);
     for (AttackPartEnum p : {AttackPartEnum::LeftHand, AttackPartEnum::RightHand, AttackPartEnum::LeftFoot,
                              AttackPartEnum::RightFoot})
         EXPECT_NE(dd->GetBobyPartByAttackType(p), nullptr) << int(p);
-    const bool holdsWeapon = spec.weapon == "sword" || spec.weapon == "spear";
+    const bool holdsWeapon = def.weapon == "sword" || def.weapon == "spear";
     EXPECT_EQ(dd->GetBobyPartByAttackType(AttackPartEnum::RightWeapon) != nullptr, holdsWeapon);
 
     // Body parts: triggers tagged "BodyParts" on the team's layer, the limbs among them.
-    const int team = spec.isPlayer ? eng::Layers::kPlayer : eng::Layers::kEnemy;
+    const int team = def.isPlayer ? eng::Layers::kPlayer : eng::Layers::kEnemy;
     ASSERT_GE(dd->RagdollParts().size(), 15u);
     std::set<eng::Rigidbody*> rigid;
     for (eng::Collider* col : dd->RagdollParts()) {
@@ -59,7 +59,7 @@ TEST_F(FightFixture, EveryFighterBuildsABodyThatStrikesAndCanBeStruck) {
     std::string err;
     ASSERT_TRUE(Kovalt::Content::Arena::LoadContent(eng::ContentDir(), &err)) << err;
     const auto& catalog = Kovalt::Content::Arena::Catalog();
-    for (const auto& [kind, spec] : catalog.enemies) arena.enemies.push_back({kind, eng::Vec3(float(arena.enemies.size()) * 3 - 6, 0, 6)});
+    for (const auto& [kind, def] : catalog.enemies) arena.enemies.push_back({kind, eng::Vec3(float(arena.enemies.size()) * 3 - 6, 0, 6)});
     Start();
     ASSERT_EQ(Enemies().size(), catalog.enemies.size());
     for (Character* e : Enemies()) {

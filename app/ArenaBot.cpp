@@ -23,6 +23,7 @@ constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the 
 constexpr float kTapRange = 2.9f;   // a tap from here dashes in (or swings once close)
 constexpr float kThreatRange = 2.6f;
 constexpr float kSwingWarning = 0.28f;  // normalized time before a swing is live
+constexpr float kDodgeTurn = 30;        // degrees off straight back, out of the arc
 
 eng::Vec2 ToWindow(eng::Vec2 c) { return eng::Canvas::CanvasToWindow(c, eng::Input::WindowSize()); }
 
@@ -173,20 +174,20 @@ void ArenaBot::Fight(float dt) {
     }
     const float dist = std::sqrt(best);
 
-    // A blow on its way: get out of its arc, sideways and back.
+    // A blow on its way: get out of its arc.
     if (flickCooldown_ <= 0) {
         if (Character* attacker = Threat(hero)) {
             eng::Vec3 away = Flat(p - attacker->transform().position());
             if (glm::dot(away, away) < 1e-4f) away = eng::Vec3(0, 0, -1);
             away = eng::math::Normalized(away);
-            // Sideways out of the arc first, then further round; never off the floor.
+            // Back and a little sideways, out of the arc; never off the floor.
             const float s = rng_.Value() < 0.5f ? -1.0f : 1.0f;
-            const float turns[] = {55 * s, -55 * s, 0, 100 * s, -100 * s};
+            const float turns[] = {kDodgeTurn * s, -kDodgeTurn * s, 0, 75 * s, -75 * s};
             for (float t : turns) {
                 eng::Vec3 d = Turn(away, t);
                 if (!SafeWay(p, d, 3)) continue;
                 Flick(d);
-                flickCooldown_ = rng_.Range(0.5f, 0.9f);
+                flickCooldown_ = rng_.Range(0.35f, 0.6f);
                 return;
             }
         }

@@ -5,6 +5,8 @@
 #include "app/ArenaBot.h"
 
 #include <atomic>
+#include <chrono>
+#include <unistd.h>
 #include <csignal>
 #include <memory>
 #include <cstdio>
@@ -31,20 +33,36 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+uint64_t SeedFromClock() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) ^ uint64_t(getpid()) << 40;
+}
 constexpr double kFrameTarget = 1.0 / 60.0;
 }  // namespace
 
 int Run(const RunOptions& opt) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    eng::Random::InitState(opt.seed);
+    // A run without --seed differs from the last; the seed is printed so it can be repeated.
+    const uint64_t seed = opt.seedGiven ? opt.seed : SeedFromClock();
+    eng::Random::InitState(seed);
+    std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
+                 (unsigned long long)seed);
 
+    // A folder that cannot hold the profile (none on this system, not writable)
+    // is said once; the game is played without saving.
     std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
     std::string err;
-    if (!eng::Prefs::Main().Open(dataDir, &err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        return 1;
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
+                             "without saving (choose one with --data-dir)\n");
+    } else if (!eng::Prefs::Main().Open(dataDir, &err)) {
+        std::fprintf(stderr, "tarnvale: cannot save in %s (%s); playing without saving\n", dataDir.c_str(),
+                     err.c_str());
+        dataDir.clear();
     }
+    if (dataDir.empty()) eng::Prefs::Main().Open("");
 
     // The shipped catalogues are checked before anything starts: a broken one
     // stops the game here with the file and the entry.
@@ -93,7 +111,7 @@ int Run(const RunOptions& opt) {
     Kovalt::Boot::Start(world);
 
     std::unique_ptr<ArenaBot> bot;
-    if (opt.autoplayArena) bot = std::make_unique<ArenaBot>(opt.seed);
+    if (opt.autoplayArena) bot = std::make_unique<ArenaBot>(seed);
 
     double simSeconds = 0;
     int frame = 0;
@@ -128,6 +146,10 @@ int Run(const RunOptions& opt) {
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }
+    std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
+    if (bot)
+        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
+                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
     return 0;
 }
 

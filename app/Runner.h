@@ -8,6 +8,7 @@ struct RunOptions {
     bool headless = false;
     double maxSeconds = 0;  // 0: no limit
     uint64_t seed = 1;
+    bool seedGiven = false;  // without --seed the run seeds from the clock
     std::string dataDir;
     std::string screenshot;
     int frames = 3;

@@ -109,8 +109,19 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
         ->check(cli::Seed())
         ->each([&opt](const std::string&) { opt.seedGiven = true; });
     cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)")->check(cli::Folder());
-    cli.add_flag("--autoplay-arena", opt.autoplayArena,
-                 "a bot fights in the arena through the joystick (taps, drags, flicks)");
+    auto* arenaBot = cli.add_flag("--autoplay-arena", opt.autoplayArena,
+                                  "a bot fights in the arena through the joystick (taps, drags, flicks)");
+    auto* autoplay = cli.add_flag("--autoplay", opt.autoplay,
+                                  "a bot plays the levels through the joystick and the on-screen buttons");
+    cli.add_option("--levels", opt.levels, "stop after this many level results")->check(cli::Integer(1, 1000000));
+    cli.add_option("--report", opt.report, "write one JSON line per finished level, then the totals")
+        ->check(cli::FileName());
+    auto* record = cli.add_option("--record", opt.record, "write the run's input, frame by frame, to this file")
+                       ->check(cli::FileName());
+    auto* replay = cli.add_option("--replay", opt.replay, "play a recording instead of the bot or the mouse")
+                       ->check(CLI::ExistingFile);
+    replay->excludes(autoplay)->excludes(arenaBot)->excludes(record);
+    autoplay->excludes(arenaBot);
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the last frame and exit")
                      ->check(cli::FileName());
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")

@@ -8,11 +8,16 @@ struct RunOptions {
     bool headless = false;
     double maxSeconds = 0;  // 0: no limit
     uint64_t seed = 1;
-    bool seedGiven = false;  // without --seed the run seeds from the clock
     std::string dataDir;
     std::string screenshot;
     int frames = 3;
     bool autoplayArena = false;  // a bot fights in the arena
+    bool seedGiven = false;      // --seed was on the command line (else the seed comes from the clock)
+    bool autoplay = false;       // the bot plays the levels
+    int levels = 0;              // stop after this many level results (0: no limit)
+    std::string report;          // one JSON line per finished level
+    std::string record;          // write the run's input here
+    std::string replay;          // feed this recording instead of the bot or the window
 };
 
 // Runs the game loop; returns the process exit code.

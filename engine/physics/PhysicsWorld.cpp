@@ -760,6 +760,10 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::TriggerPairCount() const { return impl_->pairs.size(); }
 long PhysicsWorld::StepCount() const { return impl_->steps; }
+size_t PhysicsWorld::BroadphasePairCount() const {
+    return size_t(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+size_t PhysicsWorld::ManifoldCount() const { return size_t(impl_->dispatcher.getNumManifolds()); }
 long PhysicsWorld::LibraryAllocations() { return g_libraryAllocations.load(std::memory_order_relaxed); }
 
 // ---- queries ----------------------------------------------------------------------------

@@ -26,6 +26,25 @@ struct PointerEvent {
     Vec2 position;  // window pixels, origin top left
 };
 
+// One feeding call into Input, as a hook sees it.
+struct InputFeed {
+    enum class Kind : uint8_t { Key, Pointer, MouseDelta, WindowSize };
+    Kind kind;
+    Key key = Key::Unknown;  // Key
+    bool down = false;       // Key
+    PointerEvent pointer{PointerEvent::Type::Down, 0, Vec2(0)};  // Pointer
+    Vec2 value{0};           // MouseDelta: pixels; WindowSize: width, height
+};
+
+// Sees every feeding call before it lands: a recorder writes it down, a
+// replay holds live calls back while it feeds its own (InputTape.h).
+class InputFeedHook {
+public:
+    virtual ~InputFeedHook() = default;
+    // False drops the call.
+    virtual bool OnFeed(const InputFeed& feed) = 0;
+};
+
 class Input {
 public:
     // ---- feeding (window events, bot) ----------------------------------------
@@ -34,6 +53,8 @@ public:
     static void PushPointer(PointerEvent::Type type, int pointerId, Vec2 windowPosition);
     static void AddMouseDelta(Vec2 pixels);
     static void SetWindowSize(int width, int height);
+    // At most one hook; null removes it.
+    static void SetFeedHook(InputFeedHook* hook) { hook_ = hook; }
 
     // ---- reading -------------------------------------------------------------
     static bool GetKey(Key k);
@@ -55,6 +76,7 @@ private:
     static inline std::vector<PointerEvent> events_;
     static inline Vec2 mouseDelta_{0};
     static inline Vec2 windowSize_{1080, 1920};
+    static inline InputFeedHook* hook_ = nullptr;
 };
 
 }  // namespace eng

@@ -17,10 +17,16 @@ struct AudioClip {
     std::vector<float> samples; // frames * channels, interleaved
     bool loopable = false;      // authored to loop seamlessly
     std::atomic<bool> ready{true};  // set once `samples` are written (release)
+    int pendingFrames = 0;          // until then: how many frames it will have
 
     bool isReady() const { return ready.load(std::memory_order_acquire); }
     int frames() const { return channels > 0 && isReady() ? int(samples.size() / size_t(channels)) : 0; }
-    float length() const { return frequency > 0 ? float(frames()) / float(frequency) : 0.0f; }
+    // Known before the samples are: game timing never depends on when
+    // synthesis finishes.
+    float length() const {
+        const int n = isReady() ? frames() : pendingFrames;
+        return frequency > 0 ? float(n) / float(frequency) : 0.0f;
+    }
 };
 
 using ClipRef = std::shared_ptr<const AudioClip>;

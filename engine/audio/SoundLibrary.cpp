@@ -209,13 +209,14 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
     // later, from the workers, songs first (they take longest).
     std::vector<SynthJob> jobs;
     std::map<std::string, Entry, std::less<>> added;
-    auto pending = [&](std::string name, bool loop) {
+    auto pending = [&](std::string name, bool loop, int frames) {
         auto c = MakeClip(std::move(name), {}, loop);
         c->ready.store(false, std::memory_order_relaxed);
+        c->pendingFrames = frames;
         return c;
     };
     for (const PendingSong& ps : songs) {
-        auto clip = pending(ps.name, true);
+        auto clip = pending(ps.name, true, synth::RenderedFrames(ps.song));
         jobs.push_back({clip, nullptr, std::make_shared<const synth::Song>(ps.song)});
         Entry e;
         e.file = ps.file;
@@ -228,13 +229,13 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
         auto recipe = std::make_shared<const synth::Recipe>(pc.recipe);
         const synth::Recipe& r = *recipe;
         if (r.variants.empty()) {
-            auto clip = pending(pc.name, r.loop);
+            auto clip = pending(pc.name, r.loop, synth::RenderedFrames(r));
             jobs.push_back({clip, recipe, nullptr, 1.0f, r.seed});
             e.clips.push_back(std::move(clip));
         } else {
             e.isSet = true;
             for (size_t i = 0; i < r.variants.size(); ++i) {
-                auto clip = pending(pc.name + "#" + std::to_string(i + 1), r.loop);
+                auto clip = pending(pc.name + "#" + std::to_string(i + 1), r.loop, synth::RenderedFrames(r));
                 jobs.push_back({clip, recipe, nullptr, r.variants[i], r.seed + uint32_t(i) * 101u});
                 e.clips.push_back(std::move(clip));
             }

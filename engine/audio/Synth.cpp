@@ -554,6 +554,9 @@ bool ParseSong(const json& j, Song& s, std::string& err) {
     return true;
 }
 
+int RenderedFrames(const Recipe& r) { return int(r.duration * kRate); }
+int RenderedFrames(const Song& s) { return int(SongLength(s) * kRate); }
+
 void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out) {
     const float xfade = r.loop ? std::min(0.25f, r.duration * 0.25f) : 0.0f;
     const float total = r.duration + xfade;

@@ -96,5 +96,8 @@ void RenderSong(const Song& s, std::vector<float>& out, const std::atomic<bool>*
 
 // The song's loop length in seconds.
 float SongLength(const Song& s);
+// How many samples Render and RenderSong make.
+int RenderedFrames(const Recipe& r);
+int RenderedFrames(const Song& s);
 
 }  // namespace eng::synth

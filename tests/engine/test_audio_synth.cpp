@@ -105,6 +105,9 @@ TEST(SoundRecipes, BackgroundSynthesisMakesTheSameClips) {
     // Every name resolves at once, to the clip that will play.
     ClipRef song = lib.Get("menuMusic");
     ASSERT_TRUE(song);
+    // Its length is known before its samples are.
+    EXPECT_EQ(song->length(), Shipped().Get("menuMusic")->length());
+    EXPECT_EQ(lib.Get("clickBtn")->length(), Shipped().Get("clickBtn")->length());
     EXPECT_EQ(lib.Set("hits").size(), Shipped().Set("hits").size());
     lib.WaitUntilReady();
     EXPECT_TRUE(lib.AllReady());

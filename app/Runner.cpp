@@ -1,18 +1,22 @@
 #include "app/Runner.h"
 
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "app/ArenaBot.h"
+#include "app/LevelReport.h"
 #include "app/PlatformServices.h"
-
-#include <atomic>
-#include <csignal>
-#include <memory>
-#include <cstdio>
 
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DateTime.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/InputTape.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
@@ -35,15 +39,73 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// Where the device clock of a headless run starts: a run must not depend on
+// the day it is made (the daily reward would).
+eng::DateTime HeadlessClockStart() { return eng::DateTime::FromParts(2026, 6, 1, 10, 0, 0); }
+
+double PeakRssMegabytes() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
 }  // namespace
 
 int Run(const RunOptions& opt) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    eng::Random::InitState(opt.seed);
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::string err;
+
+    // A replay brings its seed and clock along; a different --seed would
+    // play another game under the same input.
+    std::unique_ptr<eng::InputPlayer> tape;
+    uint64_t seed = opt.seed;
+    if (!opt.replay.empty()) {
+        tape = std::make_unique<eng::InputPlayer>();
+        if (!tape->Load(opt.replay, &err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            return 1;
+        }
+        if (const std::string* s = tape->Setting("seed")) {
+            uint64_t recorded = 0;
+            try {
+                size_t used = 0;
+                recorded = std::stoull(*s, &used);
+                if (used != s->size()) throw std::invalid_argument(*s);
+            } catch (const std::exception&) {
+                std::fprintf(stderr, "tarnvale: %s: the recorded seed '%s' is not a number\n", opt.replay.c_str(),
+                             s->c_str());
+                return 1;
+            }
+            if (opt.seedGiven && recorded != opt.seed) {
+                std::fprintf(stderr,
+                             "tarnvale: --seed %llu differs from the seed %llu the recording was made with; drop "
+                             "--seed\n",
+                             (unsigned long long)opt.seed, (unsigned long long)recorded);
+                return 2;
+            }
+            seed = recorded;
+        }
+        if (const std::string* c = tape->Setting("clock")) {
+            auto t = eng::DateTime::ParseRoundTrip(*c);
+            if (!t) {
+                std::fprintf(stderr, "tarnvale: %s: the recorded clock '%s' is not a date and time\n",
+                             opt.replay.c_str(), c->c_str());
+                return 1;
+            }
+            eng::DeviceClock::Set(*t);
+        }
+        if (!tape->complete())
+            std::fprintf(stderr, "tarnvale: %s has no end line (was the run cut short?); replaying its %d frames\n",
+                         opt.replay.c_str(), tape->endFrame());
+    }
+    eng::Random::InitState(seed);
+    // Headless runs and replays keep a clock of their own that runs with
+    // simulated time.
+    const bool ownClock = opt.headless || tape;
+    if (opt.headless && !eng::DeviceClock::IsManual()) eng::DeviceClock::Set(HeadlessClockStart());
 
     std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
-    std::string err;
     if (!eng::Prefs::Main().Open(dataDir, &err)) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
@@ -105,7 +167,30 @@ int Run(const RunOptions& opt) {
     Kovalt::Boot::Start(world);
 
     std::unique_ptr<ArenaBot> bot;
-    if (opt.autoplayArena) bot = std::make_unique<ArenaBot>(opt.seed);
+    if (opt.autoplayArena || opt.autoplay) bot = std::make_unique<ArenaBot>(seed);
+
+    LevelReport report;
+    if (!opt.report.empty() && !report.Open(opt.report, &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        return 1;
+    }
+    eng::InputRecorder recorder;
+    if (!opt.record.empty()) {
+        eng::TapeSettings settings{{"seed", std::to_string(seed)},
+                                   {"clock", eng::DeviceClock::Now().ToRoundTrip()}};
+        if (!recorder.Open(opt.record, settings, &err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            return 1;
+        }
+        eng::Input::SetFeedHook(&recorder);
+    }
+    if (tape) {
+        eng::Input::SetFeedHook(tape.get());
+        tape->Start();
+    }
+    struct UnhookInput {
+        ~UnhookInput() { eng::Input::SetFeedHook(nullptr); }
+    } unhook;
 
     double simSeconds = 0;
     int frame = 0;
@@ -114,6 +199,8 @@ int Run(const RunOptions& opt) {
     while (!g_quit && !eng::Application::QuitRequested()) {
         float dt = kHeadlessFrame;
         eng::Input::BeginFrame();
+        recorder.BeginFrame(frame);
+        if (tape) tape->Feed(frame);
         if (windowed) {
             if (!window.PumpEvents()) g_quit = true;
             // Losing the focus or being minimised pauses the game (the fight
@@ -126,10 +213,16 @@ int Run(const RunOptions& opt) {
             dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
             last = now;
         }
+        if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);
+        recorder.FrameTime(dt);
+        if (ownClock) eng::DeviceClock::Advance(eng::TimeSpan::FromSeconds(dt));
         world.Step(dt);
         simSeconds += dt;
         ++frame;
+        report.AfterFrame(dt);
+        if (opt.levels > 0 && report.levels() >= opt.levels) break;
+        if (tape && frame >= tape->endFrame()) break;
         if (windowed) {
             if (!opt.screenshot.empty() && frame >= opt.frames) {
                 std::vector<uint8_t> px;
@@ -148,6 +241,15 @@ int Run(const RunOptions& opt) {
             if (spent < target) eng::PlatformSleep(target - spent);
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
+    }
+    recorder.Close(frame);
+    report.Finish();
+    if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "
+                    "peak RSS %.0f MB\n",
+                    report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
+                    PeakRssMegabytes());
     }
     return 0;
 }

@@ -14,10 +14,19 @@ int main(int argc, char** argv) {
     cli.add_flag("--headless", opt.headless, "run with no window and no audio device at fixed 1/60 s frames");
     cli.add_option("--max-seconds", opt.maxSeconds, "stop after this many simulated seconds")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", opt.seed, "seed of the random numbers");
+    auto* seed = cli.add_option("--seed", opt.seed, "seed of the random numbers");
     cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)");
-    cli.add_flag("--autoplay-arena", opt.autoplayArena,
-                 "a bot fights in the arena through the joystick (taps, drags, flicks)");
+    auto* arenaBot = cli.add_flag("--autoplay-arena", opt.autoplayArena,
+                                  "a bot fights in the arena through the joystick (taps, drags, flicks)");
+    auto* autoplay = cli.add_flag("--autoplay", opt.autoplay,
+                                  "a bot plays the levels through the joystick and the on-screen buttons");
+    cli.add_option("--levels", opt.levels, "stop after this many level results")->check(CLI::PositiveNumber);
+    cli.add_option("--report", opt.report, "write one JSON line per finished level, then the totals");
+    auto* record = cli.add_option("--record", opt.record, "write the run's input, frame by frame, to this file");
+    auto* replay = cli.add_option("--replay", opt.replay, "play a recording instead of the bot or the mouse")
+                       ->check(CLI::ExistingFile);
+    replay->excludes(autoplay)->excludes(arenaBot)->excludes(record);
+    autoplay->excludes(arenaBot);
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the frame and exit");
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")
         ->check(CLI::PositiveNumber)
@@ -34,5 +43,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tarnvale: --screenshot needs a window; drop --headless (use Xvfb without a display)\n");
         return 2;
     }
+    opt.seedGiven = seed->count() > 0;
     return tv::Run(opt);
 }

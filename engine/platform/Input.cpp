@@ -15,18 +15,45 @@ void Input::BeginFrame() {
 void Input::SetKey(Key k, bool down) {
     size_t i = size_t(k);
     if (i >= down_.size() || k == Key::Unknown) return;
+    if (hook_) {
+        InputFeed f{InputFeed::Kind::Key};
+        f.key = k;
+        f.down = down;
+        if (!hook_->OnFeed(f)) return;
+    }
     if (down && !down_[i]) pressed_[i] = true;
     if (!down && down_[i]) released_[i] = true;
     down_[i] = down;
 }
 
 void Input::PushPointer(PointerEvent::Type type, int pointerId, Vec2 p) {
+    if (hook_) {
+        InputFeed f{InputFeed::Kind::Pointer};
+        f.pointer = {type, pointerId, p};
+        if (!hook_->OnFeed(f)) return;
+    }
     if (events_.capacity() == 0) events_.reserve(64);
     events_.push_back({type, pointerId, p});
 }
 
-void Input::AddMouseDelta(Vec2 d) { mouseDelta_ += d; }
-void Input::SetWindowSize(int w, int h) { windowSize_ = Vec2(float(w), float(h)); }
+void Input::AddMouseDelta(Vec2 d) {
+    if (hook_) {
+        InputFeed f{InputFeed::Kind::MouseDelta};
+        f.value = d;
+        if (!hook_->OnFeed(f)) return;
+    }
+    mouseDelta_ += d;
+}
+
+void Input::SetWindowSize(int w, int h) {
+    const Vec2 size{float(w), float(h)};
+    if (hook_ && size != windowSize_) {  // the window reports its size every frame; changes only
+        InputFeed f{InputFeed::Kind::WindowSize};
+        f.value = size;
+        if (!hook_->OnFeed(f)) return;
+    }
+    windowSize_ = size;
+}
 
 void Input::SetPadButton(PadButton b, bool down) {
     size_t i = size_t(b);

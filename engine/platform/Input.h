@@ -33,6 +33,25 @@ struct PointerEvent {
     Vec2 position;  // window pixels, origin top left
 };
 
+// One feeding call into Input, as a hook sees it.
+struct InputFeed {
+    enum class Kind : uint8_t { Key, Pointer, MouseDelta, WindowSize };
+    Kind kind;
+    Key key = Key::Unknown;  // Key
+    bool down = false;       // Key
+    PointerEvent pointer{PointerEvent::Type::Down, 0, Vec2(0)};  // Pointer
+    Vec2 value{0};           // MouseDelta: pixels; WindowSize: width, height
+};
+
+// Sees every feeding call before it lands: a recorder writes it down, a
+// replay holds live calls back while it feeds its own (InputTape.h).
+class InputFeedHook {
+public:
+    virtual ~InputFeedHook() = default;
+    // False drops the call.
+    virtual bool OnFeed(const InputFeed& feed) = 0;
+};
+
 class Input {
 public:
     // ---- feeding (window events, bot) ----------------------------------------
@@ -46,6 +65,8 @@ public:
     static void SetPadButton(PadButton b, bool down);
     static void SetPadStick(Vec2 stick);
     static void SetPadCount(int count);
+    // At most one hook; null removes it.
+    static void SetFeedHook(InputFeedHook* hook) { hook_ = hook; }
 
     // ---- reading -------------------------------------------------------------
     static bool GetKey(Key k);
@@ -83,6 +104,7 @@ private:
     static inline std::array<bool, size_t(PadButton::Count)> padPressed_{};
     static inline Vec2 padStick_{0};
     static inline int padCount_ = 0;
+    static inline InputFeedHook* hook_ = nullptr;
 };
 
 }  // namespace eng

@@ -224,6 +224,7 @@ void DamageDetector::TakeDamage(TriggerDetector* hit, AttackInfo* info, bool) {
     const bool heroDefends = character_ && character_->IsPlayer();
     if (heroDefends) {
         if (gm) gm->RefeshCombo(true);
+        if (gm) ++gm->levelStats().hitsTaken;
     } else {
         if (character_ && character_->characterAnimator())
             character_->characterAnimator()->PlayReaction(info->reactionPosition, d);
@@ -273,6 +274,8 @@ eng::Vec3 DamageDetector::DirectionToVector(ReactionDirection dir) const {
 // ---- projectiles, falls, pick-ups ---------------------------------------------------
 
 void DamageDetector::TakeDamage(const eng::Vec3& pos, const eng::Vec3& dir, int damage) {
+    if (character_ && character_->IsPlayer())
+        if (auto* gm = GameplayManager::Instance()) ++gm->levelStats().hitsTaken;
     if (auto* em = EffectManager::Instance()) {
         em->SpawnHitEffect(pos);
         em->SpawnSoundHitEffect(pos, SoundType::hand);

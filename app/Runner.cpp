@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -39,6 +40,12 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+uint64_t SeedFromClock() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) ^ uint64_t(getpid()) << 40;
+}
+
 // Where the device clock of a headless run starts: a run must not depend on
 // the day it is made (the daily reward would).
 eng::DateTime HeadlessClockStart() { return eng::DateTime::FromParts(2026, 6, 1, 10, 0, 0); }
@@ -59,7 +66,8 @@ int Run(const RunOptions& opt) {
     // A replay brings its seed and clock along; a different --seed would
     // play another game under the same input.
     std::unique_ptr<eng::InputPlayer> tape;
-    uint64_t seed = opt.seed;
+    // A run without --seed differs from the last; the seed is printed so it can be repeated.
+    uint64_t seed = opt.seedGiven ? opt.seed : SeedFromClock();
     if (!opt.replay.empty()) {
         tape = std::make_unique<eng::InputPlayer>();
         if (!tape->Load(opt.replay, &err)) {
@@ -100,16 +108,25 @@ int Run(const RunOptions& opt) {
                          opt.replay.c_str(), tape->endFrame());
     }
     eng::Random::InitState(seed);
+    std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
+                 (unsigned long long)seed);
     // Headless runs and replays keep a clock of their own that runs with
     // simulated time.
     const bool ownClock = opt.headless || tape;
     if (opt.headless && !eng::DeviceClock::IsManual()) eng::DeviceClock::Set(HeadlessClockStart());
 
+    // A folder that cannot hold the profile (none on this system, not writable)
+    // is said once; the game is played without saving.
     std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
-    if (!eng::Prefs::Main().Open(dataDir, &err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        return 1;
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
+                             "without saving (choose one with --data-dir)\n");
+    } else if (!eng::Prefs::Main().Open(dataDir, &err)) {
+        std::fprintf(stderr, "tarnvale: cannot save in %s (%s); playing without saving\n", dataDir.c_str(),
+                     err.c_str());
+        dataDir.clear();
     }
+    if (dataDir.empty()) eng::Prefs::Main().Open("");
 
     // The shipped catalogues are checked before anything starts: a broken one
     // stops the game here with the file and the entry.
@@ -119,10 +136,12 @@ int Run(const RunOptions& opt) {
         return 1;
     }
     Kovalt::Services::AnalyticsSession analytics(dataDir);
+    // The reminder store, beside the profile. One that cannot be used costs
+    // only the reminders of this run.
     PlatformServices platform;
     if (!platform.Open(dataDir, &err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        return 1;
+        std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
+        platform.Open("", &err);
     }
 
     // The window outlives the world, so the renderer releases its GL objects
@@ -251,6 +270,10 @@ int Run(const RunOptions& opt) {
                     report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
                     PeakRssMegabytes());
     }
+    std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
+    if (bot)
+        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
+                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
     return 0;
 }
 

@@ -58,13 +58,31 @@ void Input::SetWindowSize(int w, int h) {
 void Input::SetPadButton(PadButton b, bool down) {
     size_t i = size_t(b);
     if (i >= padDown_.size()) return;
+    if (hook_) {
+        InputFeed f{InputFeed::Kind::PadButton};
+        f.button = b;
+        f.down = down;
+        if (!hook_->OnFeed(f)) return;
+    }
     if (down && !padDown_[i]) padPressed_[i] = true;
     padDown_[i] = down;
 }
 
-void Input::SetPadStick(Vec2 v) { padStick_ = glm::clamp(v, Vec2(-1), Vec2(1)); }
+void Input::SetPadStick(Vec2 v) {
+    if (hook_) {
+        InputFeed f{InputFeed::Kind::PadStick};
+        f.value = v;
+        if (!hook_->OnFeed(f)) return;
+    }
+    padStick_ = glm::clamp(v, Vec2(-1), Vec2(1));
+}
 
 void Input::SetPadCount(int count) {
+    if (hook_) {
+        InputFeed f{InputFeed::Kind::PadCount};
+        f.count = count;
+        if (!hook_->OnFeed(f)) return;
+    }
     padCount_ = count < 0 ? 0 : count;
     if (padCount_ == 0) {  // nothing left to let go of the buttons
         padDown_.fill(false);

@@ -35,12 +35,14 @@ struct PointerEvent {
 
 // One feeding call into Input, as a hook sees it.
 struct InputFeed {
-    enum class Kind : uint8_t { Key, Pointer, MouseDelta, WindowSize };
+    enum class Kind : uint8_t { Key, Pointer, MouseDelta, WindowSize, PadButton, PadStick, PadCount };
     Kind kind;
     Key key = Key::Unknown;  // Key
-    bool down = false;       // Key
+    bool down = false;       // Key, PadButton
     PointerEvent pointer{PointerEvent::Type::Down, 0, Vec2(0)};  // Pointer
-    Vec2 value{0};           // MouseDelta: pixels; WindowSize: width, height
+    Vec2 value{0};           // MouseDelta: pixels; WindowSize: width, height; PadStick: the stick
+    PadButton button = PadButton::South;  // PadButton
+    int count = 0;                        // PadCount
 };
 
 // Sees every feeding call before it lands: a recorder writes it down, a

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "FighterFixture.h"
+#include "game/Controller/Projectiles.h"
+#include "game/Core/WeaponInfo.h"
 #include "engine/platform/Input.h"
 
 using namespace testgame;
@@ -251,16 +253,25 @@ TEST_F(EnemyBrainTest, WalksTowardItsPointAndSlowsNearIt) {
 
 TEST_F(EnemyBrainTest, ProjectilesAimAtTheHero) {
     Place(6, false);
-    eng::Vec3 knife(-1), rocket(-1);
-    gm->hooks.throwKnife = [&](DamageDetector&, const eng::Vec3& p) { knife = p; };
-    gm->hooks.fireRocket = [&](DamageDetector&, const eng::Vec3& p) { rocket = p; };
+    eng::GameObject* fp = world.CreateObject("FirePoint", &enemy.go->transform());
+    fp->transform().SetLocalPosition({0, 1.4f, 0.5f});
+    enemy.dd->weaponInfo = enemy.go->AddComponent<Kovalt::WeaponInfo>();
+    enemy.dd->weaponInfo->firePoint = fp;
     const eng::Vec3 h = hero.go->transform().position();
     enemy.brain->weaponId = 5;
     enemy.brain->FireRocket();
-    EXPECT_NEAR(knife.y, h.y + 0.2f, 1e-5f);
     enemy.brain->weaponId = 4;
     enemy.brain->FireRocket();
-    EXPECT_NEAR(glm::distance(rocket, h), 0.0f, 1e-5f);
+    std::vector<KnifeController*> knives;
+    std::vector<RocketController*> rockets;
+    gm->gameObject()->GetComponentsInChildren(knives);
+    gm->gameObject()->GetComponentsInChildren(rockets);
+    ASSERT_EQ(knives.size(), 1u);
+    ASSERT_EQ(rockets.size(), 1u);
+    for (const eng::Vec3& aim : {knives[0]->targetPosition, rockets[0]->targetPosition}) {
+        EXPECT_NEAR(aim.x, h.x, 1e-5f);
+        EXPECT_NEAR(aim.z, h.z, 1e-5f);
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
+#include "game/Services/PlatformObjects.h"
 
 namespace Kovalt {
 
@@ -132,6 +133,11 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         return false;
     if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
     if (!CheckContent(out, error)) return false;
+    out.settingsFile = (fs::path(contentDir) / "settings.json").string();
+    std::string settingsText;
+    if (!ReadFile(out.settingsFile, settingsText, error) ||
+        !Content::Settings::Parse(settingsText, out.settingsFile, out.settings, error))
+        return false;
     // The fighters' bodies, rigs, animator controllers and actions.
     return Content::Arena::LoadContent(contentDir, error);
 }
@@ -196,6 +202,7 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.hh = settings.shopRewardHours;
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
+        Services::AddPlatformObjects(w, shared->settings);
         // Until the map sections arrive the level is the arena.
         if (settings.arena) Content::Arena::Build(w, settings.arenaOptions);
     });

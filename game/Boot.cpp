@@ -13,6 +13,7 @@
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
 #include "game/StateMachine/ActionLibrary.h"
+#include "game/Services/PlatformObjects.h"
 
 namespace Kovalt {
 
@@ -141,6 +142,11 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
     if (!actions.LoadDirectory((fs::path(contentDir) / "actions").string(), error)) return false;
     Manager::EffectManager effects;  // not in a world: only its reading of the files
     if (!effects.LoadEffects((fs::path(contentDir) / "effects").string(), error)) return false;
+    out.settingsFile = (fs::path(contentDir) / "settings.json").string();
+    std::string settingsText;
+    if (!ReadFile(out.settingsFile, settingsText, error) ||
+        !Content::Settings::Parse(settingsText, out.settingsFile, out.settings, error))
+        return false;
     // The fighters' bodies, rigs, animator controllers and actions.
     return Content::Arena::LoadContent(contentDir, error);
 }
@@ -205,6 +211,7 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.hh = settings.shopRewardHours;
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
+        Services::AddPlatformObjects(w, shared->settings);
         // Until the map sections arrive the level is the arena.
         if (settings.arena) Content::Arena::Build(w, settings.arenaOptions);
     });

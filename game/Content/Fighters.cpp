@@ -18,6 +18,7 @@
 #include "game/Controller/DamageDetector.h"
 #include "game/Controller/EnemyController.h"
 #include "game/Controller/PlayerController.h"
+#include "game/Core/WeaponInfo.h"
 #include "game/Manager/SlashManager.h"
 
 namespace Kovalt::Content {
@@ -78,6 +79,19 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
     }
     if (e.contains("forceDeath") && !eng::JsonFloat(e["forceDeath"], s.forceDeath, 0.0f, 1.0e6f)) {
         why = "\"forceDeath\" must be a number from 0 to 1000000";
+        return false;
+    }
+    if (e.contains("firePoint")) {
+        const json& f = e["firePoint"];
+        if (!f.is_array() || f.size() != 3 || !f[0].is_number() || !f[1].is_number() || !f[2].is_number()) {
+            why = "\"firePoint\" must be [x, y, z]";
+            return false;
+        }
+        s.hasFirePoint = true;
+        s.firePoint = eng::Vec3(f[0].get<float>(), f[1].get<float>(), f[2].get<float>());
+    }
+    if ((s.weaponId == 4 || s.weaponId == 5) && !s.hasFirePoint) {
+        why = "a ranged fighter (weaponId " + std::to_string(s.weaponId) + ") needs a \"firePoint\"";
         return false;
     }
     if (e.contains("colors")) {
@@ -370,6 +384,13 @@ eng::Template MakeFighterTemplate(const FighterDef& def) {
         dd->isBoss = def.isBoss;
         dd->forceDeath = def.forceDeath;
         dd->BodyPartsRef = parts;
+        if (def.hasFirePoint) {
+            eng::GameObject* fp = world.CreateObject("FirePoint", &root.transform());
+            fp->transform().SetLocalPosition(def.firePoint * scale);
+            auto* wi = root.AddComponent<Kovalt::WeaponInfo>();
+            wi->firePoint = fp;
+            dd->weaponInfo = wi;
+        }
         Kovalt::Controller::Controller* brain;
         if (def.isPlayer) {
             brain = root.AddComponent<PlayerController>();

@@ -11,6 +11,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/Content/Arena.h"
 #include "game/Content/Fighters.h"
+#include "game/Core/WeaponInfo.h"
 #include "game/Manager/SlashManager.h"
 #include "tests/scenario/FightFixture.h"
 
@@ -31,8 +32,17 @@ void CheckBody(Character* c, const Kovalt::Content::FighterDef& def) {
     for (AttackPartEnum p : {AttackPartEnum::LeftHand, AttackPartEnum::RightHand, AttackPartEnum::LeftFoot,
                              AttackPartEnum::RightFoot})
         EXPECT_NE(dd->GetBobyPartByAttackType(p), nullptr) << int(p);
-    const bool holdsWeapon = def.weapon == "sword" || def.weapon == "spear";
+    const bool holdsWeapon = def.weapon == "sword" || def.weapon == "spear" || def.weapon == "knife" ||
+                             def.weapon == "launcher";
     EXPECT_EQ(dd->GetBobyPartByAttackType(AttackPartEnum::RightWeapon) != nullptr, holdsWeapon);
+    // Ranged fighters shoot from a fire point in front of them at hand height.
+    const bool ranged = def.weaponId == 4 || def.weaponId == 5;
+    EXPECT_EQ(dd->weaponInfo != nullptr && dd->weaponInfo->firePoint, ranged);
+    if (ranged && dd->weaponInfo && dd->weaponInfo->firePoint) {
+        const eng::Vec3 fp = c->transform().InverseTransformPoint(dd->weaponInfo->firePoint->transform().position());
+        EXPECT_GT(fp.z, 0.35f) << "outside the capsule";
+        EXPECT_GT(fp.y, 1.0f);
+    }
 
     // Body parts: triggers tagged "BodyParts" on the team's layer, the limbs among them.
     const int team = def.isPlayer ? eng::Layers::kPlayer : eng::Layers::kEnemy;

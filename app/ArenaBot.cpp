@@ -225,13 +225,18 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
+    if (gm->combo > lastCombo_) blows_ += gm->combo - lastCombo_;
+    lastCombo_ = gm->combo;
+    const size_t enemies = cm->enemies().size();
+    if (enemies < lastEnemies_ && cm->player() && !gm->isEnded) kills_ += int(lastEnemies_ - enemies);
+    lastEnemies_ = enemies;
 
     // Gestures under way finish first.
     switch (finger_) {
         case Finger::TapDown:
         case Finger::PressDown:
+            ++(finger_ == Finger::TapDown ? taps_ : presses_);
             Up();
-            if (finger_ == Finger::TapDown) ++taps_;
             return;
         case Finger::FlickHold:
             ++flickFrames_;
@@ -256,6 +261,8 @@ void ArenaBot::Drive(eng::World& world, float dt) {
             if (overTime_ > 3.0f) {
                 overTime_ = 0;
                 ++restarts_;
+                lastCombo_ = 0;
+                lastEnemies_ = 0;
                 world.LoadScene(Kovalt::Boot::kGameScene);
             }
             return;

@@ -1,6 +1,7 @@
 #include "app/Runner.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -10,8 +11,10 @@
 
 #include "app/ArenaBot.h"
 #include "app/LevelReport.h"
+#include "app/PlatformServices.h"
 
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
@@ -25,6 +28,8 @@
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyTarget.h"
+#include "engine/ui/Toast.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
 
@@ -35,7 +40,11 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-constexpr double kFrameTarget = 1.0 / 60.0;
+
+uint64_t SeedFromClock() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) ^ uint64_t(getpid()) << 40;
+}
 
 // Where the device clock of a headless run starts: a run must not depend on
 // the day it is made (the daily reward would).
@@ -57,7 +66,8 @@ int Run(const RunOptions& opt) {
     // A replay brings its seed and clock along; a different --seed would
     // play another game under the same input.
     std::unique_ptr<eng::InputPlayer> tape;
-    uint64_t seed = opt.seed;
+    // A run without --seed differs from the last; the seed is printed so it can be repeated.
+    uint64_t seed = opt.seedGiven ? opt.seed : SeedFromClock();
     if (!opt.replay.empty()) {
         tape = std::make_unique<eng::InputPlayer>();
         if (!tape->Load(opt.replay, &err)) {
@@ -98,16 +108,25 @@ int Run(const RunOptions& opt) {
                          opt.replay.c_str(), tape->endFrame());
     }
     eng::Random::InitState(seed);
+    std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
+                 (unsigned long long)seed);
     // Headless runs and replays keep a clock of their own that runs with
     // simulated time.
     const bool ownClock = opt.headless || tape;
     if (opt.headless && !eng::DeviceClock::IsManual()) eng::DeviceClock::Set(HeadlessClockStart());
 
+    // A folder that cannot hold the profile (none on this system, not writable)
+    // is said once; the game is played without saving.
     std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
-    if (!eng::Prefs::Main().Open(dataDir, &err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        return 1;
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
+                             "without saving (choose one with --data-dir)\n");
+    } else if (!eng::Prefs::Main().Open(dataDir, &err)) {
+        std::fprintf(stderr, "tarnvale: cannot save in %s (%s); playing without saving\n", dataDir.c_str(),
+                     err.c_str());
+        dataDir.clear();
     }
+    if (dataDir.empty()) eng::Prefs::Main().Open("");
 
     // The shipped catalogues are checked before anything starts: a broken one
     // stops the game here with the file and the entry.
@@ -117,6 +136,13 @@ int Run(const RunOptions& opt) {
         return 1;
     }
     Kovalt::Services::AnalyticsSession analytics(dataDir);
+    // The reminder store, beside the profile. One that cannot be used costs
+    // only the reminders of this run.
+    PlatformServices platform;
+    if (!platform.Open(dataDir, &err)) {
+        std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
+        platform.Open("", &err);
+    }
 
     // The window outlives the world, so the renderer releases its GL objects
     // while the context still exists.
@@ -135,20 +161,27 @@ int Run(const RunOptions& opt) {
             return 1;
         }
         world.AddSystem<eng::Renderer>(std::move(renderer));
+        platform.UseWindow(window);
     } else {
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
     // Engine services in frame order: UI input, physics, animation, sound, particles.
     world.AddSystem(std::make_unique<eng::EventSystem>());
+    world.AddSystem(std::make_unique<eng::KeyRouter>());  // Escape / Enter / pad buttons to the open screen
     eng::PhysicsWorld::Of(world);
     eng::AnimatorSystem::Of(world);
     auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(windowed ? eng::AudioDeviceMode::Sdl
                                                                               : eng::AudioDeviceMode::Null));
+    // Synthesis runs beside the start-up: a sound asked for before it is
+    // ready plays as soon as it is.
+    audio->clips().SetBackgroundSynthesis(true);
     if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
     }
     world.AddSystem(std::make_unique<eng::ParticleSystem>());
+    auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
+    platform.DeliverDueReminders(*toasts, windowed);
     Kovalt::GameSceneSettings scene;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
@@ -184,13 +217,20 @@ int Run(const RunOptions& opt) {
     double simSeconds = 0;
     int frame = 0;
     double last = eng::PlatformSeconds();
-    while (!g_quit) {
+    bool foreground = true;
+    while (!g_quit && !eng::Application::QuitRequested()) {
         float dt = kHeadlessFrame;
         eng::Input::BeginFrame();
         recorder.BeginFrame(frame);
         if (tape) tape->Feed(frame);
         if (windowed) {
             if (!window.PumpEvents()) g_quit = true;
+            // Losing the focus or being minimised pauses the game (the fight
+            // opens its pause popup); coming back resumes it.
+            if (window.IsForeground() != foreground) {
+                foreground = window.IsForeground();
+                world.SetApplicationPaused(!foreground);
+            }
             double now = eng::PlatformSeconds();
             dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
             last = now;
@@ -216,9 +256,11 @@ int Run(const RunOptions& opt) {
                 break;
             }
             window.SwapBuffers();
-            // Hold 60 frames per second when vsync does not (or runs faster).
+            // Hold the target frame rate when vsync does not (or runs faster).
+            const int fps = eng::Display::Main().TargetFrameRate();
+            const double target = fps > 0 ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
-            if (spent < kFrameTarget) eng::PlatformSleep(kFrameTarget - spent);
+            if (spent < target) eng::PlatformSleep(target - spent);
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }
@@ -231,6 +273,10 @@ int Run(const RunOptions& opt) {
                     report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
                     PeakRssMegabytes());
     }
+    std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
+    if (bot)
+        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
+                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
     return 0;
 }
 

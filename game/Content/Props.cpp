@@ -13,7 +13,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/Particles.h"
 #include "game/Content/Fighters.h"
+#include "game/Controller/Projectiles.h"
+#include "game/Core/AssetManager.h"
 #include "game/Core/CrashCrate.h"
 
 namespace Kovalt::Content {
@@ -101,7 +104,172 @@ void DrawItem(eng::World& world, eng::Transform* visual, ItemType type) {
     }
 }
 
+// A translucent flat colour drawn over the floor.
+std::shared_ptr<eng::Material> Decal(const eng::Color& c) {
+    auto m = eng::Material::Unlit(c);
+    m->renderQueue = eng::RenderQueue::Transparent;
+    return m;
+}
+
+// A disc marker: the root is what the shots scale (to size x 0.01 x size);
+// the discs hang about 50 local units under it, which the 0.01 height turns into
+// the half unit between the aim point and the floor.
+eng::Template AreaTemplate(const char* name, eng::Color outer, eng::Color inner) {
+    eng::Template t;
+    t.name = name;
+    t.active = false;
+    t.build = [outer, inner](eng::GameObject& root) {
+        eng::World& world = root.world();
+        root.SetLayer(eng::Layers::kIgnoreRaycast);
+        auto outerMat = Decal(outer), innerMat = Decal(inner);
+        eng::GameObject* o = Drawn(world, "Disc", &root.transform(), eng::PrimitiveType::Cylinder, {0, -49, 0},
+                                   {1, 0.5f, 1}, outerMat);
+        o->GetComponent<eng::MeshRenderer>()->castShadows = false;
+        eng::GameObject* i = Drawn(world, "Core", &root.transform(), eng::PrimitiveType::Cylinder, {0, -48, 0},
+                                   {0.55f, 0.5f, 0.55f}, innerMat);
+        i->GetComponent<eng::MeshRenderer>()->castShadows = false;
+    };
+    return t;
+}
+
+eng::Rigidbody* ShotBody(eng::GameObject& root) {
+    root.SetLayer(eng::Layers::kProjectile);
+    auto* zone = root.AddComponent<eng::SphereCollider>();
+    zone->isTrigger = true;
+    zone->radius = 0.55f;
+    auto* rb = root.AddComponent<eng::Rigidbody>();
+    rb->useGravity = false;
+    rb->mass = 1;
+    rb->angularDrag = 0;
+    rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
+    return rb;
+}
+
+eng::ParticleEmitterDef FlameTrail() {
+    eng::ParticleEmitterDef d;
+    d.burstCount = 0;
+    d.rate = 90;
+    d.duration = 1;
+    d.looping = true;
+    d.lifetime = {0.25f, 0.55f};
+    d.speed = {0.3f, 1.2f};
+    d.size = {0.22f, 0.36f};
+    d.coneAngle = 14;
+    d.direction = {0, 0, -1};
+    d.sizeKeyCount = 3;
+    d.sizeOverLife = {{{0, 0.8f}, {0.3f, 1.3f}, {1, 2.2f}, {1, 2.2f}}};
+    d.colorKeyCount = 4;
+    d.colorOverLife = {{{0, {1, 0.95f, 0.55f, 1}},
+                        {0.18f, {1, 0.55f, 0.15f, 0.95f}},
+                        {0.5f, {0.45f, 0.42f, 0.4f, 0.6f}},
+                        {1, {0.55f, 0.55f, 0.55f, 0}}}};
+    d.drag = 1.5f;
+    d.maxParticles = 80;
+    d.playOnAwake = true;
+    return d;
+}
+
+eng::ParticleEmitterDef KnifeStreak() {
+    eng::ParticleEmitterDef d;
+    d.burstCount = 0;
+    d.rate = 140;
+    d.duration = 1;
+    d.looping = true;
+    d.lifetime = {0.12f, 0.2f};
+    d.speed = {0, 0.1f};
+    d.size = {0.1f, 0.14f};
+    d.coneAngle = 5;
+    d.direction = {0, 0, -1};
+    d.sizeKeyCount = 2;
+    d.sizeOverLife = {{{0, 1}, {1, 0.3f}, {1, 0.3f}, {1, 0.3f}}};
+    d.colorKeyCount = 2;
+    d.colorOverLife = {{{0, {0.92f, 0.96f, 1, 0.85f}}, {1, {0.6f, 0.8f, 1, 0}}, {1, {1, 1, 1, 0}}, {1, {1, 1, 1, 0}}}};
+    d.maxParticles = 40;
+    d.playOnAwake = false;
+    return d;
+}
+
 }  // namespace
+
+eng::Template RocketTemplate() {
+    eng::Template t;
+    t.name = "rocket";
+    t.active = false;
+    t.build = [](eng::GameObject& root) {
+        SetupPropLayers();
+        eng::World& world = root.world();
+        eng::Rigidbody* rb = ShotBody(root);
+        using P = eng::PrimitiveType;
+        static auto hull = Glow({0.78f, 0.78f, 0.74f, 1}, 0.25f), nose = Glow({0.91f, 0.3f, 0.24f, 1}, 0.5f),
+                    fin = Glow({0.3f, 0.3f, 0.34f, 1}, 0.2f), flame = eng::Material::Unlit({1, 0.8f, 0.35f, 1});
+        eng::GameObject* body = world.CreateObject("Body", &root.transform());
+        Drawn(world, "hull", &body->transform(), P::Cylinder, {0, 0, 0}, {0.2f, 0.32f, 0.2f}, hull, {90, 0, 0});
+        Drawn(world, "nose", &body->transform(), P::Sphere, {0, 0, 0.33f}, {0.2f, 0.2f, 0.3f}, nose);
+        Drawn(world, "fin_h", &body->transform(), P::Box, {0, 0, -0.27f}, {0.46f, 0.03f, 0.16f}, fin);
+        Drawn(world, "fin_v", &body->transform(), P::Box, {0, 0, -0.27f}, {0.03f, 0.46f, 0.16f}, fin);
+        Drawn(world, "exhaust", &body->transform(), P::Sphere, {0, 0, -0.36f}, {0.16f, 0.16f, 0.16f}, flame)
+            ->GetComponent<eng::MeshRenderer>()->castShadows = false;
+        eng::GameObject* trail = world.CreateObject("Trail", &root.transform());
+        trail->transform().SetLocalPosition({0, 0, -0.4f});
+        trail->AddComponent<eng::ParticleEmitter>(FlameTrail());
+        trail->SetActive(false);
+        auto* rc = root.AddComponent<Controller::RocketController>();
+        rc->RocketRgb = rb;
+        rc->trail = trail;
+        rc->layers = 1u << eng::Layers::kPlayer;
+    };
+    return t;
+}
+
+eng::Template KnifeTemplate() {
+    eng::Template t;
+    t.name = "knife";
+    t.active = false;
+    t.build = [](eng::GameObject& root) {
+        SetupPropLayers();
+        eng::World& world = root.world();
+        eng::Rigidbody* rb = ShotBody(root);
+        using P = eng::PrimitiveType;
+        static auto steel = Glow({0.88f, 0.9f, 0.95f, 1}, 0.35f), grip = Glow({0.25f, 0.16f, 0.1f, 1}, 0.1f),
+                    guard = Glow({0.75f, 0.6f, 0.25f, 1}, 0.3f);
+        eng::GameObject* blade = world.CreateObject("Blade", &root.transform());
+        Drawn(world, "edge", &blade->transform(), P::Box, {0, 0, 0.1f}, {0.07f, 0.015f, 0.3f}, steel);
+        Drawn(world, "guard", &blade->transform(), P::Box, {0, 0, -0.06f}, {0.16f, 0.03f, 0.03f}, guard);
+        Drawn(world, "grip", &blade->transform(), P::Box, {0, 0, -0.15f}, {0.04f, 0.04f, 0.15f}, grip);
+        eng::GameObject* streak = world.CreateObject("Streak", &root.transform());
+        streak->transform().SetLocalPosition({0, 0, -0.1f});
+        auto* em = streak->AddComponent<eng::ParticleEmitter>(KnifeStreak());
+        auto* kc = root.AddComponent<Controller::KnifeController>();
+        kc->RocketRgb = rb;
+        kc->trail = em;
+        kc->blade = blade;
+    };
+    return t;
+}
+
+eng::Template RocketAreaTemplate() {
+    return AreaTemplate("rocketAreaNotify", {0.95f, 0.2f, 0.15f, 0.38f}, {1, 0.45f, 0.25f, 0.3f});
+}
+
+eng::Template KnifeAreaTemplate() {
+    return AreaTemplate("knifeAreaNotify", {1, 0.72f, 0.15f, 0.38f}, {1, 0.88f, 0.4f, 0.3f});
+}
+
+void AddPropTemplates(Kovalt::AssetManager& assets) {
+    assets.rocket = RocketTemplate();
+    assets.knife = KnifeTemplate();
+    assets.rocketAreaNotify = RocketAreaTemplate();
+    assets.knifeAreaNotify = KnifeAreaTemplate();
+}
+
+const Kovalt::AssetManager& PropAssets() {
+    static const Kovalt::AssetManager assets = [] {
+        Kovalt::AssetManager a;
+        AddPropTemplates(a);
+        return a;
+    }();
+    return assets;
+}
 
 void SetupPropLayers() {
     using eng::Layers;

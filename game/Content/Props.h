@@ -17,6 +17,9 @@
 namespace eng {
 class GameObject;
 }
+namespace Kovalt {
+class AssetManager;
+}
 
 namespace Kovalt::Content {
 
@@ -28,5 +31,22 @@ void SetupPropLayers();
 // the hidden broken pieces and the four hidden items (attack, shield,
 // health, coin). Returns the crate's root.
 eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const eng::Vec3& localPosition);
+
+// The shots and their warning markers (built inactive):
+//  rocket           a rocket with a flame trail; its blast (radius 5) reaches the hero's body parts
+//  knife            a knife with a streak
+//  rocketAreaNotify the red disc a rocket's aim point shows (grown to 5 across)
+//  knifeAreaNotify  the amber disc of a knife (2.5 across)
+// A shot reaches 0.55 units around its centre, so one aimed at 0.51 above
+// a floor at height 0 touches the floor at its aim point; a marker draws
+// its disc on that floor.
+eng::Template RocketTemplate();
+eng::Template KnifeTemplate();
+eng::Template RocketAreaTemplate();
+eng::Template KnifeAreaTemplate();
+// Puts the four templates into an asset catalogue.
+void AddPropTemplates(Kovalt::AssetManager& assets);
+// A catalogue holding only those four.
+const Kovalt::AssetManager& PropAssets();
 
 }  // namespace Kovalt::Content

@@ -50,13 +50,12 @@ public:
         std::function<void(int)> updateCombo, updateCoin;
         std::function<void()> activeAttackItem, deactiveAttackItem, activeCoinItem, deactiveCoinItem;
         std::function<void(float)> updateAttackItem, updateCoinItem;
-        // Trails, camera, music, projectiles.
+        // Trails, camera, music.
         std::function<void()> startTrail;
         std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
         std::function<void(int id, Kovalt::Controller::Character*)> playerSpawned;
         std::function<void(const eng::Vec3&)> cameraFollow;
         std::function<void(float menu, float ingame, float boss)> setBgMusic;
-        std::function<void(Kovalt::Controller::DamageDetector&, const eng::Vec3&)> fireRocket, throwKnife;
     };
 
     // What happened in this level so far, for the autoplay report and tools.

@@ -89,7 +89,9 @@ TEST_F(CrateTest, TheHerosTouchBreaksItAndThePiecesFlyApart) {
     EXPECT_FALSE(crate->boxCollider->enabled());
     EXPECT_TRUE(crate->fracturedCrate->activeInHierarchy());
     EXPECT_EQ(ShownItems(), crate->itemIndex() >= 0 ? 1 : 0);
-    if (crate->itemIndex() >= 0) EXPECT_TRUE(Item(crate->itemIndex())->activeSelf());
+    if (crate->itemIndex() >= 0) {
+        EXPECT_TRUE(Item(crate->itemIndex())->activeSelf());
+    }
 
     std::vector<eng::Rigidbody*> pieces;
     crate->fracturedCrate->GetComponentsInChildren(pieces);

@@ -11,8 +11,10 @@
 
 #include "app/ArenaBot.h"
 #include "app/LevelReport.h"
+#include "app/PlatformServices.h"
 
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
@@ -26,6 +28,8 @@
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyTarget.h"
+#include "engine/ui/Toast.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
 
@@ -41,7 +45,6 @@ uint64_t SeedFromClock() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) ^ uint64_t(getpid()) << 40;
 }
-constexpr double kFrameTarget = 1.0 / 60.0;
 
 // Where the device clock of a headless run starts: a run must not depend on
 // the day it is made (the daily reward would).
@@ -133,6 +136,13 @@ int Run(const RunOptions& opt) {
         return 1;
     }
     Kovalt::Services::AnalyticsSession analytics(dataDir);
+    // The reminder store, beside the profile. One that cannot be used costs
+    // only the reminders of this run.
+    PlatformServices platform;
+    if (!platform.Open(dataDir, &err)) {
+        std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
+        platform.Open("", &err);
+    }
 
     // The window outlives the world, so the renderer releases its GL objects
     // while the context still exists.
@@ -151,20 +161,27 @@ int Run(const RunOptions& opt) {
             return 1;
         }
         world.AddSystem<eng::Renderer>(std::move(renderer));
+        platform.UseWindow(window);
     } else {
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
     // Engine services in frame order: UI input, physics, animation, sound, particles.
     world.AddSystem(std::make_unique<eng::EventSystem>());
+    world.AddSystem(std::make_unique<eng::KeyRouter>());  // Escape / Enter / pad buttons to the open screen
     eng::PhysicsWorld::Of(world);
     eng::AnimatorSystem::Of(world);
     auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(windowed ? eng::AudioDeviceMode::Sdl
                                                                               : eng::AudioDeviceMode::Null));
+    // Synthesis runs beside the start-up: a sound asked for before it is
+    // ready plays as soon as it is.
+    audio->clips().SetBackgroundSynthesis(true);
     if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
     }
     world.AddSystem(std::make_unique<eng::ParticleSystem>());
+    auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
+    platform.DeliverDueReminders(*toasts, windowed);
     Kovalt::GameSceneSettings scene;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
@@ -200,13 +217,20 @@ int Run(const RunOptions& opt) {
     double simSeconds = 0;
     int frame = 0;
     double last = eng::PlatformSeconds();
-    while (!g_quit) {
+    bool foreground = true;
+    while (!g_quit && !eng::Application::QuitRequested()) {
         float dt = kHeadlessFrame;
         eng::Input::BeginFrame();
         recorder.BeginFrame(frame);
         if (tape) tape->Feed(frame);
         if (windowed) {
             if (!window.PumpEvents()) g_quit = true;
+            // Losing the focus or being minimised pauses the game (the fight
+            // opens its pause popup); coming back resumes it.
+            if (window.IsForeground() != foreground) {
+                foreground = window.IsForeground();
+                world.SetApplicationPaused(!foreground);
+            }
             double now = eng::PlatformSeconds();
             dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
             last = now;
@@ -232,9 +256,11 @@ int Run(const RunOptions& opt) {
                 break;
             }
             window.SwapBuffers();
-            // Hold 60 frames per second when vsync does not (or runs faster).
+            // Hold the target frame rate when vsync does not (or runs faster).
+            const int fps = eng::Display::Main().TargetFrameRate();
+            const double target = fps > 0 ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
-            if (spent < kFrameTarget) eng::PlatformSleep(kFrameTarget - spent);
+            if (spent < target) eng::PlatformSleep(target - spent);
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }

@@ -133,6 +133,15 @@ bool InputRecorder::OnFeed(const InputFeed& f) {
         case InputFeed::Kind::WindowSize:
             std::fprintf(file_, "ws %d %d\n", int(f.value.x), int(f.value.y));
             break;
+        case InputFeed::Kind::PadButton:
+            std::fprintf(file_, "pb %d %d\n", int(f.button), f.down ? 1 : 0);
+            break;
+        case InputFeed::Kind::PadStick:
+            std::fprintf(file_, "ps %.9g %.9g\n", double(f.value.x), double(f.value.y));
+            break;
+        case InputFeed::Kind::PadCount:
+            std::fprintf(file_, "pc %d\n", f.count);
+            break;
     }
     dirty_ = true;
     return true;
@@ -273,6 +282,24 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
                     return fail("a window size change is 'ws WIDTH HEIGHT'");
                 feed.kind = InputFeed::Kind::WindowSize;
                 feed.value = Vec2(float(ww), float(wh));
+            } else if (kind == "pb") {
+                long long b = 0, down = 0;
+                if (!needWords(3) || !ToInt(w[1], 0, int(PadButton::Count) - 1, b) || !ToInt(w[2], 0, 1, down))
+                    return fail("a controller button is 'pb BUTTON 0|1' with a button this build knows");
+                feed.kind = InputFeed::Kind::PadButton;
+                feed.button = PadButton(b);
+                feed.down = down == 1;
+            } else if (kind == "ps") {
+                float x = 0, y = 0;
+                if (!needWords(3) || !ToFloat(w[1], 1.0f, x) || !ToFloat(w[2], 1.0f, y))
+                    return fail("a stick position is 'ps X Y', each -1 to 1");
+                feed.kind = InputFeed::Kind::PadStick;
+                feed.value = Vec2(x, y);
+            } else if (kind == "pc") {
+                long long n = 0;
+                if (!needWords(2) || !ToInt(w[1], 0, 64, n)) return fail("a controller count is 'pc COUNT'");
+                feed.kind = InputFeed::Kind::PadCount;
+                feed.count = int(n);
             } else {
                 return fail("unknown line '" + std::string(kind) + "'");
             }
@@ -319,6 +346,9 @@ void InputPlayer::Feed(int frame) {
             case InputFeed::Kind::Pointer: Input::PushPointer(f.pointer.type, f.pointer.pointerId, f.pointer.position); break;
             case InputFeed::Kind::MouseDelta: Input::AddMouseDelta(f.value); break;
             case InputFeed::Kind::WindowSize: Input::SetWindowSize(int(f.value.x), int(f.value.y)); break;
+            case InputFeed::Kind::PadButton: Input::SetPadButton(f.button, f.down); break;
+            case InputFeed::Kind::PadStick: Input::SetPadStick(f.value); break;
+            case InputFeed::Kind::PadCount: Input::SetPadCount(f.count); break;
         }
     }
     feeding_ = false;

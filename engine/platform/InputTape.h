@@ -1,6 +1,6 @@
 #pragma once
 // InputTape: writes down every call that feeds Input during a run (pointer
-// events, keys, mouse motion, window size changes) with its frame number and
+// events, keys, mouse motion, window size changes, game controllers) with its frame number and
 // the frame times, and feeds such a recording back through the same calls, so
 // a run can be played again exactly.
 //
@@ -24,6 +24,9 @@
 //     k 12 1                      key (Input's Key value) down 1 / up 0
 //     md 3 -2                     mouse motion in pixels
 //     ws 540 960                  window size change
+//     pc 1                        game controllers plugged in
+//     pb 0 1                      controller button (Input's PadButton value) down 1 / up 0
+//     ps 0.5 -0.25                the controller's left stick
 //     end 3600                    frames the run lasted
 //
 // A recording is outside input: Load checks every line and names the first

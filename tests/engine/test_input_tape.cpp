@@ -124,6 +124,71 @@ TEST(InputTape, ReplayFeedsInputWhatTheRecordingSaw) {
     Input::SetWindowSize(1080, 1920);
 }
 
+TEST(InputTape, GameControllerInputReplaysToo) {
+    TempDir dir;
+    const auto file = dir.path / "pad.tape";
+    Input::Reset();
+    auto feed = [](int f) {
+        if (f == 0) Input::SetPadCount(1);
+        if (f == 1) {
+            Input::SetPadStick({0.6f, -0.35f});
+            Input::SetPadButton(PadButton::South, true);
+        }
+        if (f == 2) Input::SetPadButton(PadButton::South, false);
+        if (f == 3) Input::SetPadCount(0);
+    };
+    {
+        InputRecorder rec;
+        ASSERT_TRUE(rec.Open(file.string(), {}, nullptr));
+        Input::SetFeedHook(&rec);
+        for (int f = 0; f < 4; ++f) {
+            Input::BeginFrame();
+            rec.BeginFrame(f);
+            feed(f);
+            rec.FrameTime(1 / 60.0f);
+        }
+        rec.Close(4);
+        Input::SetFeedHook(nullptr);
+    }
+    Input::Reset();
+    InputPlayer tape;
+    std::string err;
+    ASSERT_TRUE(tape.Load(file.string(), &err)) << err;
+    Input::SetFeedHook(&tape);
+    tape.Start();
+    struct Seen {
+        int pads;
+        bool southDown;
+        Vec2 stick;
+    } expected[] = {{1, false, {0, 0}}, {1, true, {0.53406f, -0.31153f}}, {1, false, {0.53406f, -0.31153f}}, {0, false, {0, 0}}};
+    for (int f = 0; f < 4; ++f) {
+        Input::BeginFrame();
+        tape.Feed(f);
+        Input::SetPadButton(PadButton::East, true);  // a live pad: held back during the replay
+        EXPECT_EQ(Input::PadCount(), expected[f].pads) << "frame " << f;
+        EXPECT_EQ(Input::GetPadButtonDown(PadButton::South), expected[f].southDown) << "frame " << f;
+        EXPECT_FALSE(Input::GetPadButton(PadButton::East));
+        // The stick past its dead zone: (0.6, -0.35) is 0.695 long, so 0.618 of the way out.
+        EXPECT_NEAR(Input::PadStick().x, expected[f].stick.x, 1e-4) << "frame " << f;
+        EXPECT_NEAR(Input::PadStick().y, expected[f].stick.y, 1e-4) << "frame " << f;
+    }
+    Input::SetFeedHook(nullptr);
+    Input::Reset();
+    const std::string head = "tarnvale-input 1\nwindow 1080 1920\n@0\n";
+    struct Case {
+        std::string text, expected;
+    } bad[] = {
+        {head + "pb 99 1\n", "tape: line 4: a controller button is 'pb BUTTON 0|1' with a button this build knows"},
+        {head + "ps 2 0\n", "tape: line 4: a stick position is 'ps X Y', each -1 to 1"},
+        {head + "pc -1\n", "tape: line 4: a controller count is 'pc COUNT'"},
+    };
+    for (const Case& c : bad) {
+        InputPlayer t;
+        EXPECT_FALSE(t.Parse(c.text, "tape", &err)) << c.text;
+        EXPECT_EQ(err, c.expected);
+    }
+}
+
 TEST(InputTape, RecordingCutShortStillReplaysWhatWasWritten) {
     TempDir dir;
     const auto file = dir.path / "cut.tape";

@@ -140,6 +140,38 @@ TEST_F(BrainTest, KeyboardFeedsTheSameRequests) {
     EXPECT_FALSE(input->HasMoveInput());
 }
 
+TEST_F(BrainTest, GameControllerFeedsTheSameRequests) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    input->keyboard = true;
+    eng::Input::Reset();
+    eng::Input::SetPadCount(1);
+    // Half tilt up past the 0.2 dead zone: (0.6 - 0.2) / 0.8 = 0.5 of the way.
+    eng::Input::SetPadStick({0, 0.6f});
+    eng::Input::SetPadButton(eng::PadButton::South, true);
+    input->UpdateInput();
+    EXPECT_NEAR(input->MoveInput().y, 1.0f, 1e-5);  // half a stick, doubled as the joystick's
+    EXPECT_FLOAT_EQ(input->MoveInput().x, 0.0f);
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 1u);
+    // East flicks; held South does not attack again.
+    eng::Input::BeginFrame();
+    eng::Input::SetPadButton(eng::PadButton::East, true);
+    input->UpdateInput();
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 1u);
+    EXPECT_EQ(hero.brain->ActionRequestCount(), 1u);
+    // A resting stick inside the dead zone does not steer.
+    eng::Input::BeginFrame();
+    eng::Input::SetPadStick({0.15f, -0.1f});
+    input->UpdateInput();
+    EXPECT_FALSE(input->HasMoveInput());
+    // Pulling the pad out lets go of everything it held.
+    eng::Input::SetPadStick({1, 0});
+    eng::Input::SetPadCount(0);
+    EXPECT_FALSE(eng::Input::GetPadButton(eng::PadButton::South));
+    input->UpdateInput();
+    EXPECT_FALSE(input->HasMoveInput());
+    eng::Input::Reset();
+}
+
 TEST_F(BrainTest, HeroFallingOutOfTheWorldDiesAtTheNextPhysicsStep) {
     Fighter hero = MakeFighter("hero", {30, -12, 0}, true);
     hero.body->characterController()->SetEnabled(false);

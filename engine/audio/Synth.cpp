@@ -554,6 +554,9 @@ bool ParseSong(const json& j, Song& s, std::string& err) {
     return true;
 }
 
+int RenderedFrames(const Recipe& r) { return int(r.duration * kRate); }
+int RenderedFrames(const Song& s) { return int(SongLength(s) * kRate); }
+
 void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out) {
     const float xfade = r.loop ? std::min(0.25f, r.duration * 0.25f) : 0.0f;
     const float total = r.duration + xfade;
@@ -590,7 +593,8 @@ void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out
 
 float SongLength(const Song& s) { return float(s.bars * s.beatsPerBar) * 60.0f / s.tempo; }
 
-void RenderSong(const Song& s, std::vector<float>& out) {
+void RenderSong(const Song& s, std::vector<float>& out, const std::atomic<bool>* stop) {
+    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const float len = SongLength(s);
     const int n = int(len * kRate);
     out.assign(size_t(n), 0.0f);
@@ -624,6 +628,7 @@ void RenderSong(const Song& s, std::vector<float>& out) {
         };
         for (int rep = 0; rep * t.steps < totalSteps; ++rep) {
             for (const NoteEvent& ev : t.notes) {
+                if (stopped()) return;
                 const int step = rep * t.steps + ev.step;
                 if (step >= totalSteps) break;
                 const size_t start = size_t(double(step) * stepDur * kRate);

@@ -1,5 +1,6 @@
 #include "app/ArenaBot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -10,6 +11,7 @@
 #include "engine/ui/Canvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/Projectiles.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/GameplayManager.h"
 
@@ -79,8 +81,21 @@ void ArenaBot::Steer(eng::Vec3 d) {
         Release();
         Down(kStick);
         finger_ = Finger::Holding;
+        stuckClock_ = 0;
+        stuckFrom_ = heroPos_;
         return;
     }
+    // Held against a pillar or a crowd: walk round it for a moment.
+    stuckClock_ += frameDt_;
+    if (stuckClock_ >= 0.5f) {
+        if (detour_ <= 0 && eng::math::SqrMagnitude(Flat(heroPos_ - stuckFrom_)) < 0.3f * 0.3f) {
+            detour_ = 0.7f;
+            detourSide_ = -detourSide_;
+        }
+        stuckClock_ = 0;
+        stuckFrom_ = heroPos_;
+    }
+    if (detour_ > 0) d = Turn(Flat(d), 80.0f * detourSide_);
     MoveTo(downAt_ + StickOffset(d, kStickReach));
 }
 
@@ -148,6 +163,69 @@ Character* ArenaBot::Threat(Character* hero) {
     return worst;
 }
 
+// Rockets and knives in flight. Shots are pooled, so the few objects seen
+// once come back again and again: a look over the scene's components now and
+// then finds the new ones.
+void ArenaBot::WatchShots(eng::World& world) {
+    shotScan_ -= frameDt_;
+    if (shotScan_ > 0 && world.sceneLoadCount() == shotScene_) return;
+    if (world.sceneLoadCount() != shotScene_) {
+        rockets_.clear();
+        knives_.clear();
+        shotScene_ = world.sceneLoadCount();
+    }
+    shotScan_ = 0.3f;
+    for (eng::Component* c : world.components()) {
+        if (auto* r = dynamic_cast<Kovalt::Controller::RocketController*>(c)) {
+            eng::Ref<Kovalt::Controller::RocketController> ref(r);
+            if (std::find(rockets_.begin(), rockets_.end(), ref) == rockets_.end()) rockets_.push_back(ref);
+        } else if (auto* k = dynamic_cast<Kovalt::Controller::KnifeController*>(c)) {
+            eng::Ref<Kovalt::Controller::KnifeController> ref(k);
+            if (std::find(knives_.begin(), knives_.end(), ref) == knives_.end()) knives_.push_back(ref);
+        }
+    }
+}
+
+// The way out of a shot's path, or zero when none is coming; `urgent` when it
+// lands within a moment.
+eng::Vec3 ArenaBot::ShotEscape(eng::Vec3 p, bool& urgent) const {
+    eng::Vec3 out(0);
+    float soonest = 1e9f;
+    for (const auto& ref : rockets_) {
+        auto* r = ref.get();
+        if (!r || !r->gameObject()->activeInHierarchy()) continue;
+        const eng::Vec3 away = Flat(p - r->targetPosition);
+        const float d = glm::length(away);
+        if (d > r->radius + 1.0f) continue;
+        const float eta = glm::length(r->targetPosition - r->transform().position()) / std::max(1.0f, r->rocketFlySpeed);
+        if (eta < soonest) {
+            soonest = eta;
+            out = d > 0.05f ? away / d : Turn(eng::Vec3(0, 0, 1), 90.0f * float(int(p.x * 7) & 3));
+        }
+    }
+    for (const auto& ref : knives_) {
+        auto* k = ref.get();
+        if (!k || !k->gameObject()->activeInHierarchy() || k->stopped()) continue;
+        const eng::Vec3 at = k->transform().position();
+        eng::Vec3 v = Flat(k->targetPosition - at);
+        if (glm::dot(v, v) < 1e-4f) continue;
+        v = eng::math::Normalized(v);
+        const eng::Vec3 rel = Flat(p - at);
+        const float along = glm::dot(rel, v);
+        if (along < -0.5f || along > 9.0f) continue;
+        const eng::Vec3 off = rel - v * along;
+        if (glm::length(off) > 1.3f) continue;
+        const float eta = std::max(0.0f, along) / std::max(1.0f, k->rocketFlySpeed);
+        if (eta < soonest) {
+            soonest = eta;
+            eng::Vec3 side(-v.z, 0, v.x);
+            out = glm::dot(off, side) >= 0 ? side : -side;
+        }
+    }
+    urgent = soonest < 0.45f;
+    return out;
+}
+
 // ---- the fight ------------------------------------------------------------------------
 
 void ArenaBot::Fight(float dt) {
@@ -158,6 +236,7 @@ void ArenaBot::Fight(float dt) {
         return;
     }
     const eng::Vec3 p = hero->transform().position();
+    heroPos_ = p;
     Character* target = nullptr;
     float best = 1e30f;
     for (Character* e : cm->enemies()) {
@@ -174,6 +253,24 @@ void ArenaBot::Fight(float dt) {
     }
     const float dist = std::sqrt(best);
 
+    // A rocket's blast or a knife's line: get out of it, with a dodge when it is close.
+    bool urgent = false;
+    eng::Vec3 escape = ShotEscape(p, urgent);
+    if (glm::dot(escape, escape) > 0) {
+        for (float t : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
+            if (SafeWay(p, Turn(escape, t), 2)) {
+                escape = Turn(escape, t);
+                break;
+            }
+        }
+        if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, 3)) {
+            Flick(escape);
+            flickCooldown_ = rng_.Range(0.35f, 0.6f);
+        } else {
+            Steer(escape);
+        }
+        return;
+    }
     // A blow on its way: get out of its arc.
     if (flickCooldown_ <= 0) {
         if (Character* attacker = Threat(hero)) {
@@ -222,6 +319,8 @@ void ArenaBot::Fight(float dt) {
 void ArenaBot::Drive(eng::World& world, float dt) {
     tapCooldown_ -= dt;
     flickCooldown_ -= dt;
+    detour_ -= dt;
+    frameDt_ = dt;
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
@@ -278,6 +377,7 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         Release();
         return;
     }
+    WatchShots(world);
     Fight(dt);
 }
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/Object.h"
 #include "engine/platform/Random.h"
 
 namespace eng {
@@ -28,6 +29,8 @@ class Animator;
 }
 namespace Kovalt::Controller {
 class Character;
+class RocketController;
+class KnifeController;
 }
 
 namespace tv {
@@ -68,6 +71,8 @@ private:
     // Normalized time of a swing the character is in, or -1.
     float SwingTime(Kovalt::Controller::Character* c);
     const std::vector<int32_t>& SwingStates(const eng::AnimatorController* controller);
+    void WatchShots(eng::World& world);
+    eng::Vec3 ShotEscape(eng::Vec3 p, bool& urgent) const;
     bool GroundAt(eng::Vec3 p, float heroY) const;
     bool SafeWay(eng::Vec3 p, eng::Vec3 d, float length) const;
 
@@ -80,7 +85,18 @@ private:
     float flickCooldown_ = 1.0f;
     int flickFrames_ = 0;
     float overTime_ = 0;
+    float frameDt_ = 0;
+    eng::Vec3 heroPos_{0};
+    // Getting unstuck: progress is checked every half second of steering.
+    float stuckClock_ = 0;
+    eng::Vec3 stuckFrom_{0};
+    float detour_ = 0;
+    float detourSide_ = 1;
     int taps_ = 0, flicks_ = 0, restarts_ = 0, presses_ = 0;
+    std::vector<eng::Ref<Kovalt::Controller::RocketController>> rockets_;
+    std::vector<eng::Ref<Kovalt::Controller::KnifeController>> knives_;
+    float shotScan_ = 0;
+    int shotScene_ = -1;
     std::unordered_map<const eng::AnimatorController*, std::vector<int32_t>> swingStates_;
 };
 

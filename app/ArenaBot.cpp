@@ -12,7 +12,7 @@
 namespace tv {
 
 namespace {
-const eng::Vec2 kStick{540, 1500};  // where the thumb rests, canvas units
+const eng::Vec2 kStick{540, 1100};  // where the thumb rests, canvas units (clear of the menu's buttons)
 constexpr float kReach = 1.5f;       // close enough to swing
 
 eng::Vec2 ToWindow(eng::Vec2 c) { return eng::Canvas::CanvasToWindow(c, eng::Input::WindowSize()); }

@@ -12,6 +12,7 @@ struct RunOptions {
     std::string screenshot;
     int frames = 3;
     bool autoplayArena = false;  // a bot fights in the arena
+    std::string ads = "simulated";  // the rewarded-video stand-in: instant, never, simulated
 };
 
 // Runs the game loop; returns the process exit code.

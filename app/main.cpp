@@ -18,6 +18,9 @@ int main(int argc, char** argv) {
     cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)");
     cli.add_flag("--autoplay-arena", opt.autoplayArena,
                  "a bot fights in the arena through the joystick (taps, drags, flicks)");
+    cli.add_option("--ads", opt.ads,
+                   "rewarded videos: instant (always ready, reward at once), never, simulated (load 1-3 s, play 3 s)")
+        ->check(CLI::IsMember({"instant", "never", "simulated"}));
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the frame and exit");
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")
         ->check(CLI::PositiveNumber)

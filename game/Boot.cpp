@@ -8,9 +8,12 @@
 
 #include "engine/core/World.h"
 #include "game/Content/Arena.h"
+#include "game/Controller/PlayerInput.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
+#include "game/Services/AdsController.h"
+#include "game/UI/GameUI.h"
 
 namespace Kovalt {
 
@@ -121,6 +124,27 @@ bool SectionCatalogue::Parse(std::string_view text, std::string_view file, Secti
            ParseSectionList(doc, "boss_sections", file, out.bossSections, error);
 }
 
+namespace {
+// settings.json: {"appkey": "<the video service's application key>"}.
+bool ReadSettings(const std::string& contentDir, GameContent& out, std::string* error) {
+    out.settingsFile = (std::filesystem::path(contentDir) / "settings.json").string();
+    std::string text;
+    if (!ReadFile(out.settingsFile, text, error)) return false;
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) {
+        if (error) *error = out.settingsFile + ": not a JSON object";
+        return false;
+    }
+    auto key = doc.find("appkey");
+    if (key == doc.end() || !key->is_string() || key->get<std::string>().empty()) {
+        if (error) *error = out.settingsFile + ": \"appkey\" must be a non-empty string";
+        return false;
+    }
+    out.appkey = key->get<std::string>();
+    return true;
+}
+}  // namespace
+
 bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::string* error) {
     namespace fs = std::filesystem;
     out.heroFile = (fs::path(contentDir) / "heroes.json").string();
@@ -132,6 +156,7 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         return false;
     if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
     if (!CheckContent(out, error)) return false;
+    if (!ReadSettings(contentDir, out, error)) return false;
     // The fighters' bodies, rigs, animator controllers and actions.
     return Content::Arena::LoadContent(contentDir, error);
 }
@@ -196,8 +221,15 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.hh = settings.shopRewardHours;
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
+        auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
+        ads->appkey = shared->appkey;
+        w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
         // Until the map sections arrive the level is the arena.
         if (settings.arena) Content::Arena::Build(w, settings.arenaOptions);
+        if (settings.screens) {
+            eng::GameObject* input = w.Find("PlayerInput");
+            UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);
+        }
     });
 }
 

@@ -48,6 +48,9 @@ struct GameContent {
     std::string heroFile, levelFile, sectionFile;  // paths, for messages
     std::string heroDataJson, levelDataJson;
     SectionCatalogue sections;
+    // settings.json: the video service's application key.
+    std::string settingsFile;
+    std::string appkey;
 };
 
 // Settings of the game scene.
@@ -57,6 +60,8 @@ struct GameSceneSettings {
     // Build the fighting arena into the scene (off for tests of the managers alone).
     bool arena = true;
     Content::ArenaOptions arenaOptions;
+    // The screens, popups and joystick (off for tests of the managers alone).
+    bool screens = true;
 };
 
 class Boot {

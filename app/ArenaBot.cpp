@@ -48,6 +48,11 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
     Kovalt::Controller::Character* hero = cm->player();
+    if (gm->combo > lastCombo_) blows_ += gm->combo - lastCombo_;
+    lastCombo_ = gm->combo;
+    const size_t enemies = cm->enemies().size();
+    if (enemies < lastEnemies_ && hero && !gm->isEnded) kills_ += int(lastEnemies_ - enemies);
+    lastEnemies_ = enemies;
 
     // The arena is over (the hero fell): let go, and start again a little later.
     if (!hero || gm->isEnded) {
@@ -56,6 +61,8 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         if (overTime_ > 3.0f) {
             overTime_ = 0;
             ++restarts_;
+            lastCombo_ = 0;
+            lastEnemies_ = 0;
             world.LoadScene(Kovalt::Boot::kGameScene);
         }
         return;

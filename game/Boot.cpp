@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "game/Content/Arena.h"
 #include "game/Controller/PlayerInput.h"
@@ -14,6 +15,8 @@
 #include "game/Manager/TimeManager.h"
 #include "game/Services/AdsController.h"
 #include "game/UI/GameUI.h"
+#include "game/StateMachine/ActionLibrary.h"
+#include "game/Services/PlatformObjects.h"
 
 namespace Kovalt {
 
@@ -22,6 +25,8 @@ using Manager::TimeManager;
 using nlohmann::json;
 
 namespace {
+
+constexpr float kMaxSectionSize = 1000;  // world units
 
 bool ReadFile(const std::string& path, std::string& out, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -62,14 +67,12 @@ bool ParseSectionList(const json& doc, const char* key, std::string_view file, s
         };
         auto num = [&](const char* k, float& f) {
             auto v = e.find(k);
-            if (v == e.end() || !v->is_number() || v->get<double>() <= 0) return false;
-            f = v->get<float>();
-            return true;
+            return v != e.end() && eng::JsonFloat(*v, f, 0.01f, kMaxSectionSize);
         };
         if (!str("name", t.name, true)) return fail(entry + ": \"name\" must be a non-empty string");
         if (!str("shape", t.shape, true)) return fail(entry + ": \"shape\" must be a non-empty string");
-        if (!num("width", t.width)) return fail(entry + ": \"width\" must be a positive number");
-        if (!num("length", t.length)) return fail(entry + ": \"length\" must be a positive number");
+        if (!num("width", t.width)) return fail(entry + ": \"width\" must be a number above 0, at most 1000");
+        if (!num("length", t.length)) return fail(entry + ": \"length\" must be a number above 0, at most 1000");
         if (!str("description", t.description, false)) return fail(entry + ": \"description\" must be a string");
         if (!str("theme", t.theme, false)) return fail(entry + ": \"theme\" must be a string");
         out.push_back(std::move(t));
@@ -115,35 +118,15 @@ private:
 
 bool SectionCatalogue::Parse(std::string_view text, std::string_view file, SectionCatalogue& out,
                              std::string* error) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = std::string(file) + ": not a valid JSON object";
+    json doc;
+    std::string why;
+    if (!eng::ParseJson(text, doc, &why) || !doc.is_object()) {
+        if (error) *error = std::string(file) + ": " + (why.empty() ? "not a JSON object" : why);
         return false;
     }
     return ParseSectionList(doc, "sections", file, out.sections, error) &&
            ParseSectionList(doc, "boss_sections", file, out.bossSections, error);
 }
-
-namespace {
-// settings.json: {"appkey": "<the video service's application key>"}.
-bool ReadSettings(const std::string& contentDir, GameContent& out, std::string* error) {
-    out.settingsFile = (std::filesystem::path(contentDir) / "settings.json").string();
-    std::string text;
-    if (!ReadFile(out.settingsFile, text, error)) return false;
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = out.settingsFile + ": not a JSON object";
-        return false;
-    }
-    auto key = doc.find("appkey");
-    if (key == doc.end() || !key->is_string() || key->get<std::string>().empty()) {
-        if (error) *error = out.settingsFile + ": \"appkey\" must be a non-empty string";
-        return false;
-    }
-    out.appkey = key->get<std::string>();
-    return true;
-}
-}  // namespace
 
 bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::string* error) {
     namespace fs = std::filesystem;
@@ -156,7 +139,17 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         return false;
     if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
     if (!CheckContent(out, error)) return false;
-    if (!ReadSettings(contentDir, out, error)) return false;
+    // Actions and effects are read where they are first used; a broken one
+    // must stop the game here, not leave it running without them.
+    StateMachine::ActionLibrary actions;
+    if (!actions.LoadDirectory((fs::path(contentDir) / "actions").string(), error)) return false;
+    Manager::EffectManager effects;  // not in a world: only its reading of the files
+    if (!effects.LoadEffects((fs::path(contentDir) / "effects").string(), error)) return false;
+    out.settingsFile = (fs::path(contentDir) / "settings.json").string();
+    std::string settingsText;
+    if (!ReadFile(out.settingsFile, settingsText, error) ||
+        !Content::Settings::Parse(settingsText, out.settingsFile, out.settings, error))
+        return false;
     // The fighters' bodies, rigs, animator controllers and actions.
     return Content::Arena::LoadContent(contentDir, error);
 }
@@ -221,8 +214,9 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.hh = settings.shopRewardHours;
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
+        Services::AddPlatformObjects(w, shared->settings);
         auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
-        ads->appkey = shared->appkey;
+        ads->appkey = shared->settings.appkey;
         w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
         // Until the map sections arrive the level is the arena.
         if (settings.arena) Content::Arena::Build(w, settings.arenaOptions);

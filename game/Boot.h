@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/Content/Arena.h"
+#include "game/Content/Settings.h"
 
 namespace eng {
 class World;
@@ -48,9 +49,8 @@ struct GameContent {
     std::string heroFile, levelFile, sectionFile;  // paths, for messages
     std::string heroDataJson, levelDataJson;
     SectionCatalogue sections;
-    // settings.json: the video service's application key.
     std::string settingsFile;
-    std::string appkey;
+    Content::Settings settings;  // content/settings.json
 };
 
 // Settings of the game scene.
@@ -69,7 +69,7 @@ public:
     static constexpr int kLoadingScene = 0;
     static constexpr int kGameScene = 1;
 
-    // Reads heroes.json, levels.json and sections.json from `contentDir` and
+    // Reads heroes.json, levels.json, sections.json and settings.json from `contentDir` and
     // checks them (CheckContent). On a fault returns false with a message
     // naming the file and the entry.
     static bool LoadContent(const std::string& contentDir, GameContent& out, std::string* error);

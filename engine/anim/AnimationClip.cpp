@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/core/Json.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -46,9 +48,9 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
         return fail("missing \"name\"");
     clip->name = j["name"].get<std::string>();
     std::string where = "clip \"" + clip->name + "\"";
-    if (!j.contains("length") || !j["length"].is_number() || j["length"].get<float>() <= 0)
-        return fail(where + ": \"length\" must be a number > 0");
-    clip->length = j["length"].get<float>();
+    // A clip of a few minutes at most: a longer one is a slip of the author.
+    if (!j.contains("length") || !JsonFloat(j["length"], clip->length, 1e-4f, 600))
+        return fail(where + ": \"length\" must be a number of seconds above 0, at most 600");
     if (j.contains("loop")) {
         if (!j["loop"].is_boolean()) return fail(where + ": \"loop\" must be true or false");
         clip->loop = j["loop"].get<bool>();
@@ -155,21 +157,6 @@ std::unique_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, 
     nlohmann::json j;
     if (!ReadJsonFile(path, j, error)) return nullptr;
     return FromJson(j, path, error);
-}
-
-bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    try {
-        in >> out;
-    } catch (const nlohmann::json::exception& e) {
-        error = path + ": bad JSON: " + e.what();
-        return false;
-    }
-    return true;
 }
 
 const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {

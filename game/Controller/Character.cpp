@@ -202,6 +202,7 @@ void Character::OnDeath(const eng::Vec3& velocity) {
         if (cm) cm->SetPlayer(nullptr);
         if (gm) gm->OnEndGame(false);
     } else {
+        if (gm) ++gm->levelStats().kills;
         if (gm && gm->hooks.onCharacterDeath) gm->hooks.onCharacterDeath();
         if (gm && gm->hooks.canNextModule) gm->hooks.canNextModule();
         if (cm) cm->RemoveEnemy(this);
@@ -213,6 +214,7 @@ void Character::OnRevive() {
     if (!IsDied) return;
     auto* gm = GameplayManager::Instance();
     if (gm) gm->isEnded = false;
+    if (gm && isPlayer_) ++gm->levelStats().revives;
     IsDied = false;
     eng::Vec3 p;
     if (gm && gm->hooks.playerPosition && gm->hooks.playerPosition(p)) transform().SetPosition(p);

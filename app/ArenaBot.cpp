@@ -8,11 +8,15 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UICanvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Manager/CharacterManager.h"
+#include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"
 
 namespace tv {
@@ -21,6 +25,8 @@ using Kovalt::Controller::Character;
 
 namespace {
 const eng::Vec2 kStick{540, 1100};  // where the thumb rests, canvas units (clear of the menu's buttons)
+const eng::Vec2 kMenuTouch{540, 1000};  // a touch on the main menu that no button takes
+constexpr float kMenuBeat = 0.35f;      // seconds between presses on menus and end screens
 constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the ring is 130)
 constexpr float kTapRange = 2.9f;   // a tap from here dashes in (or swings once close)
 constexpr float kThreatRange = 2.6f;
@@ -316,10 +322,77 @@ void ArenaBot::Fight(float dt) {
     if (tapCooldown_ <= 0) Tap();
 }
 
+// ---- menus and end screens ------------------------------------------------------------
+
+// Presses the button of that name where it shows on the canvas, if it is on
+// screen and would click.
+bool ArenaBot::Press(eng::World& world, std::string_view name) {
+    eng::GameObject* go = eng::UICanvas::FindObject(world, name);
+    if (!go) return false;
+    auto* button = go->GetComponent<eng::Button>();
+    auto* rect = go->GetComponent<eng::RectTransform>();
+    if (!button || !rect || !button->IsInteractable()) return false;
+    Release();
+    Down(rect->CanvasCenter());
+    finger_ = Finger::PressDown;  // up next frame: a click
+    beat_ = kMenuBeat;
+    return true;
+}
+
+// Between levels: the cheapest upgrade the coins pay for, then a touch that
+// starts the level.
+void ArenaBot::MainMenu(eng::World& world) {
+    if (beat_ > 0) return;
+    if (!menuDone_) {
+        menuDone_ = true;
+        auto* dm = Kovalt::Manager::DataManager::Instance();
+        if (dm) {
+            struct Offer {
+                const char* button;
+                int price;
+            } offers[] = {{"UpgradeAttack", dm->GetUpgradeAttackPrice()},
+                          {"UpgradeHealth", dm->GetUpgradeHealthPrice()},
+                          {"UpgradeCoin", dm->GetUpgradeCoinPrice()}};
+            const Offer* best = nullptr;
+            for (const Offer& o : offers)
+                if (o.price <= dm->userData.coin && (!best || o.price < best->price)) best = &o;
+            if (best && Press(world, best->button)) return;
+        }
+    }
+    Release();
+    Down(kMenuTouch);
+    finger_ = Finger::TapDown;
+    beat_ = kMenuBeat;
+}
+
+// The level is over: the end screens' buttons, as a player would press them.
+void ArenaBot::EndScreens(eng::World& world) {
+    if (beat_ > 0) return;
+    // Win: three times the coins when a video can be watched, else no thanks.
+    if (eng::UICanvas::FindObject(world, "NoThanks")) {
+        if (!triedVideo_ && Press(world, "Video")) {
+            triedVideo_ = true;
+            return;
+        }
+        if (triedVideo_ && videoWait_ < 8.0f) return;  // the video plays (or failed: then no thanks)
+        Press(world, "NoThanks");
+        return;
+    }
+    // Death: the revive video while it is offered and a video is ready;
+    // otherwise continue once the countdown has run out.
+    if (!triedRevive_ && Press(world, "Revive")) {
+        triedRevive_ = true;
+        return;
+    }
+    if (Press(world, "ReviveContinue")) return;
+    Press(world, "LoseContinue");
+}
+
 void ArenaBot::Drive(eng::World& world, float dt) {
     tapCooldown_ -= dt;
     flickCooldown_ -= dt;
     detour_ -= dt;
+    beat_ -= dt;
     frameDt_ = dt;
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
@@ -368,12 +441,37 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         }
         overTime_ = 0;
     }
-    // On the main menu the first touch of the joystick starts the fight.
-    if (gm->OnMainMenu) {
+    if (getenv("BOTDBG")) { static int n = 0; if (++n % 60 == 0) fprintf(stderr, "menu %d ended %d hero %d finger %d beat %.2f menuDone %d\n", gm->OnMainMenu, gm->isEnded, hero != nullptr, int(finger_), beat_, menuDone_); }
+    if (mode_ == Mode::Levels) {
+        if (scene_.get() != gm) {  // a new level: its menu, its end screens
+            scene_ = gm;
+            menuDone_ = false;
+            beat_ = 0.6f;  // let the screen settle
+        }
+        // A playing video closes once its reward is in.
+        if (beat_ <= 0 && Press(world, "CloseVideo")) return;
+        if (gm->isEnded) {
+            if (!ended_) {
+                ended_ = true;
+                triedVideo_ = triedRevive_ = false;
+                videoWait_ = 0;
+                beat_ = std::max(beat_, 0.8f);
+                Release();
+            }
+            if (triedVideo_) videoWait_ += dt;
+            EndScreens(world);
+            return;
+        }
+        ended_ = false;
+        if (gm->OnMainMenu) {
+            MainMenu(world);
+            return;
+        }
+    } else if (gm->OnMainMenu) {  // the first touch of the joystick starts the fight
         if (finger_ == Finger::Up) Tap();
         return;
     }
-    if (!hero || gm->isEnded) {
+    if (!hero) {
         Release();
         return;
     }

@@ -27,6 +27,9 @@ class World;
 class AnimatorController;
 class Animator;
 }
+namespace Kovalt::Manager {
+class GameplayManager;
+}
 namespace Kovalt::Controller {
 class Character;
 class RocketController;
@@ -63,6 +66,9 @@ private:
     void Release();  // lets go of whatever the finger does
 
     void Fight(float dt);
+    bool Press(eng::World& world, std::string_view button);
+    void MainMenu(eng::World& world);
+    void EndScreens(eng::World& world);
     void Steer(eng::Vec3 worldDirection);
     void Tap();
     void Flick(eng::Vec3 worldDirection);
@@ -85,6 +91,11 @@ private:
     float flickCooldown_ = 1.0f;
     int flickFrames_ = 0;
     float overTime_ = 0;
+    // Levels: the scene's manager (a new one is a new level), menu and end screen progress.
+    eng::Ref<Kovalt::Manager::GameplayManager> scene_;
+    float beat_ = 0;
+    bool menuDone_ = false, ended_ = false, triedVideo_ = false, triedRevive_ = false;
+    float videoWait_ = 0;
     float frameDt_ = 0;
     eng::Vec3 heroPos_{0};
     // Getting unstuck: progress is checked every half second of steering.

@@ -87,6 +87,7 @@ int Run(const RunOptions& opt) {
     }
     world.AddSystem(std::make_unique<eng::ParticleSystem>());
     Kovalt::GameSceneSettings scene;
+    if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
     Kovalt::Boot::RegisterScenes(world, content, scene);

@@ -12,6 +12,7 @@ struct RunOptions {
     std::string screenshot;
     int frames = 3;
     bool autoplayArena = false;  // a bot fights in the arena
+    bool arena = false;          // the test arena instead of the level
 };
 
 // Runs the game loop; returns the process exit code.

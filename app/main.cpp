@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         ->check(CLI::PositiveNumber);
     cli.add_option("--seed", opt.seed, "seed of the random numbers");
     cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)");
+    cli.add_flag("--arena", opt.arena, "the test arena with waves of enemies instead of the level (development)");
     cli.add_flag("--autoplay-arena", opt.autoplayArena,
                  "a bot fights in the arena through the joystick (taps, drags, flicks)");
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the frame and exit");

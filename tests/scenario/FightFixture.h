@@ -58,6 +58,7 @@ struct FightFixture : ::testing::Test {
         std::string err;
         ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
         Kovalt::GameSceneSettings settings;
+        settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
         settings.arenaOptions = arena;
         Kovalt::Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);

@@ -6,6 +6,8 @@
 #include "engine/ui/Canvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/GameplayManager.h"
 
@@ -48,6 +50,11 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
     Kovalt::Controller::Character* hero = cm->player();
+    if (gm->combo > lastCombo_) blows_ += gm->combo - lastCombo_;
+    lastCombo_ = gm->combo;
+    const size_t enemies = cm->enemies().size();
+    if (enemies < lastEnemies_ && hero && !gm->isEnded) kills_ += int(lastEnemies_ - enemies);
+    lastEnemies_ = enemies;
 
     // The arena is over (the hero fell): let go, and start again a little later.
     if (!hero || gm->isEnded) {
@@ -56,6 +63,8 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         if (overTime_ > 3.0f) {
             overTime_ = 0;
             ++restarts_;
+            lastCombo_ = 0;
+            lastEnemies_ = 0;
             world.LoadScene(Kovalt::Boot::kGameScene);
         }
         return;
@@ -74,8 +83,27 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         }
         return;
     }
-    if (cm->enemies().empty()) {  // between waves
-        if (finger_ != Finger::Up) Up();
+    if (cm->enemies().empty()) {
+        // Between the sections of a level: to the way out, then along the
+        // bridge and over the jump pad.
+        Kovalt::Controller::MapManager* map = gm->mapManager.get();
+        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+        eng::GameObject* way = module ? module->connection.get() : nullptr;
+        if (hero && way && way->activeInHierarchy()) {
+            const eng::Vec3 p = hero->transform().position();
+            const eng::Vec3 gate = way->transform().position();
+            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
+            d.y = 0;
+            d = eng::math::Normalized(d);
+            if (finger_ == Finger::Up) {
+                Down(kStick);
+                finger_ = Finger::Holding;
+            } else {
+                MoveTo(downAt_ + eng::Vec2(d.x * 110.0f, -d.z * 110.0f));
+            }
+            return;
+        }
+        if (finger_ != Finger::Up) Up();  // between waves
         return;
     }
 

@@ -24,9 +24,16 @@ public:
     int taps() const { return taps_; }
     int flicks() const { return flicks_; }
     int restarts() const { return restarts_; }
+    // The hero's blows that landed (rises of the combo count) and the enemies
+    // that fell (left the registry), over the whole run.
+    int blows() const { return blows_; }
+    int kills() const { return kills_; }
 
 private:
     enum class Finger { Up, Holding, TapDown, FlickHold };
+    int blows_ = 0, kills_ = 0;
+    int lastCombo_ = 0;
+    size_t lastEnemies_ = 0;
     void Down(eng::Vec2 canvas);
     void MoveTo(eng::Vec2 canvas);
     void Up();

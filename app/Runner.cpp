@@ -1,16 +1,23 @@
 #include "app/Runner.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <memory>
 
 #include "app/ArenaBot.h"
-
-#include <atomic>
-#include <csignal>
-#include <memory>
-#include <cstdio>
+#include "app/LevelReport.h"
+#include "app/PlatformServices.h"
 
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DateTime.h"
 #include "engine/platform/Input.h"
+#include "engine/platform/InputTape.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
@@ -21,6 +28,8 @@
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/KeyTarget.h"
+#include "engine/ui/Toast.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
 
@@ -31,20 +40,93 @@ std::atomic<bool> g_quit{false};
 void OnSignal(int) { g_quit = true; }
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
-constexpr double kFrameTarget = 1.0 / 60.0;
+
+uint64_t SeedFromClock() {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) ^ uint64_t(getpid()) << 40;
+}
+
+// Where the device clock of a headless run starts: a run must not depend on
+// the day it is made (the daily reward would).
+eng::DateTime HeadlessClockStart() { return eng::DateTime::FromParts(2026, 6, 1, 10, 0, 0); }
+
+double PeakRssMegabytes() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
 }  // namespace
 
 int Run(const RunOptions& opt) {
     std::signal(SIGINT, OnSignal);
     std::signal(SIGTERM, OnSignal);
-    eng::Random::InitState(opt.seed);
-
-    std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
+    const auto wallStart = std::chrono::steady_clock::now();
     std::string err;
-    if (!eng::Prefs::Main().Open(dataDir, &err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        return 1;
+
+    // A replay brings its seed and clock along; a different --seed would
+    // play another game under the same input.
+    std::unique_ptr<eng::InputPlayer> tape;
+    // A run without --seed differs from the last; the seed is printed so it can be repeated.
+    uint64_t seed = opt.seedGiven ? opt.seed : SeedFromClock();
+    if (!opt.replay.empty()) {
+        tape = std::make_unique<eng::InputPlayer>();
+        if (!tape->Load(opt.replay, &err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            return 1;
+        }
+        if (const std::string* s = tape->Setting("seed")) {
+            uint64_t recorded = 0;
+            try {
+                size_t used = 0;
+                recorded = std::stoull(*s, &used);
+                if (used != s->size()) throw std::invalid_argument(*s);
+            } catch (const std::exception&) {
+                std::fprintf(stderr, "tarnvale: %s: the recorded seed '%s' is not a number\n", opt.replay.c_str(),
+                             s->c_str());
+                return 1;
+            }
+            if (opt.seedGiven && recorded != opt.seed) {
+                std::fprintf(stderr,
+                             "tarnvale: --seed %llu differs from the seed %llu the recording was made with; drop "
+                             "--seed\n",
+                             (unsigned long long)opt.seed, (unsigned long long)recorded);
+                return 2;
+            }
+            seed = recorded;
+        }
+        if (const std::string* c = tape->Setting("clock")) {
+            auto t = eng::DateTime::ParseRoundTrip(*c);
+            if (!t) {
+                std::fprintf(stderr, "tarnvale: %s: the recorded clock '%s' is not a date and time\n",
+                             opt.replay.c_str(), c->c_str());
+                return 1;
+            }
+            eng::DeviceClock::Set(*t);
+        }
+        if (!tape->complete())
+            std::fprintf(stderr, "tarnvale: %s has no end line (was the run cut short?); replaying its %d frames\n",
+                         opt.replay.c_str(), tape->endFrame());
     }
+    eng::Random::InitState(seed);
+    std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
+                 (unsigned long long)seed);
+    // Headless runs and replays keep a clock of their own that runs with
+    // simulated time.
+    const bool ownClock = opt.headless || tape;
+    if (opt.headless && !eng::DeviceClock::IsManual()) eng::DeviceClock::Set(HeadlessClockStart());
+
+    // A folder that cannot hold the profile (none on this system, not writable)
+    // is said once; the game is played without saving.
+    std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
+                             "without saving (choose one with --data-dir)\n");
+    } else if (!eng::Prefs::Main().Open(dataDir, &err)) {
+        std::fprintf(stderr, "tarnvale: cannot save in %s (%s); playing without saving\n", dataDir.c_str(),
+                     err.c_str());
+        dataDir.clear();
+    }
+    if (dataDir.empty()) eng::Prefs::Main().Open("");
 
     // The shipped catalogues are checked before anything starts: a broken one
     // stops the game here with the file and the entry.
@@ -54,6 +136,13 @@ int Run(const RunOptions& opt) {
         return 1;
     }
     Kovalt::Services::AnalyticsSession analytics(dataDir);
+    // The reminder store, beside the profile. One that cannot be used costs
+    // only the reminders of this run.
+    PlatformServices platform;
+    if (!platform.Open(dataDir, &err)) {
+        std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
+        platform.Open("", &err);
+    }
 
     // The window outlives the world, so the renderer releases its GL objects
     // while the context still exists.
@@ -72,11 +161,13 @@ int Run(const RunOptions& opt) {
             return 1;
         }
         world.AddSystem<eng::Renderer>(std::move(renderer));
+        platform.UseWindow(window);
     } else {
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
     // Engine services in frame order: UI input, physics, animation, sound, particles.
     world.AddSystem(std::make_unique<eng::EventSystem>());
+    world.AddSystem(std::make_unique<eng::KeyRouter>());  // Escape / Enter / pad buttons to the open screen
     eng::PhysicsWorld::Of(world);
     eng::AnimatorSystem::Of(world);
     auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(windowed ? eng::AudioDeviceMode::Sdl
@@ -86,6 +177,8 @@ int Run(const RunOptions& opt) {
         return 1;
     }
     world.AddSystem(std::make_unique<eng::ParticleSystem>());
+    auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
+    platform.DeliverDueReminders(*toasts, windowed);
     Kovalt::GameSceneSettings scene;
     if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
@@ -94,24 +187,62 @@ int Run(const RunOptions& opt) {
     Kovalt::Boot::Start(world);
 
     std::unique_ptr<ArenaBot> bot;
-    if (opt.autoplayArena) bot = std::make_unique<ArenaBot>(opt.seed);
+    if (opt.autoplayArena || opt.autoplay) bot = std::make_unique<ArenaBot>(seed);
+
+    LevelReport report;
+    if (!opt.report.empty() && !report.Open(opt.report, &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        return 1;
+    }
+    eng::InputRecorder recorder;
+    if (!opt.record.empty()) {
+        eng::TapeSettings settings{{"seed", std::to_string(seed)},
+                                   {"clock", eng::DeviceClock::Now().ToRoundTrip()}};
+        if (!recorder.Open(opt.record, settings, &err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            return 1;
+        }
+        eng::Input::SetFeedHook(&recorder);
+    }
+    if (tape) {
+        eng::Input::SetFeedHook(tape.get());
+        tape->Start();
+    }
+    struct UnhookInput {
+        ~UnhookInput() { eng::Input::SetFeedHook(nullptr); }
+    } unhook;
 
     double simSeconds = 0;
     int frame = 0;
     double last = eng::PlatformSeconds();
-    while (!g_quit) {
+    bool foreground = true;
+    while (!g_quit && !eng::Application::QuitRequested()) {
         float dt = kHeadlessFrame;
         eng::Input::BeginFrame();
+        recorder.BeginFrame(frame);
+        if (tape) tape->Feed(frame);
         if (windowed) {
             if (!window.PumpEvents()) g_quit = true;
+            // Losing the focus or being minimised pauses the game (the fight
+            // opens its pause popup); coming back resumes it.
+            if (window.IsForeground() != foreground) {
+                foreground = window.IsForeground();
+                world.SetApplicationPaused(!foreground);
+            }
             double now = eng::PlatformSeconds();
             dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
             last = now;
         }
+        if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);
+        recorder.FrameTime(dt);
+        if (ownClock) eng::DeviceClock::Advance(eng::TimeSpan::FromSeconds(dt));
         world.Step(dt);
         simSeconds += dt;
         ++frame;
+        report.AfterFrame(dt);
+        if (opt.levels > 0 && report.levels() >= opt.levels) break;
+        if (tape && frame >= tape->endFrame()) break;
         if (windowed) {
             if (!opt.screenshot.empty() && frame >= opt.frames) {
                 std::vector<uint8_t> px;
@@ -123,12 +254,27 @@ int Run(const RunOptions& opt) {
                 break;
             }
             window.SwapBuffers();
-            // Hold 60 frames per second when vsync does not (or runs faster).
+            // Hold the target frame rate when vsync does not (or runs faster).
+            const int fps = eng::Display::Main().TargetFrameRate();
+            const double target = fps > 0 ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
-            if (spent < kFrameTarget) eng::PlatformSleep(kFrameTarget - spent);
+            if (spent < target) eng::PlatformSleep(target - spent);
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }
+    recorder.Close(frame);
+    report.Finish();
+    if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "
+                    "peak RSS %.0f MB\n",
+                    report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
+                    PeakRssMegabytes());
+    }
+    std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
+    if (bot)
+        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
+                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
     return 0;
 }
 

@@ -13,6 +13,12 @@ struct RunOptions {
     int frames = 3;
     bool autoplayArena = false;  // a bot fights in the arena
     bool arena = false;          // the test arena instead of the level
+    bool seedGiven = false;      // --seed was on the command line (else the seed comes from the clock)
+    bool autoplay = false;       // the bot plays the levels
+    int levels = 0;              // stop after this many level results (0: no limit)
+    std::string report;          // one JSON line per finished level
+    std::string record;          // write the run's input here
+    std::string replay;          // feed this recording instead of the bot or the window
 };
 
 // Runs the game loop; returns the process exit code.

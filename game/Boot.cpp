@@ -20,6 +20,7 @@
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
+#include "game/Services/PlatformObjects.h"
 
 namespace Kovalt {
 
@@ -166,6 +167,11 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         return false;
     if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
     if (!CheckContent(out, error)) return false;
+    out.settingsFile = (fs::path(contentDir) / "settings.json").string();
+    std::string settingsText;
+    if (!ReadFile(out.settingsFile, settingsText, error) ||
+        !Content::Settings::Parse(settingsText, out.settingsFile, out.settings, error))
+        return false;
     // The fighters' bodies, rigs, animator controllers and actions.
     if (!Content::Arena::LoadContent(contentDir, error)) return false;
 
@@ -305,6 +311,7 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.hh = settings.shopRewardHours;
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
+        Services::AddPlatformObjects(w, shared->settings);
 
         switch (settings.ground) {
             case GameSceneSettings::Ground::Arena:

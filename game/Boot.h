@@ -17,6 +17,7 @@
 
 #include "game/Content/Arena.h"
 #include "game/Content/Sections.h"
+#include "game/Content/Settings.h"
 
 namespace eng {
 class World;
@@ -53,6 +54,8 @@ struct GameContent {
     std::string heroDataJson, levelDataJson;
     SectionCatalogue sections;
     std::vector<AssetManager::ThemeMap> themes;
+    std::string settingsFile;
+    Content::Settings settings;  // content/settings.json
 };
 
 // Settings of the game scene.
@@ -74,11 +77,11 @@ public:
     static constexpr int kLoadingScene = 0;
     static constexpr int kGameScene = 1;
 
-    // Reads heroes.json, levels.json and sections.json from `contentDir` and
-    // checks them (CheckContent), then the fighters, every section's layout
-    // (content/sections/) and the themes, and checks the sections of every
-    // level (CheckLevelSections). On a fault returns false with a message
-    // naming the file and the entry.
+    // Reads heroes.json, levels.json, sections.json and settings.json from
+    // `contentDir` and checks them (CheckContent), then the fighters, every
+    // section's layout (content/sections/) and the themes, and checks the
+    // sections of every level (CheckLevelSections). On a fault returns false
+    // with a message naming the file and the entry.
     static bool LoadContent(const std::string& contentDir, GameContent& out, std::string* error);
     // The catalogues parse; hero ids and level ids run 0..N-1 (the first of a
     // repeated id counts); every level lists at least one section and names

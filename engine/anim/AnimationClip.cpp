@@ -1,5 +1,7 @@
 #include "engine/anim/AnimationClip.h"
 
+#include "engine/core/Json.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -155,21 +157,6 @@ std::unique_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, 
     nlohmann::json j;
     if (!ReadJsonFile(path, j, error)) return nullptr;
     return FromJson(j, path, error);
-}
-
-bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    try {
-        in >> out;
-    } catch (const nlohmann::json::exception& e) {
-        error = path + ": bad JSON: " + e.what();
-        return false;
-    }
-    return true;
 }
 
 const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {

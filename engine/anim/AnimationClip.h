@@ -14,9 +14,6 @@
 
 namespace eng {
 
-// Reads a whole JSON file; on failure `error` names the file and the fault.
-bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error);
-
 struct RotationKey {
     float time;
     Quat value;

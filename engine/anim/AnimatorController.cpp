@@ -1,5 +1,7 @@
 #include "engine/anim/AnimatorController.h"
 
+#include "engine/core/Json.h"
+
 #include <algorithm>
 #include <initializer_list>
 

@@ -1,5 +1,7 @@
 #include "engine/anim/Rig.h"
 
+#include "engine/core/Json.h"
+
 #include "engine/anim/AnimationClip.h"
 
 #include <filesystem>

@@ -516,6 +516,12 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     Quat rot = t.rotation();
     Rigidbody* rb = r->rb;
     if (rb && (rb->hasMovePos_ || rb->hasMoveRot_)) {
+        if (!r->kinematic) {
+            // What the move leaves alone comes from the simulated pose: an
+            // interpolated transform shows a pose from between two steps.
+            pos = rb->position();
+            rot = rb->rotation();
+        }
         if (rb->hasMovePos_) pos = rb->movePos_;
         if (rb->hasMoveRot_) rot = rb->moveRot_;
         rb->hasMovePos_ = rb->hasMoveRot_ = false;

@@ -7,6 +7,8 @@
 namespace eng {
 
 namespace {
+constexpr int kMaxOffsetMinutes = 14 * 60;
+
 // Days from 0001-01-01 (proleptic Gregorian) to y-m-d.
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
@@ -109,7 +111,7 @@ std::optional<DateTime> DateTime::ParseRoundTrip(std::string_view s) {
     if (!digits(0, 4, y) || s.size() < 19 || s[4] != '-' || !digits(5, 2, mo) || s[7] != '-' || !digits(8, 2, d) ||
         s[10] != 'T' || !digits(11, 2, h) || s[13] != ':' || !digits(14, 2, mi) || s[16] != ':' || !digits(17, 2, se))
         return std::nullopt;
-    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59) return std::nullopt;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || se > 59) return std::nullopt;
     size_t p = 19;
     int64_t frac = 0;
     if (p < s.size() && s[p] == '.') {
@@ -130,6 +132,8 @@ std::optional<DateTime> DateTime::ParseRoundTrip(std::string_view s) {
         int oh, om;
         if (!digits(p + 1, 2, oh) || p + 3 >= s.size() || s[p + 3] != ':' || !digits(p + 4, 2, om))
             return std::nullopt;
+        // Real offsets run from -12:00 to +14:00; anything past 14:00 is not a time zone.
+        if (om > 59 || oh * 60 + om > kMaxOffsetMinutes) return std::nullopt;
         offset = (oh * 60 + om) * (s[p] == '-' ? -1 : 1);
         p += 6;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // DateTime: a local wall-clock time with its UTC offset, to 100 ns ticks
 // (counted from 0001-01-01 00:00). ToRoundTrip / ParseRoundTrip are the "O"
-// format: 2026-12-23T12:30:15.0000000+01:00.
+// format: 2026-12-23T12:30:15.0000000+01:00. Parsing takes years 1 to 9999
+// and offsets within -14:00 to +14:00, the range of real time zones.
 #include <cstdint>
 #include <optional>
 #include <string>

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "engine/core/Log.h"
@@ -16,33 +17,82 @@ Prefs& Prefs::Main() {
     return p;
 }
 
-bool Prefs::Open(const std::string& dir, std::string* error) {
-    Close();
-    std::string file = ":memory:";
-    if (!dir.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(dir, ec);
-        file = (std::filesystem::path(dir) / "prefs.db").string();
-    }
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
+namespace {
+bool IsDamaged(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+std::string Stamp() {
+    std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+    return buf;
+}
+}  // namespace
+
+int Prefs::TryOpen(const std::string& file, std::string* error) {
+    int rc = sqlite3_open(file.c_str(), &db_);
+    if (rc != SQLITE_OK) {
         if (error) *error = std::string("cannot open ") + file + ": " + sqlite3_errmsg(db_);
-        sqlite3_close(db_);
-        db_ = nullptr;
-        return false;
+        Close();
+        return rc;
     }
     sqlite3_busy_timeout(db_, 2000);
     const char* setup =
         "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value);";
     char* msg = nullptr;
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
-        if (error) *error = std::string("cannot prepare ") + file + ": " + (msg ? msg : "?");
+    rc = sqlite3_exec(db_, setup, nullptr, nullptr, &msg);
+    if (rc != SQLITE_OK) {
+        if (error) *error = std::string("cannot prepare ") + file + ": " + (msg ? msg : sqlite3_errmsg(db_));
         sqlite3_free(msg);
         Close();
-        return false;
+        return rc;
     }
+    rc = Load();
+    if (rc != SQLITE_OK) {
+        if (error) *error = std::string("cannot read ") + file + ": " + sqlite3_errstr(rc);
+        Close();
+        return rc;
+    }
+    return SQLITE_OK;
+}
+
+bool Prefs::Open(const std::string& dir, std::string* error) {
+    Close();
+    writeFailureReported_ = false;
+    if (dir.empty()) {
+        if (TryOpen(":memory:", error) != SQLITE_OK) return false;
+        path_ = ":memory:";
+        return true;
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    const std::string file = (fs::path(dir) / "prefs.db").string();
+    int rc = fs::is_directory(file, ec) ? SQLITE_NOTADB : TryOpen(file, error);
+    if (IsDamaged(rc)) {
+        // A damaged store would stop every start: move it aside for whoever wants
+        // to look at it and begin a fresh one.
+        const std::string aside = file + ".corrupt-" + Stamp();
+        fs::rename(file, aside, ec);
+        if (ec) {
+            if (error) *error = file + " is damaged and cannot be moved aside: " + ec.message();
+            return false;
+        }
+        Log::Warning("prefs: %s is damaged (%s); moved to %s, starting a fresh store", file.c_str(),
+                     sqlite3_errstr(rc), aside.c_str());
+        rc = TryOpen(file, error);
+    }
+    if (rc != SQLITE_OK) return false;
     path_ = file;
-    Load();
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        writeFailureReported_ = true;
+        Log::Warning("prefs: %s is read-only; the game runs without saving", file.c_str());
+    }
     return true;
 }
 
@@ -52,12 +102,18 @@ void Prefs::Close() {
     cache_.clear();
 }
 
-void Prefs::Load() {
+int Prefs::Load() {
     cache_.clear();
     sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string key = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    int rc = sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr);
+    if (rc != SQLITE_OK) return rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* k = sqlite3_column_text(st, 0);
+        if (sqlite3_column_type(st, 0) == SQLITE_NULL || !k) {
+            Log::Warning("prefs: skipping a stored entry without a key");
+            continue;
+        }
+        std::string key(reinterpret_cast<const char*>(k), size_t(sqlite3_column_bytes(st, 0)));
         if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
             cache_[key] = int64_t(sqlite3_column_int64(st, 1));
         } else {
@@ -67,6 +123,7 @@ void Prefs::Load() {
         }
     }
     sqlite3_finalize(st);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 bool Prefs::HasKey(std::string_view key) const { return cache_.count(std::string(key)) != 0; }
@@ -100,11 +157,15 @@ bool Prefs::Write(std::string_view key, const Value& v) {
     }
     int rc = sqlite3_step(st);
     sqlite3_finalize(st);
+    // The session goes on with the value either way; only the file misses it.
+    cache_[std::string(key)] = v;
     if (rc != SQLITE_DONE) {
-        Log::Error("prefs: cannot write %.*s: %s", int(key.size()), key.data(), sqlite3_errmsg(db_));
+        if (!writeFailureReported_)
+            Log::Error("prefs: cannot write %s (%s); the game runs on without saving", path_.c_str(),
+                       sqlite3_errmsg(db_));
+        writeFailureReported_ = true;
         return false;
     }
-    cache_[std::string(key)] = v;
     return true;
 }
 

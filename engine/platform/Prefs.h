@@ -21,7 +21,11 @@ public:
     Prefs& operator=(const Prefs&) = delete;
 
     // Opens (creating when needed) DIR/prefs.db. An empty dir opens a store
-    // in memory. On failure returns false and sets *error.
+    // in memory. A damaged file (not a database, malformed, a directory) is
+    // moved aside to prefs.db.corrupt-<timestamp> with a warning and a fresh
+    // store starts; rows without a key are skipped with a warning. A read-only
+    // file opens for reading with one warning. On failure (the file cannot
+    // be opened or created) returns false and sets *error.
     bool Open(const std::string& dir, std::string* error = nullptr);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
@@ -32,6 +36,8 @@ public:
     int GetInt(std::string_view key, int fallback = 0) const;
     // The stored string, or `fallback` when absent or stored as an int.
     std::string GetString(std::string_view key, const std::string& fallback = "") const;
+    // A set that cannot reach the file (read-only, disk full) still changes
+    // the value for this session; the first such failure is reported once.
     bool SetInt(std::string_view key, int value);
     bool SetString(std::string_view key, std::string_view value);
     bool DeleteKey(std::string_view key);
@@ -43,7 +49,10 @@ public:
 private:
     using Value = std::variant<int64_t, std::string>;
     bool Write(std::string_view key, const Value& v);
-    void Load();
+    int TryOpen(const std::string& file, std::string* error);  // an SQLite result code
+    int Load();
+
+    bool writeFailureReported_ = false;
 
     sqlite3* db_ = nullptr;
     std::string path_;

@@ -4,8 +4,10 @@
 #include <SDL.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <chrono>
 
+#include "engine/core/Log.h"
 #include "engine/platform/Input.h"
 #include <thread>
 
@@ -20,6 +22,11 @@ bool Window::Open(const WindowDesc& d, std::string* error) {
             return false;
         }
     }
+    // Game controllers are a bonus: without them the keyboard and mouse still play.
+    // Pads plugged in already arrive as "added" events at the first pump.
+    if (!(SDL_WasInit(SDL_INIT_GAMECONTROLLER) & SDL_INIT_GAMECONTROLLER) &&
+        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        Log::Warning("game controllers unavailable: %s", SDL_GetError());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -49,6 +56,9 @@ bool Window::Open(const WindowDesc& d, std::string* error) {
 }
 
 void Window::Close() {
+    for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    pads_.clear();
+    Input::SetPadCount(0);
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
     context_ = window_ = nullptr;
@@ -81,6 +91,43 @@ static Key MapKey(SDL_Keycode k) {
     }
 }
 
+static bool MapPadButton(Uint8 b, PadButton& out) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: out = PadButton::South; return true;
+        case SDL_CONTROLLER_BUTTON_B: out = PadButton::East; return true;
+        case SDL_CONTROLLER_BUTTON_X: out = PadButton::West; return true;
+        case SDL_CONTROLLER_BUTTON_Y: out = PadButton::North; return true;
+        case SDL_CONTROLLER_BUTTON_START: out = PadButton::Start; return true;
+        case SDL_CONTROLLER_BUTTON_BACK: out = PadButton::Back; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: out = PadButton::DPadUp; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: out = PadButton::DPadDown; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: out = PadButton::DPadLeft; return true;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: out = PadButton::DPadRight; return true;
+        default: return false;
+    }
+}
+
+void Window::OnPadAdded(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) return;
+    for (void* p : pads_)
+        if (p == pad) return;  // the same pad reported twice
+    pads_.push_back(pad);
+    Input::SetPadCount(int(pads_.size()));
+    const char* name = SDL_GameControllerName(pad);
+    Log::Info("game controller connected: %s", name ? name : "unnamed");
+}
+
+void Window::OnPadRemoved(int instanceId) {
+    SDL_GameController* pad = SDL_GameControllerFromInstanceID(instanceId);
+    auto it = std::find(pads_.begin(), pads_.end(), static_cast<void*>(pad));
+    if (!pad || it == pads_.end()) return;
+    SDL_GameControllerClose(pad);
+    pads_.erase(it);
+    Input::SetPadCount(int(pads_.size()));
+}
+
 bool Window::PumpEvents() {
     bool keep = true;
     int ww = 0, wh = 0;
@@ -90,11 +137,34 @@ bool Window::PumpEvents() {
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: keep = false; break;
+            case SDL_WINDOWEVENT:
+                switch (e.window.event) {
+                    case SDL_WINDOWEVENT_FOCUS_LOST: focused_ = false; break;
+                    case SDL_WINDOWEVENT_FOCUS_GAINED: focused_ = true; break;
+                    case SDL_WINDOWEVENT_MINIMIZED: minimized_ = true; break;
+                    case SDL_WINDOWEVENT_RESTORED:
+                    case SDL_WINDOWEVENT_MAXIMIZED: minimized_ = false; break;
+                    default: break;
+                }
+                break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
                 if (e.key.repeat) break;
-                if (e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_ESCAPE) keep = false;
                 Input::SetKey(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                break;
+            case SDL_CONTROLLERDEVICEADDED: OnPadAdded(e.cdevice.which); break;
+            case SDL_CONTROLLERDEVICEREMOVED: OnPadRemoved(e.cdevice.which); break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                PadButton b;
+                if (MapPadButton(e.cbutton.button, b)) Input::SetPadButton(b, e.type == SDL_CONTROLLERBUTTONDOWN);
+                break;
+            }
+            case SDL_CONTROLLERAXISMOTION:
+                if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) padStick_.x = float(e.caxis.value) / 32767.0f;
+                else if (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) padStick_.y = -float(e.caxis.value) / 32767.0f;
+                else break;
+                Input::SetPadStick(padStick_);
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:

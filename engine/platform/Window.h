@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/MathUtil.h"
+
 namespace eng {
 
 struct WindowDesc {
@@ -27,9 +29,13 @@ public:
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
     void SwapBuffers();
-    // Drains pending window events; false once the user asked to quit
-    // (closing the window or pressing Escape).
+    // Drains pending window events into Input (keys, mouse, touches, game
+    // controllers, plugged in or out at any time); false once the user closed
+    // the window.
     bool PumpEvents();
+    // The window has the keyboard focus and is not minimised (the game pauses
+    // while it is not).
+    bool IsForeground() const { return focused_ && !minimized_; }
     // Clears the whole drawable to a colour (frames with nothing else to draw).
     void Clear(float r, float g, float b);
     // Drawable size in pixels.
@@ -41,8 +47,14 @@ public:
     bool ReadPixels(std::vector<uint8_t>& rgba, int& w, int& h) const;
 
 private:
+    void OnPadAdded(int deviceIndex);
+    void OnPadRemoved(int instanceId);
+
     void* window_ = nullptr;   // SDL_Window*
     void* context_ = nullptr;  // SDL_GLContext
+    std::vector<void*> pads_;  // SDL_GameController*, open ones
+    Vec2 padStick_{0};
+    bool focused_ = true, minimized_ = false;
 };
 
 // Writes RGBA pixels (top row first) as a PNG file.

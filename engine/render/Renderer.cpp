@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/Display.h"
 #include "engine/platform/Window.h"
 #include "engine/render/DirectionalLight.h"
 #include "engine/render/Font.h"
@@ -84,6 +85,9 @@ struct Renderer::Gl : gpu::ReleaseQueue {
     GLuint meshProg = 0, skyProg = 0, blobProg = 0, boardProg = 0, uiProg = 0, depthProg = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
     int shadowSize = 0;
+    // The smaller target the 3D scene is drawn into when the render scale is below 1.
+    GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0;
+    int sceneW = 0, sceneH = 0;
     GLuint emptyVao = 0;
     GLuint quadVao = 0, quadVbo = 0;       // unit quad for blobs
     GLuint boardVao = 0, boardVbo = 0;     // billboards, rebuilt per frame
@@ -127,6 +131,7 @@ struct Renderer::Gl : gpu::ReleaseQueue {
             if (p) glDeleteProgram(p);
         if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
         if (shadowTex) glDeleteTextures(1, &shadowTex);
+        DropSceneTarget();
         GLuint vaos[4] = {emptyVao, quadVao, boardVao, uiVao};
         glDeleteVertexArrays(4, vaos);
         GLuint vbos[3] = {quadVbo, boardVbo, uiVbo};
@@ -231,6 +236,40 @@ struct Renderer::Gl : gpu::ReleaseQueue {
             shadowFbo = 0;
         }
         return ok;
+    }
+
+    void DropSceneTarget() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        GLuint rbs[2] = {sceneColor, sceneDepth};
+        if (sceneColor || sceneDepth) glDeleteRenderbuffers(2, rbs);
+        sceneFbo = sceneColor = sceneDepth = 0;
+        sceneW = sceneH = 0;
+    }
+
+    // The scene target (colour and depth renderbuffers), (re)made for w x h.
+    bool EnsureSceneTarget(int w, int h) {
+        if (sceneFbo && sceneW == w && sceneH == h) return true;
+        DropSceneTarget();
+        glGenRenderbuffers(1, &sceneColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            Log::Warning("scaled scene target unavailable; drawing at full size");
+            DropSceneTarget();
+            return false;
+        }
+        sceneW = w;
+        sceneH = h;
+        return true;
     }
 
     // Makes sure the mesh's buffers hold its current geometry.
@@ -349,6 +388,11 @@ bool Renderer::Init(std::string* error) {
     return true;
 }
 
+PixelRect Renderer::SceneRect(const PixelRect& view, float scale) {
+    scale = std::clamp(scale, 0.1f, 1.0f);
+    return PixelRect{0, 0, std::max(1.0f, std::floor(view.width * scale)), std::max(1.0f, std::floor(view.height * scale))};
+}
+
 PixelRect Renderer::Letterbox(int w, int h) {
     constexpr float aspect = Canvas2D::kReferenceWidth / Canvas2D::kReferenceHeight;
     if (w <= 0 || h <= 0) return PixelRect{0, 0, 0, 0};
@@ -404,9 +448,27 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
-    glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
-    glEnable(GL_SCISSOR_TEST);
+    // Below a render scale of 1 the 3D scene goes into a smaller target that
+    // is scaled up into the view before the 2D layer, which stays sharp.
+    const PixelRect scene = SceneRect(view_, Display::Main().RenderScale());
+    const bool scaled = cam && (scene.width < view_.width || scene.height < view_.height) &&
+                        g.EnsureSceneTarget(int(scene.width), int(scene.height));
+    auto bindSceneTarget = [&] {
+        if (scaled) {
+            glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+            glViewport(0, 0, GLsizei(scene.width), GLsizei(scene.height));
+            glScissor(0, 0, GLsizei(scene.width), GLsizei(scene.height));
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+            glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+        }
+        glEnable(GL_SCISSOR_TEST);
+    };
+    bindSceneTarget();
+    if (scaled) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
     if (!cam) {  // nothing to look through: an empty view under the 2D layer
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -481,9 +543,7 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
                 ++stats_.shadowCasters;
             }
             glCullFace(GL_BACK);
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
-            glEnable(GL_SCISSOR_TEST);
+            bindSceneTarget();
         }
 
         // ---- clear to sky or colour --------------------------------------------
@@ -693,6 +753,16 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
             }
             stats_.billboards = int(billboards_.size());
         }
+    }
+
+    if (scaled) {  // scale the scene up into the view
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+        glBlitFramebuffer(0, 0, GLint(scene.width), GLint(scene.height), GLint(view_.x), GLint(view_.y),
+                          GLint(view_.x + view_.width), GLint(view_.y + view_.height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
     }
 
     // ---- 2D layer --------------------------------------------------------------------------

@@ -67,6 +67,10 @@ public:
 
     // The largest 9:16 rectangle centred in a w x h drawable.
     static PixelRect Letterbox(int width, int height);
+    // The 3D scene is drawn at Display::Main().RenderScale() of the view: below
+    // 1 into a smaller target that is scaled up, while the 2D layer keeps the
+    // full size. The target the scene is drawn into at `scale` (clamped to 0.1..1) of `view`.
+    static PixelRect SceneRect(const PixelRect& view, float scale);
 
     // The renderer of the running game, or null.
     static Renderer* Main();

@@ -17,6 +17,7 @@
 #include "engine/render/Texture.h"
 #include "game/Content/Fighters.h"
 #include "game/Content/Stage.h"
+#include "game/Content/Props.h"
 #include "engine/render/SpringArm.h"
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
@@ -107,6 +108,7 @@ bool Arena::LoadContent(const std::string& contentDir, std::string* error) {
     s.assets.playerCharacters.clear();
     for (const FighterDef& h : s.catalog.heroes) s.assets.playerCharacters.push_back(MakeFighterTemplate(h));
     for (const auto& [kind, def] : s.catalog.enemies) s.enemies[kind] = MakeFighterTemplate(def);
+    AddPropTemplates(s.assets);
     s.ok = true;
     return true;
 }
@@ -175,15 +177,15 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
     auto* fr = floorMesh->AddComponent<eng::MeshRenderer>(eng::PrimitiveType::Box, mat);
     fr->castShadows = false;
     if (opt.decor) {
-        const eng::Color stone{0.7f, 0.66f, 0.6f, 1}, wood{0.62f, 0.42f, 0.24f, 1};
+        const eng::Color stone{0.7f, 0.66f, 0.6f, 1};
         for (int i = 0; i < 4; ++i) {
             float sx = (i & 1) ? 1.0f : -1.0f, sz = (i & 2) ? 1.0f : -1.0f;
             Block(world, "Pillar", {sx * (half - 3), 2.5f, sz * (half - 3)}, {1.6f, 5, 1.6f}, stone,
                   eng::Layers::kDefault, &level->transform());
         }
-        Block(world, "Crate", {half - 6, 0.6f, 2}, {1.2f, 1.2f, 1.2f}, wood, eng::Layers::kDefault, &level->transform());
-        Block(world, "Crate", {-half + 6, 0.6f, -4}, {1.2f, 1.2f, 1.2f}, wood, eng::Layers::kDefault,
-              &level->transform());
+        for (const eng::Vec3& at : {eng::Vec3(half - 6, 0, 2), eng::Vec3(-half + 6, 0, -4), eng::Vec3(5, 0, -8),
+                                    eng::Vec3(-6, 0, 6), eng::Vec3(-3, 0, -9)})
+            BuildCrate(world, level, at);
     }
 
     if (opt.waves) gm->gameObject()->AddComponent<ArenaDirector>();

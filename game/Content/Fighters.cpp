@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Rig.h"
+#include "engine/core/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
@@ -17,6 +18,7 @@
 #include "game/Controller/DamageDetector.h"
 #include "game/Controller/EnemyController.h"
 #include "game/Controller/PlayerController.h"
+#include "game/Core/WeaponInfo.h"
 #include "game/Manager/SlashManager.h"
 
 namespace Kovalt::Content {
@@ -51,12 +53,9 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
     if (!str("rig", s.rig) || !str("controller", s.controller) || !str("weapon", s.weapon) || !str("weaponFx", fx) ||
         !str("voice", voice))
         return false;
-    if (e.contains("weaponId")) {
-        if (!e["weaponId"].is_number_integer()) {
-            why = "\"weaponId\" is not an integer";
-            return false;
-        }
-        s.weaponId = e["weaponId"].get<int>();
+    if (e.contains("weaponId") && !eng::JsonInt(e["weaponId"], s.weaponId, 0)) {
+        why = "\"weaponId\" is not an integer of 0 or more";
+        return false;
     }
     if (fx == "hand") s.weaponFx = SoundType::hand;
     else if (fx == "sword") s.weaponFx = SoundType::sword;
@@ -72,14 +71,28 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
         why = "\"voice\" is \"" + voice + "\" (male, female or boss_male)";
         return false;
     }
-    s.buffAttack = e.value("buffAttack", false);
-    s.isBoss = e.value("isBoss", false);
-    if (e.contains("forceDeath")) {
-        if (!e["forceDeath"].is_number() || e["forceDeath"].get<float>() < 0) {
-            why = "\"forceDeath\" must be a number of 0 or more";
+    for (auto [key, flag] : {std::pair{"buffAttack", &s.buffAttack}, std::pair{"isBoss", &s.isBoss}}) {
+        if (e.contains(key) && !eng::JsonBool(e[key], *flag)) {
+            why = std::string("\"") + key + "\" is not true or false";
             return false;
         }
-        s.forceDeath = e["forceDeath"].get<float>();
+    }
+    if (e.contains("forceDeath") && !eng::JsonFloat(e["forceDeath"], s.forceDeath, 0.0f, 1.0e6f)) {
+        why = "\"forceDeath\" must be a number from 0 to 1000000";
+        return false;
+    }
+    if (e.contains("firePoint")) {
+        const json& f = e["firePoint"];
+        if (!f.is_array() || f.size() != 3 || !f[0].is_number() || !f[1].is_number() || !f[2].is_number()) {
+            why = "\"firePoint\" must be [x, y, z]";
+            return false;
+        }
+        s.hasFirePoint = true;
+        s.firePoint = eng::Vec3(f[0].get<float>(), f[1].get<float>(), f[2].get<float>());
+    }
+    if ((s.weaponId == 4 || s.weaponId == 5) && !s.hasFirePoint) {
+        why = "a ranged fighter (weaponId " + std::to_string(s.weaponId) + ") needs a \"firePoint\"";
+        return false;
     }
     if (e.contains("colors")) {
         if (!e["colors"].is_object()) {
@@ -186,36 +199,42 @@ bool FighterCatalog::Load(const std::string& path, FighterCatalog& out, std::str
         if (error) *error = path + ": " + m;
         return false;
     };
-    std::ifstream in(path);
-    if (!in) return fail("cannot be read");
-    std::stringstream ss;
-    ss << in.rdbuf();
-    json doc = json::parse(ss.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return fail("is not a JSON object");
+    json doc;
+    std::string why;
+    if (!eng::ReadJsonFile(path, doc, why)) {
+        if (error) *error = why;
+        return false;
+    }
+    if (!doc.is_object()) return fail("is not a JSON object");
     if (!doc.contains("heroes") || !doc["heroes"].is_array()) return fail("has no \"heroes\" array");
     if (!doc.contains("enemies") || !doc["enemies"].is_array()) return fail("has no \"enemies\" array");
     out = {};
     const json& heroes = doc["heroes"];
     for (size_t i = 0; i < heroes.size(); ++i) {
         FighterDef s;
-        std::string why;
         const json& e = heroes[i];
-        int id = e.is_object() ? e.value("id", -1) : -1;
-        if (id != int(i)) return fail("heroes entry " + std::to_string(i) + ": \"id\" must be " + std::to_string(i));
-        s.name = e.value("name", "hero " + std::to_string(i));
+        std::string entry = "heroes entry " + std::to_string(i);
+        if (!e.is_object()) return fail(entry + ": is not an object");
+        s.name = "hero " + std::to_string(i);
+        if (e.contains("name") && !eng::JsonString(e["name"], s.name)) return fail(entry + ": \"name\" is not a string");
+        entry += " (" + s.name + ")";
+        int id = -1;
+        if (!e.contains("id") || !eng::JsonInt(e["id"], id) || id != int(i))
+            return fail(entry + ": \"id\" must be the integer " + std::to_string(i));
         s.isPlayer = true;
-        if (!ParseDef(e, s, why)) return fail("heroes entry " + std::to_string(i) + ": " + why);
+        // A reader that misses a type check still fails with a message, never an abort.
+        if (!eng::GuardJson([&] { return ParseDef(e, s, why); }, &why)) return fail(entry + ": " + why);
         out.heroes.push_back(std::move(s));
     }
     const json& enemies = doc["enemies"];
     for (size_t i = 0; i < enemies.size(); ++i) {
         FighterDef s;
-        std::string why;
         const json& e = enemies[i];
         if (!e.is_object() || !e.contains("kind") || !e["kind"].is_string())
             return fail("enemies entry " + std::to_string(i) + ": no \"kind\"");
         s.name = e["kind"].get<std::string>();
-        if (!ParseDef(e, s, why)) return fail("enemies entry " + std::to_string(i) + " (" + s.name + "): " + why);
+        if (!eng::GuardJson([&] { return ParseDef(e, s, why); }, &why))
+            return fail("enemies entry " + std::to_string(i) + " (" + s.name + "): " + why);
         out.enemies.emplace(s.name, std::move(s));
     }
     return true;
@@ -365,6 +384,13 @@ eng::Template MakeFighterTemplate(const FighterDef& def) {
         dd->isBoss = def.isBoss;
         dd->forceDeath = def.forceDeath;
         dd->BodyPartsRef = parts;
+        if (def.hasFirePoint) {
+            eng::GameObject* fp = world.CreateObject("FirePoint", &root.transform());
+            fp->transform().SetLocalPosition(def.firePoint * scale);
+            auto* wi = root.AddComponent<Kovalt::WeaponInfo>();
+            wi->firePoint = fp;
+            dd->weaponInfo = wi;
+        }
         Kovalt::Controller::Controller* brain;
         if (def.isPlayer) {
             brain = root.AddComponent<PlayerController>();

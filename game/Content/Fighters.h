@@ -27,6 +27,10 @@ struct FighterDef {
     bool buffAttack = false;
     bool isBoss = false;
     float forceDeath = 7;  // speed of the death push (units per second per unit of push)
+    // Where the shots of a ranged fighter (weaponId 4 rocket, 5 knife) leave,
+    // in the fighter's own space; they leave along its facing.
+    bool hasFirePoint = false;
+    eng::Vec3 firePoint{0};
     std::map<std::string, eng::Color> colors;  // rig colour slot -> colour
 };
 

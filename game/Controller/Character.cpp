@@ -205,6 +205,7 @@ void Character::OnDeath(const eng::Vec3& velocity) {
         if (cm) cm->SetPlayer(nullptr);
         if (gm) gm->OnEndGame(false);
     } else {
+        if (gm) ++gm->levelStats().kills;
         if (MapManager* map = gm ? gm->mapManager.get() : nullptr) {
             if (MapModule* module = map->GetCurrentModule()) module->OnCharacterDeath();
             map->CanNextModule();
@@ -218,6 +219,7 @@ void Character::OnRevive() {
     if (!IsDied) return;
     auto* gm = GameplayManager::Instance();
     if (gm) gm->isEnded = false;
+    if (gm && isPlayer_) ++gm->levelStats().revives;
     IsDied = false;
     if (MapManager* map = gm ? gm->mapManager.get() : nullptr)
         if (MapModule* module = map->GetCurrentModule()) transform().SetPosition(module->PlayerPosition());

@@ -16,13 +16,18 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
+#include "game/Content/Props.h"
 #include "game/Controller/CharacterAnimator.h"
+#include "game/Controller/Projectiles.h"
+#include "game/Core/AssetManager.h"
 #include "game/Core/AttackInfo.h"
 #include "game/Core/FighterViews.h"
 #include "game/Core/ParamValues.h"
+#include "game/Core/WeaponInfo.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Utility/ObjectPool.h"
 
 namespace Kovalt::Controller {
 
@@ -224,6 +229,7 @@ void DamageDetector::TakeDamage(TriggerDetector* hit, AttackInfo* info, bool) {
     const bool heroDefends = character_ && character_->IsPlayer();
     if (heroDefends) {
         if (gm) gm->RefeshCombo(true);
+        if (gm) ++gm->levelStats().hitsTaken;
     } else {
         if (character_ && character_->characterAnimator())
             character_->characterAnimator()->PlayReaction(info->reactionPosition, d);
@@ -273,6 +279,8 @@ eng::Vec3 DamageDetector::DirectionToVector(ReactionDirection dir) const {
 // ---- projectiles, falls, pick-ups ---------------------------------------------------
 
 void DamageDetector::TakeDamage(const eng::Vec3& pos, const eng::Vec3& dir, int damage) {
+    if (character_ && character_->IsPlayer())
+        if (auto* gm = GameplayManager::Instance()) ++gm->levelStats().hitsTaken;
     if (auto* em = EffectManager::Instance()) {
         em->SpawnHitEffect(pos);
         em->SpawnSoundHitEffect(pos, SoundType::hand);
@@ -304,12 +312,47 @@ void DamageDetector::OnPickUpShield() {
     SetShieldEffect(true);
 }
 
+namespace {
+
+// A shot of `T` from the pool, or a new one from its template under the
+// gameplay manager's object, placed at the fire point and aimed.
+template <class T>
+void Launch(DamageDetector& shooter, eng::Template AssetManager::*field, const eng::Vec3& target) {
+    eng::GameObject* fp = shooter.weaponInfo->firePoint.get();
+    eng::Ref<T> shot = Kovalt::Utility::ObjectPool::Get<T>();
+    if (!shot) {
+        auto* dm = DataManager::Instance();
+        const eng::Template& t = dm && dm->assetManager && (dm->assetManager->*field).build
+                                     ? dm->assetManager->*field
+                                     : Content::PropAssets().*field;
+        auto* gm = GameplayManager::Instance();
+        eng::GameObject* go = shooter.world().Instantiate(t, gm ? &gm->transform() : nullptr);
+        go->SetActive(false);
+        shot = go->GetComponent<T>();
+        if (!shot) return;
+    }
+    eng::GameObject* go = shot->gameObject();
+    go->transform().SetPositionAndRotation(fp->transform().position(), fp->transform().rotation());
+    shot->targetPosition = eng::Vec3(target.x, 0.5f + 0.01f, target.z);
+    shot->damage = shooter.attack;
+    go->SetActive(true);
+}
+
+}  // namespace
+
 void DamageDetector::FireRocket(const eng::Vec3& target) {
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.fireRocket) gm->hooks.fireRocket(*this, target);
+    if (!weaponInfo || !weaponInfo->firePoint) return;
+    if (auto* em = EffectManager::Instance()) {
+        em->SpawnFireEffect(weaponInfo->firePoint->transform().position());
+        em->SpawnFireSoundEffect(transform().position());
+    }
+    Launch<RocketController>(*this, &AssetManager::rocket, target);
 }
 
 void DamageDetector::ThrowKnife(const eng::Vec3& target) {
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.throwKnife) gm->hooks.throwKnife(*this, target);
+    if (auto* em = EffectManager::Instance()) em->SpawnKnifeThrowSound(transform().position());
+    if (!weaponInfo || !weaponInfo->firePoint) return;
+    Launch<KnifeController>(*this, &AssetManager::knife, target);
 }
 
 void DamageDetector::SetShieldEffect(bool shown) {

@@ -71,23 +71,29 @@ void PlayerInput::PointerUpFunc(eng::Vec2) {
 void PlayerInput::UpdateKeyboard() {
     using eng::Input;
     using eng::Key;
+    using eng::PadButton;
     TouchJoystick* j = dynamicJoystick.get();
+    // Keys give whole steps (a diagonal is cut back to one); the stick keeps
+    // how far it is tilted.
     eng::Vec2 steer(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"));
-    const bool steering = steer.x != 0 || steer.y != 0;
+    const float tilt = glm::length(steer);
+    const bool steering = tilt > 0;
     if (j) {
         if (steering) {
-            j->SetDirectionOverride(true, glm::normalize(steer));
+            j->SetDirectionOverride(true, tilt > 1 ? steer / tilt : steer);
             keySteering_ = true;
         } else if (keySteering_) {
             j->SetDirectionOverride(false);
             keySteering_ = false;
         }
     }
-    if ((Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::J)) && !RequestAttack.Empty()) RequestAttack.Invoke();
-    if ((Input::GetKeyDown(Key::LeftShift) || Input::GetKeyDown(Key::RightShift) || Input::GetKeyDown(Key::K)) &&
-        !RequestDodge.Empty())
-        RequestDodge.Invoke();
-    if (steering || Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::J))
+    const bool attack =
+        Input::GetKeyDown(Key::Space) || Input::GetKeyDown(Key::J) || Input::GetPadButtonDown(PadButton::South);
+    const bool dodge = Input::GetKeyDown(Key::LeftShift) || Input::GetKeyDown(Key::RightShift) ||
+                       Input::GetKeyDown(Key::K) || Input::GetPadButtonDown(PadButton::East);
+    if (attack && !RequestAttack.Empty()) RequestAttack.Invoke();
+    if (dodge && !RequestDodge.Empty()) RequestDodge.Invoke();
+    if (steering || attack)
         if (auto* gm = Kovalt::Manager::GameplayManager::Instance()) gm->OnStartGame();
 }
 

@@ -2,9 +2,10 @@
 // The hero's touch input. TouchJoystick is the on-screen dynamic joystick of
 // the game: a short tap raises PointerUp (an attack), a fast flick leaves a
 // large v_difference (a dodge), and every touch-down may start the level.
-// PlayerInput samples it once a frame for the hero's brain; the keyboard
-// drives the same requests for desktop play (arrows/WASD steer, Space or J
-// attack, Shift or K dodge).
+// PlayerInput samples it once a frame for the hero's brain; the keyboard and
+// game controllers drive the same requests for desktop play (arrows/WASD,
+// the d-pad or the left stick steer; Space, J or the South button attack;
+// Shift, K or the East button dodge).
 #include "engine/core/Event.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
@@ -40,7 +41,7 @@ class PlayerInput : public eng::Component {
 public:
     eng::Ref<TouchJoystick> dynamicJoystick;
     float MoveAxisDeadZone = 0.2f;
-    bool keyboard = true;  // desktop keys feed the same requests
+    bool keyboard = true;  // desktop keys and game controllers feed the same requests
 
     eng::Vec2 MoveInput() const { return moveInput_; }
     eng::Vec2 LastMoveInput() const { return lastMoveInput_; }

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Prefs.h"
 #include "engine/services/Analytics.h"
@@ -15,19 +16,6 @@ namespace Kovalt::Manager {
 using nlohmann::json;
 
 namespace {
-
-// Parses JSON text without letting the library's exception escape.
-bool ParseJson(std::string_view text, json& out, std::string* why) {
-    try {
-        out = json::parse(text.begin(), text.end());
-        return true;
-    } catch (const json::parse_error& e) {
-        std::string_view what = e.what();  // "[json.exception.parse_error.101] parse error at ..."
-        if (auto close = what.find("] "); close != std::string_view::npos) what.remove_prefix(close + 2);
-        if (why) *why = "not valid JSON (" + std::string(what) + ")";
-        return false;
-    }
-}
 
 bool ReadInt(const json& v, int& out) {
     if (v.is_number_unsigned()) {
@@ -102,7 +90,7 @@ bool ParseCatalogue(std::string_view text, std::string_view file, std::vector<Re
     out.clear();
     json doc;
     std::string why;
-    if (!ParseJson(text, doc, &why)) {
+    if (!eng::ParseJson(text, doc, &why)) {
         if (error) *error = std::string(file) + ": " + why;
         return false;
     }
@@ -168,50 +156,84 @@ std::string DataManager::ToJson(const UserData& d) {
     return j.dump();
 }
 
-bool DataManager::FromJson(std::string_view text, UserData& out, std::string* why) {
+bool DataManager::FromJson(std::string_view text, UserData& out, std::string* why,
+                           std::vector<std::string>* problems) {
     json doc;
-    if (!ParseJson(text, doc, why)) return false;
+    if (!eng::ParseJson(text, doc, why)) return false;
     if (!doc.is_object()) {
         if (why) *why = "not a JSON object";
         return false;
     }
+    // Each known key on its own: a bad value takes the new-profile value and
+    // the rest of the profile is kept.
     UserData d;
     d.unlockedCharacterIds = {0};  // the new-profile value when the key is missing
-    std::string bad;
-    if (!ReadIntKeys(doc, kUserIntKeys, d, bad)) {
-        if (why) *why = bad;
-        return false;
+    auto problem = [&](std::string what) {
+        if (problems) problems->push_back(std::move(what));
+    };
+    for (const auto& [key, field] : kUserIntKeys) {
+        auto it = doc.find(key);
+        if (it == doc.end() || it->is_null()) continue;
+        if (!ReadInt(*it, d.*field)) problem(std::string("\"") + key + "\" is not an integer");
     }
     if (auto it = doc.find("unlockedCharacterIds"); it != doc.end() && !it->is_null()) {
         if (!it->is_array()) {
-            if (why) *why = "\"unlockedCharacterIds\" is not an array";
-            return false;
-        }
-        d.unlockedCharacterIds.clear();
-        for (const json& v : *it) {
-            int id = 0;
-            if (!ReadInt(v, id)) {
-                if (why) *why = "\"unlockedCharacterIds\" holds a value that is not an integer";
-                return false;
+            problem("\"unlockedCharacterIds\" is not an array");
+        } else {
+            std::vector<int> ids;
+            bool bad = false;
+            for (const json& v : *it) {
+                int id = 0;
+                if (!ReadInt(v, id)) bad = true;
+                else if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
             }
-            d.unlockedCharacterIds.push_back(id);
+            if (bad) problem("\"unlockedCharacterIds\" holds a value that is not an integer (dropped)");
+            d.unlockedCharacterIds = std::move(ids);
         }
     }
     if (auto it = doc.find("dailyClaimed"); it != doc.end() && !it->is_null()) {
-        if (!it->is_boolean()) {
-            if (why) *why = "\"dailyClaimed\" is not true or false";
-            return false;
-        }
-        d.dailyClaimed = it->get<bool>();
+        if (!it->is_boolean()) problem("\"dailyClaimed\" is not true or false");
+        else d.dailyClaimed = it->get<bool>();
+    }
+    // Bounds: values no play can reach are set back to the nearest sane one.
+    auto bound = [&](const char* key, int& v, int lo, int hi) {
+        if (v >= lo && v <= hi) return;
+        const int was = v;
+        v = v < lo ? lo : hi;
+        problem(std::string("\"") + key + "\" was " + std::to_string(was) + ", now " + std::to_string(v));
+    };
+    bound("coin", d.coin, 0, INT_MAX);
+    bound("currentLevel", d.currentLevel, 0, INT_MAX);
+    bound("attackLv", d.attackLv, 0, kMaxUpgradeLevel);
+    bound("healthLv", d.healthLv, 0, kMaxUpgradeLevel);
+    bound("goldLv", d.goldLv, 0, kMaxUpgradeLevel);
+    if (d.currentDaily < 0 || d.currentDaily >= kDailyCycleDays) {
+        problem("\"currentDaily\" was " + std::to_string(d.currentDaily) + ", now 0");
+        d.currentDaily = 0;
     }
     out = std::move(d);
     return true;
 }
 
+namespace {
+// Authored numbers outside these bounds are faults of the catalogue.
+bool InBounds(const char* key, int v, int lo, int hi, std::string& bad) {
+    if (v >= lo && v <= hi) return true;
+    bad = std::string("\"") + key + "\" is " + std::to_string(v) + ", outside " + std::to_string(lo) + " to " +
+          std::to_string(hi);
+    return false;
+}
+}  // namespace
+
 bool DataManager::ParseHeroes(std::string_view text, std::string_view file, std::vector<HeroData>& out,
                               std::string* error) {
     return ParseCatalogue(text, file, out, error, [](const json& e, HeroData& h, std::string& bad) {
         if (!ReadIntKeys(e, kHeroIntKeys, h, bad)) return false;
+        if (!InBounds("price", h.price, 0, kMaxCatalogueValue, bad) ||
+            !InBounds("video", h.video, -kMaxCatalogueValue, kMaxCatalogueValue, bad) ||
+            !InBounds("attack", h.attack, -100, kMaxCatalogueValue, bad) ||
+            !InBounds("health", h.health, -100, kMaxCatalogueValue, bad))
+            return false;
         if (auto it = e.find("name"); it != e.end() && !it->is_null()) {
             if (!it->is_string()) {
                 bad = "\"name\" must be a string";
@@ -226,7 +248,8 @@ bool DataManager::ParseHeroes(std::string_view text, std::string_view file, std:
 bool DataManager::ParseLevels(std::string_view text, std::string_view file, std::vector<LevelData>& out,
                               std::string* error) {
     return ParseCatalogue(text, file, out, error, [](const json& e, LevelData& l, std::string& bad) {
-        return ReadIntKeys(e, kLevelKeys, l, bad);
+        return ReadIntKeys(e, kLevelKeys, l, bad) && InBounds("enemy_lv", l.enemy_lv, -1, kMaxCatalogueLevel, bad) &&
+               InBounds("boss_lv", l.boss_lv, INT_MIN, kMaxCatalogueLevel, bad);
     });
 }
 
@@ -235,6 +258,7 @@ bool DataManager::ParseLevels(std::string_view text, std::string_view file, std:
 void DataManager::OnAwake() {
     LoadUserData();
     LoadHeroData();
+    CheckSelectedHero();
     LoadLevelData();
     eng::Analytics::Main().PrepareAsync();
 }
@@ -276,12 +300,20 @@ void DataManager::LoadUserData() {
     if (!text.empty()) {
         UserData stored;
         std::string why;
-        if (FromJson(text, stored, &why)) {
+        std::vector<std::string> problems;
+        if (FromJson(text, stored, &why, &problems)) {
             userData = std::move(stored);
+            if (!problems.empty()) {
+                std::string all;
+                for (const auto& p : problems) all += (all.empty() ? "" : "; ") + p;
+                KeepProfileBackup(text);
+                eng::Log::Warning("profile: %s; the rest of the profile is kept, the old text under %s", all.c_str(),
+                                  kUserDataBackupKey);
+            }
             return;
         }
         // Keep the unreadable text before the first save of the new profile replaces it.
-        prefs.SetString(kUserDataBackupKey, text);
+        KeepProfileBackup(text);
         eng::Log::Warning("profile: the saved profile cannot be read (%s); starting a new one, the old text is "
                           "kept under %s",
                           why.c_str(), kUserDataBackupKey);
@@ -290,12 +322,34 @@ void DataManager::LoadUserData() {
     userData.FisrtLoad();
 }
 
+void DataManager::KeepProfileBackup(const std::string& text) {
+    eng::Prefs::Main().SetString(kUserDataBackupKey, text);
+}
+
+void DataManager::CheckSelectedHero() {
+    if (heroesData.empty() || heroesData.count(userData.currentCharacterId)) return;
+    // The first owned hero the catalogue knows, else its first hero.
+    int id = heroesData.begin()->first;
+    for (int owned : userData.unlockedCharacterIds)
+        if (heroesData.count(owned)) {
+            id = owned;
+            break;
+        }
+    const std::string text = eng::Prefs::Main().GetString(kUserDataKey);
+    if (!text.empty() && eng::Prefs::Main().GetString(kUserDataBackupKey) != text) KeepProfileBackup(text);
+    eng::Log::Warning("profile: \"currentCharacterId\" %d is no hero of %s; hero %d is selected instead",
+                      userData.currentCharacterId, heroDataFile.c_str(), id);
+    userData.currentCharacterId = id;
+    if (!IsUnlockedHero(id)) userData.unlockedCharacterIds.push_back(id);
+}
+
 void DataManager::SaveUserData() { eng::Prefs::Main().SetString(kUserDataKey, ToJson(userData)); }
 
 void DataManager::AddCoin(int coin) {
-    if (int64_t(userData.coin) + coin < 0) return;
+    const int64_t total = int64_t(userData.coin) + coin;
+    if (total < 0) return;
     const int shown = userData.coin;
-    userData.coin += coin;
+    userData.coin = int(std::min<int64_t>(total, INT_MAX));  // a purse that is full stays full
     SaveUserData();
     world()
         .tweens()
@@ -309,20 +363,30 @@ void DataManager::AddCoin(int coin) {
         });
 }
 
-int DataManager::GetUpgradeAttackPrice() const { return 100 * userData.attackLv + 600; }
-int DataManager::GetUpgradeHealthPrice() const { return 100 * userData.healthLv + 600; }
-int DataManager::GetUpgradeCoinPrice() const { return 100 * userData.goldLv + 600; }
+namespace {
+// a * lv + b in 64 bits, held inside int: the profile and the catalogue bound
+// their levels, but `userData` is open to every caller.
+int Linear(int64_t a, int lv, int64_t b) { return int(std::clamp<int64_t>(a * lv + b, INT_MIN, INT_MAX)); }
+}  // namespace
+
+int DataManager::GetUpgradeAttackPrice() const { return Linear(100, userData.attackLv, 600); }
+int DataManager::GetUpgradeHealthPrice() const { return Linear(100, userData.healthLv, 600); }
+int DataManager::GetUpgradeCoinPrice() const { return Linear(100, userData.goldLv, 600); }
+
+namespace {
+void RaiseLevel(int& lv) { lv = std::clamp(lv, 0, DataManager::kMaxUpgradeLevel - 1) + 1; }
+}  // namespace
 
 void DataManager::UpgradeAttack() {
-    ++userData.attackLv;
+    RaiseLevel(userData.attackLv);
     SaveUserData();
 }
 void DataManager::UpgradeHealth() {
-    ++userData.healthLv;
+    RaiseLevel(userData.healthLv);
     SaveUserData();
 }
 void DataManager::UpgradeCoin() {
-    ++userData.goldLv;
+    RaiseLevel(userData.goldLv);
     SaveUserData();
 }
 
@@ -338,7 +402,8 @@ void DataManager::ClaimDaily() {
 
 void DataManager::TryUpDaily() {
     if (!userData.dailyClaimed) return;
-    if (++userData.currentDaily == 6) userData.currentDaily = 0;
+    const int day = userData.currentDaily;
+    userData.currentDaily = day >= 0 && day < kDailyCycleDays - 1 ? day + 1 : 0;
     userData.dailyClaimed = false;
     SaveUserData();
 }
@@ -359,7 +424,7 @@ void DataManager::SelectHero(int id) {
 }
 
 void DataManager::TryNextLevel() {
-    userData.currentLevel = std::min(userData.currentLevel + 1, int(levelDatas.size()) - 1);
+    userData.currentLevel = int(std::min<int64_t>(int64_t(userData.currentLevel) + 1, int64_t(levelDatas.size()) - 1));
     SaveUserData();
 }
 
@@ -383,28 +448,35 @@ const std::vector<int>& DataManager::GetCurrentLevelConfig() const {
     return it == levelConfigs.end() ? none : it->second;
 }
 
+namespace {
+// b + R(percent / 100 * b), the bonus held inside int.
+int WithBonus(int b, int percent) {
+    const float bonus = float(percent) / 100.0f * float(b);
+    const int64_t r = std::fabs(bonus) < 2.0e9f ? int64_t(RoundHalfEven(bonus)) : (bonus < 0 ? INT_MIN : INT_MAX);
+    return int(std::clamp<int64_t>(int64_t(b) + r, INT_MIN, INT_MAX));
+}
+}  // namespace
+
 int DataManager::GetHeroAttack(int id) const {
-    const int b = 12 * userData.attackLv + 25;
-    return b + RoundHalfEven(float(GetHeroDataWithId(id).attack) / 100.0f * float(b));
+    return WithBonus(Linear(12, userData.attackLv, 25), GetHeroDataWithId(id).attack);
 }
 
 int DataManager::GetHeroHealth(int id) const {
-    const int b = 60 * userData.healthLv + 200;
-    return b + RoundHalfEven(float(GetHeroDataWithId(id).health) / 100.0f * float(b));
+    return WithBonus(Linear(60, userData.healthLv, 200), GetHeroDataWithId(id).health);
 }
 
 int DataManager::GetEnemyAttack(bool buffAtk) const {
     const int lv = GetCurrentLevelData().enemy_lv;
-    return buffAtk ? 8 * lv + 20 : 3 * lv + 10;
+    return buffAtk ? Linear(8, lv, 20) : Linear(3, lv, 10);
 }
 
 int DataManager::GetEnemyHealth(bool buffAtk) const {
     const int lv = GetCurrentLevelData().enemy_lv;
-    return buffAtk ? 5 * lv + 40 : 10 * lv + 80;
+    return buffAtk ? Linear(5, lv, 40) : Linear(10, lv, 80);
 }
 
-int DataManager::BossAttackAt(int lv, bool buffAtk) { return buffAtk ? 60 * lv + 70 : 35 * lv + 35; }
-int DataManager::BossHealthAt(int lv, bool buffAtk) { return buffAtk ? 200 * lv + 600 : 350 * lv + 1000; }
+int DataManager::BossAttackAt(int lv, bool buffAtk) { return buffAtk ? Linear(60, lv, 70) : Linear(35, lv, 35); }
+int DataManager::BossHealthAt(int lv, bool buffAtk) { return buffAtk ? Linear(200, lv, 600) : Linear(350, lv, 1000); }
 
 int DataManager::GetBossAttack(bool buffAtk) const { return BossAttackAt(GetCurrentLevelData().boss_lv, buffAtk); }
 

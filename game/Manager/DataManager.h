@@ -63,13 +63,26 @@ public:
     // ---- profile JSON -------------------------------------------------------------
     // Compact JSON with the keys in field order.
     static std::string ToJson(const UserData& data);
-    // Parses a stored profile. Keys missing or null take their new-profile
-    // values, unknown keys are ignored. Returns false (and why) for text that
-    // is not a JSON object or holds a value of the wrong type.
-    static bool FromJson(std::string_view text, UserData& out, std::string* why = nullptr);
+    // Parses a stored profile key by key. Keys missing or null take their
+    // new-profile values, unknown keys are ignored. A key of the wrong type
+    // also takes its new-profile value and a value out of bounds (coins or
+    // level below 0, an upgrade level past kMaxUpgradeLevel, a day outside the
+    // cycle) is set to the nearest sane one; each is listed in *problems and
+    // the rest of the profile is kept. Returns false (and why) only for text
+    // that is not a JSON object.
+    static bool FromJson(std::string_view text, UserData& out, std::string* why = nullptr,
+                         std::vector<std::string>* problems = nullptr);
+    // Upgrade levels stop here (a price of half a million coins).
+    static constexpr int kMaxUpgradeLevel = 5000;
+    static constexpr int kDailyCycleDays = 6;
 
     // ---- catalogue parsing (shared with the start-up content check) -------------
     // `file` names the document in messages: "<file>: entry <i>: <what>".
+    // Bounds: enemy_lv -1 to kMaxCatalogueLevel, boss_lv at most that (negative:
+    // no boss); a hero's price 0 to kMaxCatalogueValue, its attack and health
+    // bonus -100 % to kMaxCatalogueValue %.
+    static constexpr int kMaxCatalogueLevel = 10000;
+    static constexpr int kMaxCatalogueValue = 1000000;
     static bool ParseHeroes(std::string_view json, std::string_view file, std::vector<HeroData>& out,
                             std::string* error);
     static bool ParseLevels(std::string_view json, std::string_view file, std::vector<LevelData>& out,
@@ -154,6 +167,10 @@ public:
 private:
     void LoadHeroData();
     void LoadLevelData();
+    void KeepProfileBackup(const std::string& text);
+    // A selected hero the catalogue does not know becomes the first owned one
+    // it knows (with a warning, the old text kept as a backup).
+    void CheckSelectedHero();
 };
 
 // R(x): nearest integer, halves to the even neighbour, in single precision.

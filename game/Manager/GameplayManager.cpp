@@ -38,6 +38,7 @@ void GameplayManager::Awake() {
     timeCombo = 0;
     timeUpdateCombo = 0;
     itemProperties_ = ItemProperties{};
+    levelStats_ = LevelStats{};
     meleeSlots.reserve(64);
     largeRangeSlots.reserve(64);
     melee_.reserve(64);
@@ -93,6 +94,7 @@ void GameplayManager::OnStartGame() {
 void GameplayManager::OnEndGame(bool isWin) {
     if (isEnded) return;
     isEnded = true;
+    levelStats_.isWin = isWin;
     if (hooks.showEndScreen) hooks.showEndScreen(isWin, totalCoin_);
 }
 

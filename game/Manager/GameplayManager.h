@@ -47,13 +47,20 @@ public:
         std::function<void(int)> updateCombo, updateCoin;
         std::function<void()> activeAttackItem, deactiveAttackItem, activeCoinItem, deactiveCoinItem;
         std::function<void(float)> updateAttackItem, updateCoinItem;
-        // Trails, camera, music, projectiles.
+        // Trails, camera, music.
         std::function<void()> startTrail;
         std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
         std::function<void(int id, Kovalt::Controller::Character*)> playerSpawned;
         std::function<void(const eng::Vec3&)> cameraFollow;
         std::function<void(float menu, float ingame, float boss)> setBgMusic;
-        std::function<void(Kovalt::Controller::DamageDetector&, const eng::Vec3&)> fireRocket, throwKnife;
+    };
+
+    // What happened in this level so far, for the autoplay report and tools.
+    struct LevelStats {
+        int kills = 0;      // enemies that died
+        int hitsTaken = 0;  // blows and projectiles that reached the hero
+        int revives = 0;    // times the hero came back
+        bool isWin = false; // how the level last ended
     };
 
     static GameplayManager* Instance() { return instance_.get(); }
@@ -73,6 +80,7 @@ public:
 
     int totalCoin() const { return totalCoin_; }
     ItemProperties& itemProperties() { return itemProperties_; }
+    LevelStats& levelStats() { return levelStats_; }
 
     void OnStartGame();
     void OnEndGame(bool isWin);
@@ -93,6 +101,7 @@ private:
     static inline eng::Ref<GameplayManager> instance_;
     int totalCoin_ = 0;
     ItemProperties itemProperties_;
+    LevelStats levelStats_;
     std::vector<SlotClaimant> melee_, ranged_;  // reused every frame
     std::vector<Kovalt::Controller::Character*> meleeChars_, rangedChars_;
 };

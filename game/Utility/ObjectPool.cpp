@@ -1,5 +1,7 @@
 #include "game/Utility/ObjectPool.h"
 
+#include <algorithm>
+
 namespace Kovalt::Utility {
 
 ObjectPool::TypeMap& ObjectPool::PoolDictionary() {
@@ -20,6 +22,13 @@ void ObjectPool::Clear() {
 size_t ObjectPool::Count(std::string_view key) {
     auto it = PoolDictionaryStr().find(key);
     return it == PoolDictionaryStr().end() ? 0 : it->second.count;
+}
+
+size_t ObjectPool::LargestCount() {
+    size_t most = 0;
+    for (const auto& [type, stack] : PoolDictionary()) most = std::max(most, stack.size());
+    for (const auto& [key, queue] : PoolDictionaryStr()) most = std::max(most, queue.count);
+    return most;
 }
 
 void ObjectPool::Queue::Push(eng::Ref<eng::Object> r) {

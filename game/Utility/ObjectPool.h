@@ -80,6 +80,9 @@ public:
         return it == PoolDictionary().end() ? 0 : it->second.size();
     }
     static size_t Count(std::string_view key);
+    // Elements held by the fullest stack or queue (stale ones included): a
+    // long run's pools must stop growing once every kind of object was made.
+    static size_t LargestCount();
 
 private:
     // A FIFO ring over a vector: after warm-up, storing and taking allocate nothing.

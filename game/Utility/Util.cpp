@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "engine/render/Camera.h"
 #include "engine/platform/Random.h"
 
 namespace Kovalt {
@@ -75,8 +76,10 @@ eng::Vec3 Util::ViewportToCanvasPosition(const CanvasView& canvas, const eng::Ve
 eng::Vec3 Util::WorldToCanvasPosition(const CanvasView& canvas, const eng::Vec3& world,
                                       const ViewportCamera* camera) {
     if (!camera) camera = ViewportCamera::Main();
-    if (!camera) return {0, 0, 0};
-    return ViewportToCanvasPosition(canvas, camera->WorldToViewportPoint(world));
+    if (camera) return ViewportToCanvasPosition(canvas, camera->WorldToViewportPoint(world));
+    if (const eng::Camera* main = eng::Camera::Main())
+        return ViewportToCanvasPosition(canvas, main->WorldToViewportPoint(world));
+    return {0, 0, 0};
 }
 
 eng::Vec3 Util::ScreenToCanvasPosition(const CanvasView& canvas, const eng::Vec3& screen) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "engine/core/MathUtil.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
 
 namespace eng {
 class Random;
@@ -22,10 +24,11 @@ enum class SystemLanguage {
 };
 
 // What the canvas helpers need of a UI canvas: the size of its rectangle in
-// its own units and the screen it is drawn on, in pixels.
+// its own units and the screen it is drawn on, in pixels. By default the
+// game's canvas (1080 x 1920 units) on the real window, as it is now.
 struct CanvasView {
-    eng::Vec2 size{1080, 1920};
-    eng::Vec2 screenPixels{1080, 1920};
+    eng::Vec2 size = eng::Canvas::ReferenceSize();
+    eng::Vec2 screenPixels = eng::Input::WindowSize();
 };
 
 // What the canvas helpers need of a camera: world point to viewport point
@@ -35,8 +38,9 @@ public:
     virtual ~ViewportCamera() = default;
     virtual eng::Vec3 WorldToViewportPoint(const eng::Vec3& world) const = 0;
 
-    // The camera used when none is given (the scene's main camera); null when
-    // the scene has none.
+    // A camera that stands in for the scene's main camera when none is given
+    // (a test's fixed projection); null, the default, means the scene's main
+    // camera (eng::Camera::Main()).
     static const ViewportCamera* Main() { return main_; }
     static void SetMain(const ViewportCamera* camera) { main_ = camera; }
 
@@ -69,8 +73,9 @@ public:
     static int PercentIndex(std::span<const int> percents, float v);
 
     // Canvas positions are relative to the canvas centre, in canvas units.
-    // With no camera the main camera is used; with neither, the world point
-    // cannot be placed and the canvas centre (0, 0, 0) is returned.
+    // With no camera the stand-in of ViewportCamera::SetMain is used, else the
+    // scene's main camera; with none at all the world point cannot be placed
+    // and the canvas centre (0, 0, 0) is returned.
     static eng::Vec3 WorldToCanvasPosition(const CanvasView& canvas, const eng::Vec3& worldPosition,
                                            const ViewportCamera* camera = nullptr);
     static eng::Vec3 ViewportToCanvasPosition(const CanvasView& canvas, const eng::Vec3& viewportPosition);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/TempDir.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Hash.h"
@@ -408,10 +409,11 @@ TEST(AnimLoad, ContentErrorsNameTheFileAndTheEntry) {
     EXPECT_FALSE(AnimationClip::FromJson({{"name", "x"}, {"length", 1}, {"events", {{{"time", 2}, {"name", "Hit"}}}}},
                                          "x.json", e));
     EXPECT_NE(e.find("event 0 \"Hit\": time lies outside the clip"), std::string::npos) << e;
-    std::string path = ::testing::TempDir() + "/broken_controller.json";
+    testutil::TempDir dir("anim");
+    const std::string path = dir / "broken_controller.json";
     std::ofstream(path) << "{ \"name\": \"c\", ";
     EXPECT_FALSE(AnimatorController::LoadFile(path, clips, e));
-    EXPECT_NE(e.find(path + ": bad JSON"), std::string::npos) << e;
+    EXPECT_NE(e.find(path + ": not valid JSON (byte 16: "), std::string::npos) << e;
 }
 
 TEST_F(AnimTest, BehaviourValidationReportsUnknownTypesAndBadParameters) {

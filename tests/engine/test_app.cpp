@@ -2,38 +2,192 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "tests/TempDir.h"
 
 namespace {
-int RunApp(const std::string& args) {
-    const char* bin = std::getenv("TV_TEST_BIN");
-    if (!bin) return -1;
-    std::string cmd = std::string(bin) + " " + args + " >/dev/null 2>&1";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+
+struct Parsed {
+    int code = 0;
+    std::string err;
+    tv::RunOptions opt;
+};
+
+// Parses a command line in process, catching what it prints on stderr.
+Parsed Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "tarnvale");
+    std::vector<const char*> argv;
+    for (auto& a : args) argv.push_back(a.c_str());
+    Parsed p;
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    p.code = tv::ParseCommandLine(int(argv.size()), argv.data(), p.opt);
+    testing::internal::GetCapturedStdout();
+    p.err = testing::internal::GetCapturedStderr();
+    return p;
 }
+
+struct AppRun {
+    int code = -1;
+    std::string err;
+};
+
+// Runs the game binary with `args`; stderr is kept.
+AppRun RunApp(const std::string& args, const std::string& env = "") {
+    const char* bin = std::getenv("TV_TEST_BIN");
+    AppRun r;
+    if (!bin) return r;
+    testutil::TempDir tmp("app");
+    const std::string log = tmp / "stderr.txt";
+    std::string cmd = env + " " + std::string(bin) + " " + args + " >/dev/null 2>'" + log + "'";
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(log);
+    std::stringstream s;
+    s << in.rdbuf();
+    r.err = s.str();
+    return r;
+}
+
+size_t Count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
 }  // namespace
 
-TEST(App, BadOptionsExitWithTwo) {
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
-    const char* bad[] = {"--no-such-flag", "--max-seconds banana", "--frames 3", "--headless --screenshot x.png",
-                         "--max-seconds -1"};
-    for (const char* a : bad) EXPECT_EQ(RunApp(a), 2) << a;
+TEST(CommandLine, BadOptionsSayWhatIsWrongAndExitWithTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"--no-such-flag"}, "--no-such-flag"},
+        {{"--max-seconds", "banana"}, "--max-seconds: 'banana' is not a number from 0 to 10000000"},
+        {{"--max-seconds", "nan"}, "'nan' is not a number"},
+        {{"--max-seconds", "inf"}, "'inf' is not a number"},
+        {{"--max-seconds", "-1"}, "'-1' is not a number from 0"},
+        {{"--max-seconds", "1e309"}, "'1e309' is not a number"},
+        {{"--max-seconds", std::string(400, '9')}, "'999999999999999999999999...' is not a number"},
+        {{"--max-seconds", "5s"}, "'5s' is not a number"},
+        {{"--frames", "3"}, "--frames requires --screenshot"},
+        {{"--screenshot", "x.png", "--frames", "0"}, "--frames: '0' is not a whole number from 1 to 1000000"},
+        {{"--screenshot", "x.png", "--frames", "abc"}, "'abc' is not a whole number"},
+        {{"--screenshot", ""}, "--screenshot: needs a file name"},
+        {{"--screenshot", "shots/"}, "'shots/' is a folder, not a file name"},
+        {{"--headless", "--screenshot", "x.png"}, "--screenshot needs a window"},
+        {{"--seed", "-3"}, "--seed: '-3' is not a whole number from 0 to 18446744073709551615"},
+        {{"--seed", "18446744073709551616"}, "is not a whole number"},
+        {{"--data-dir", ""}, "--data-dir: needs a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
+        Parsed p = Parse(c.args);
+        EXPECT_EQ(p.code, 2);
+        EXPECT_NE(p.err.find(c.message), std::string::npos) << p.err;
+        EXPECT_NE(p.err.find("Run 'tarnvale --help'"), std::string::npos) << p.err;
+        EXPECT_LT(p.err.size(), 200u) << "a short message: " << p.err;
+    }
 }
 
-TEST(App, HeadlessRunStopsAtMaxSeconds) {
+TEST(CommandLine, GoodOptionsAreTaken) {
+    Parsed p = Parse({"--headless", "--max-seconds", "0", "--seed", "18446744073709551615", "--data-dir", "d"});
+    EXPECT_EQ(p.code, -1) << p.err;
+    EXPECT_EQ(p.opt.maxSeconds, 0) << "0 means no limit";
+    EXPECT_EQ(p.opt.seed, 18446744073709551615ull);
+    EXPECT_TRUE(p.opt.seedGiven);
+    EXPECT_EQ(p.opt.dataDir, "d");
+
+    p = Parse({"--max-seconds", "2.5", "--max-seconds", "1", "--screenshot", "a.png", "--frames", "7"});
+    EXPECT_EQ(p.code, -1) << p.err;
+    EXPECT_EQ(p.opt.maxSeconds, 1) << "the last one given wins";
+    EXPECT_EQ(p.opt.frames, 7);
+    EXPECT_FALSE(p.opt.seedGiven);
+}
+
+TEST(CommandLine, HelpShowsTheDataFolderAndTheControls) {
+    const char* home = std::getenv("HOME");
+    if (!home) GTEST_SKIP() << "no HOME";
+    std::vector<const char*> argv = {"tarnvale", "--help"};
+    tv::RunOptions opt;
+    testing::internal::CaptureStdout();
+    const int code = tv::ParseCommandLine(2, argv.data(), opt);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(out.find("Kovalt/Tarnvale/"), std::string::npos) << out;
+    for (const char* control : {"drag", "tap attacks", "flick", "WASD", "Escape"})
+        EXPECT_NE(out.find(control), std::string::npos) << control;
+}
+
+TEST(App, BadCommandLineExitsWithTwo) {
     if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
-    char tmpl[] = "/tmp/tarnvale-app-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    EXPECT_EQ(RunApp(std::string("--headless --max-seconds 2 --data-dir ") + tmpl), 0);
-    std::system((std::string("rm -rf ") + tmpl).c_str());
+    AppRun r = RunApp("--max-seconds nan");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("'nan' is not a number"), std::string::npos) << r.err;
+}
+
+TEST(App, HeadlessRunStopsAtMaxSecondsAndSaysWhatRan) {
+    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    testutil::TempDir data("app-data");
+    AppRun r = RunApp("--headless --max-seconds 2 --seed 11 --data-dir " + data.str());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("seed 11 "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ran 120 frames, 2.00 simulated seconds"), std::string::npos) << r.err;
+}
+
+TEST(App, WithoutASeedEachRunDrawsItsOwnAndPrintsIt) {
+    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    testutil::TempDir data("app-seed");
+    auto seedOf = [&](const AppRun& r) {
+        const size_t at = r.err.find("--seed ");
+        return at == std::string::npos ? std::string() : r.err.substr(at + 7, r.err.find(')', at) - at - 7);
+    };
+    AppRun a = RunApp("--headless --max-seconds 0.05 --data-dir " + data.str());
+    AppRun b = RunApp("--headless --max-seconds 0.05 --data-dir " + data.str());
+    ASSERT_FALSE(seedOf(a).empty()) << a.err;
+    EXPECT_NE(seedOf(a), seedOf(b));
+    EXPECT_NE(seedOf(a), "1");
+}
+
+TEST(App, AFolderThatCannotHoldTheProfileIsSaidOnceAndTheGamePlaysOn) {
+    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    struct Case {
+        const char* what;
+        std::string args, env;
+    };
+    const Case cases[] = {
+        {"--data-dir that cannot be made", "--data-dir /proc/tarnvale-nowhere", ""},
+        {"a home with no room for saved games", "", "env -u XDG_DATA_HOME HOME=/proc/tarnvale-nowhere"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AppRun r = RunApp("--headless --max-seconds 0.5 " + c.args, c.env);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Count(r.err, "playing without saving"), 1u) << r.err;
+    }
 }
 
 TEST(App, ArenaBotFightsHeadless) {
     if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
-    char tmpl[] = "/tmp/tarnvale-bot-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    EXPECT_EQ(RunApp(std::string("--headless --autoplay-arena --max-seconds 20 --seed 3 --data-dir ") + tmpl), 0);
-    std::system((std::string("rm -rf ") + tmpl).c_str());
+    testutil::TempDir data("app-bot");
+    AppRun r = RunApp("--headless --autoplay-arena --max-seconds 20 --seed 3 --data-dir " + data.str());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("ran 1200 frames"), std::string::npos) << r.err;
+    const size_t at = r.err.find("bot: ");
+    ASSERT_NE(at, std::string::npos) << r.err;
+    int taps = 0, flicks = 0, blows = 0, kills = 0;
+    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "bot: %d taps, %d flicks, %d blows landed, %d kills", &taps, &flicks,
+                          &blows, &kills),
+              4)
+        << r.err;
+    EXPECT_GT(taps, 10);
+    EXPECT_GE(blows, 1) << "taps in reach land blows";
 }

@@ -88,6 +88,25 @@ TEST_F(BodyTest, ImpulseAndVelocityChangeAndMoveRotation) {
     EXPECT_NEAR(a->velocity().x, 2.0f, 1e-3f);  // the turn leaves the velocity alone
 }
 
+TEST_F(BodyTest, AnInterpolatedBodyTurnedEveryStepKeepsItsPace) {
+    // Frames of 1/60 s show poses between steps; the turn must not pull the
+    // body back to the pose shown.
+    Rigidbody* rb = Ball({0, 10, 0});
+    rb->useGravity = false;
+    rb->interpolation = RigidbodyInterpolation::Interpolate;
+    struct Turner : Component {
+        Rigidbody* rb = nullptr;
+        void FixedUpdate() override {
+            rb->SetVelocity(rb->rotation() * Vec3(0, 0, 10));
+            rb->MoveRotation(math::RotateTowards(rb->rotation(), math::Euler(0, 90, 0), 0.1f));
+        }
+    };
+    rb->gameObject()->AddComponent<Turner>()->rb = rb;
+    for (int i = 0; i < 60; ++i) w.Step(1.0f / 60);
+    // One second at 10 units/s, turned by at most 5 degrees: about 10 units from the start.
+    EXPECT_NEAR(glm::length(rb->position() - Vec3(0, 10, 0)), 10.0f, 0.25f);
+}
+
 TEST_F(BodyTest, InterpolatedBodyShowsAPoseBetweenSteps) {
     Rigidbody* rb = Ball({0, 10, 0});
     rb->useGravity = false;

@@ -3,11 +3,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <fstream>
 
 #include "engine/platform/DateTime.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
+#include "tests/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
@@ -83,6 +87,70 @@ TEST(Prefs, OpenFailsWithAMessage) {
     EXPECT_FALSE(err.empty());
 }
 
+namespace {
+// Runs SQL on a prefs file directly, as another program (or a damaged disk) would.
+void RawSql(const std::string& file, const char* sql) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+}
+}  // namespace
+
+TEST(Prefs, RowWithoutAKeyIsSkipped) {
+    testutil::TempDir dir("prefs-null");
+    RawSql(dir / "prefs.db",
+           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+           "INSERT INTO prefs VALUES(NULL, 'lost'); INSERT INTO prefs VALUES('SOUND', 0);");
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir.str()));
+    EXPECT_EQ(p.GetInt("SOUND", 1), 0) << "the other rows are read";
+    EXPECT_TRUE(p.SetInt("MUSIC", 0));
+}
+
+TEST(Prefs, DamagedStoreIsMovedAsideAndAFreshOneStarts) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"not a database", [](const fs::path& f) { std::ofstream(f) << "this is not a database at all, just text"; }},
+        {"a directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
+        {"malformed pages",
+         [](const fs::path& f) {
+             RawSql(f.string(), "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);");
+             for (int i = 0; i < 200; ++i)
+                 RawSql(f.string(), ("INSERT INTO prefs VALUES('k" + std::to_string(i) + "', '" +
+                                     std::string(300, 'x') + "');")
+                                        .c_str());
+             // Scribble over the pages after the header.
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(1024);
+             const std::string junk(8192, '\x5a');
+             io.write(junk.data(), std::streamsize(junk.size()));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir dir("prefs-bad");
+        const fs::path file = dir.path() / "prefs.db";
+        c.make(file);
+        Prefs p;
+        std::string err;
+        ASSERT_TRUE(p.Open(dir.str(), &err)) << err;
+        EXPECT_FALSE(p.HasKey("k1"));
+        EXPECT_TRUE(p.SetString("USERDATA", "{}"));
+        int aside = 0;
+        for (auto& e : fs::directory_iterator(dir.path()))
+            aside += e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0;
+        EXPECT_EQ(aside, 1) << "the damaged file is kept beside the new one";
+        p.Close();
+        Prefs again;
+        ASSERT_TRUE(again.Open(dir.str()));
+        EXPECT_EQ(again.GetString("USERDATA"), "{}") << "the fresh store saves";
+    }
+}
+
 TEST(DateTimeTest, RoundTripFormat) {
     DateTime t = DateTime::FromParts(2026, 12, 23, 12, 30, 15, 1234567, 60);
     EXPECT_EQ(t.ToRoundTrip(), "2026-12-23T12:30:15.1234567+01:00");
@@ -98,8 +166,19 @@ TEST(DateTimeTest, RoundTripFormat) {
 
 TEST(DateTimeTest, ParseRejectsJunkAndAcceptsZ) {
     const char* bad[] = {"", "2026-12-23", "2026-13-01T00:00:00.0000000+00:00", "2026-02-30T00:00:00+00:00",
-                         "2026-12-23T12:30:15.1234567+0100", "not a date", "2026-12-23T12:30:15.+00:00"};
+                         "2026-12-23T12:30:15.1234567+0100", "not a date", "2026-12-23T12:30:15.+00:00",
+                         // offsets past the real time zones, minutes past 59, year 0
+                         "2026-12-23T12:30:15.0000000+99:99", "2026-12-23T12:30:15.0000000+14:01",
+                         "2026-12-23T12:30:15.0000000-15:00", "2026-12-23T12:30:15.0000000+05:60",
+                         "0000-01-01T00:00:00.0000000+00:00"};
     for (const char* s : bad) EXPECT_FALSE(DateTime::ParseRoundTrip(s)) << s;
+    // The edges that are real read back as they were written.
+    for (const char* s : {"2026-12-23T12:30:15.0000000+14:00", "2026-12-23T12:30:15.0000000-14:00",
+                          "0001-01-01T00:00:00.0000000+00:00", "9999-12-31T23:59:59.9999999-12:00"}) {
+        auto t = DateTime::ParseRoundTrip(s);
+        ASSERT_TRUE(t) << s;
+        EXPECT_EQ(t->ToRoundTrip(), s);
+    }
     auto z = DateTime::ParseRoundTrip("2026-12-23T12:30:15Z");
     ASSERT_TRUE(z);
     EXPECT_EQ(z->offsetMinutes, 0);

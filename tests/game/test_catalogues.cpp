@@ -1,6 +1,7 @@
 // The hero and level catalogues, the current-level lookups and the stat formulas.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -120,6 +121,10 @@ TEST(Catalogues, ParseFaultsNameTheFileAndTheEntry) {
         {R"([{"id":0},7])", "heroes.json: entry 1: not a JSON object"},
         {R"({"id":0})", "heroes.json: the document must be a JSON array of entries"},
         {R"([{"id":0},)", "heroes.json: not valid JSON"},
+        {R"([{"id":0,"attack":1e309}])", "heroes.json: not valid JSON (number overflow"},
+        {R"([{"id":0,"price":-5}])", R"(heroes.json: entry 0 (id 0): "price" is -5, outside 0 to 1000000)"},
+        {R"([{"id":0,"attack":-101}])", R"(heroes.json: entry 0 (id 0): "attack" is -101, outside -100 to 1000000)"},
+        {R"([{"id":0,"health":2000000}])", R"(heroes.json: entry 0 (id 0): "health" is 2000000, outside -100)"},
     };
     for (const Case& c : heroes) {
         std::vector<DataManager::HeroData> out;
@@ -132,6 +137,33 @@ TEST(Catalogues, ParseFaultsNameTheFileAndTheEntry) {
     EXPECT_FALSE(DataManager::ParseLevels(R"([{"id":0,"module_1":1},{"id":1,"module_4":2.5}])", "levels.json",
                                           levels, &error));
     EXPECT_EQ(error, R"(levels.json: entry 1 (id 1): "module_4" must be an integer)");
+    // Strength levels are bounded so the stat formulas stay far inside int.
+    EXPECT_FALSE(DataManager::ParseLevels(R"([{"id":0,"enemy_lv":1000000000,"module_1":0}])", "levels.json", levels,
+                                          &error));
+    EXPECT_EQ(error, R"(levels.json: entry 0 (id 0): "enemy_lv" is 1000000000, outside -1 to 10000)");
+    EXPECT_FALSE(DataManager::ParseLevels(R"([{"id":0,"boss_lv":10001,"module_1":0}])", "levels.json", levels, &error));
+    EXPECT_NE(error.find(R"("boss_lv" is 10001)"), std::string::npos) << error;
+    EXPECT_TRUE(DataManager::ParseLevels(R"([{"id":0,"enemy_lv":10000,"boss_lv":-7,"module_1":0}])", "levels.json",
+                                         levels, &error));
+}
+
+TEST_F(GameFixture, StatFormulasHoldAtTheLargestLevels) {
+    // Levels no play reaches, set by hand: the formulas saturate instead of overflowing.
+    auto* dm = MakeDataManager();
+    dm->userData.attackLv = INT_MAX;
+    dm->userData.healthLv = INT_MAX;
+    dm->userData.goldLv = INT_MAX;
+    EXPECT_EQ(dm->GetUpgradeAttackPrice(), INT_MAX);
+    EXPECT_EQ(dm->GetUpgradeCoinPrice(), INT_MAX);
+    EXPECT_EQ(dm->GetHeroAttack(1), INT_MAX);
+    EXPECT_EQ(dm->GetHeroHealth(0), INT_MAX);
+    EXPECT_EQ(DataManager::BossHealthAt(INT_MAX, false), INT_MAX);
+    EXPECT_EQ(DataManager::BossAttackAt(INT_MIN, true), INT_MIN);
+    dm->UpgradeAttack();
+    EXPECT_EQ(dm->userData.attackLv, DataManager::kMaxUpgradeLevel) << "an upgrade never runs past the cap";
+    // At the cap: 100 * 5000 + 600, and 12 * 5000 + 25 = 60025 with hero 1's 10 %: 60025 + 6002.5 -> 66027.
+    EXPECT_EQ(dm->GetUpgradeAttackPrice(), 500600);
+    EXPECT_EQ(dm->GetHeroAttack(1), 66027);
 }
 
 TEST_F(GameFixture, UnreadableCatalogueLeavesItEmptyAndSaysWhy) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "FighterFixture.h"
+#include "game/Controller/Projectiles.h"
+#include "game/Core/WeaponInfo.h"
 #include "engine/platform/Input.h"
 
 using namespace testgame;
@@ -138,6 +140,38 @@ TEST_F(BrainTest, KeyboardFeedsTheSameRequests) {
     EXPECT_FALSE(input->HasMoveInput());
 }
 
+TEST_F(BrainTest, GameControllerFeedsTheSameRequests) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    input->keyboard = true;
+    eng::Input::Reset();
+    eng::Input::SetPadCount(1);
+    // Half tilt up past the 0.2 dead zone: (0.6 - 0.2) / 0.8 = 0.5 of the way.
+    eng::Input::SetPadStick({0, 0.6f});
+    eng::Input::SetPadButton(eng::PadButton::South, true);
+    input->UpdateInput();
+    EXPECT_NEAR(input->MoveInput().y, 1.0f, 1e-5);  // half a stick, doubled as the joystick's
+    EXPECT_FLOAT_EQ(input->MoveInput().x, 0.0f);
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 1u);
+    // East flicks; held South does not attack again.
+    eng::Input::BeginFrame();
+    eng::Input::SetPadButton(eng::PadButton::East, true);
+    input->UpdateInput();
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 1u);
+    EXPECT_EQ(hero.brain->ActionRequestCount(), 1u);
+    // A resting stick inside the dead zone does not steer.
+    eng::Input::BeginFrame();
+    eng::Input::SetPadStick({0.15f, -0.1f});
+    input->UpdateInput();
+    EXPECT_FALSE(input->HasMoveInput());
+    // Pulling the pad out lets go of everything it held.
+    eng::Input::SetPadStick({1, 0});
+    eng::Input::SetPadCount(0);
+    EXPECT_FALSE(eng::Input::GetPadButton(eng::PadButton::South));
+    input->UpdateInput();
+    EXPECT_FALSE(input->HasMoveInput());
+    eng::Input::Reset();
+}
+
 TEST_F(BrainTest, HeroFallingOutOfTheWorldDiesAtTheNextPhysicsStep) {
     Fighter hero = MakeFighter("hero", {30, -12, 0}, true);
     hero.body->characterController()->SetEnabled(false);
@@ -219,16 +253,25 @@ TEST_F(EnemyBrainTest, WalksTowardItsPointAndSlowsNearIt) {
 
 TEST_F(EnemyBrainTest, ProjectilesAimAtTheHero) {
     Place(6, false);
-    eng::Vec3 knife(-1), rocket(-1);
-    gm->hooks.throwKnife = [&](DamageDetector&, const eng::Vec3& p) { knife = p; };
-    gm->hooks.fireRocket = [&](DamageDetector&, const eng::Vec3& p) { rocket = p; };
+    eng::GameObject* fp = world.CreateObject("FirePoint", &enemy.go->transform());
+    fp->transform().SetLocalPosition({0, 1.4f, 0.5f});
+    enemy.dd->weaponInfo = enemy.go->AddComponent<Kovalt::WeaponInfo>();
+    enemy.dd->weaponInfo->firePoint = fp;
     const eng::Vec3 h = hero.go->transform().position();
     enemy.brain->weaponId = 5;
     enemy.brain->FireRocket();
-    EXPECT_NEAR(knife.y, h.y + 0.2f, 1e-5f);
     enemy.brain->weaponId = 4;
     enemy.brain->FireRocket();
-    EXPECT_NEAR(glm::distance(rocket, h), 0.0f, 1e-5f);
+    std::vector<KnifeController*> knives;
+    std::vector<RocketController*> rockets;
+    gm->gameObject()->GetComponentsInChildren(knives);
+    gm->gameObject()->GetComponentsInChildren(rockets);
+    ASSERT_EQ(knives.size(), 1u);
+    ASSERT_EQ(rockets.size(), 1u);
+    for (const eng::Vec3& aim : {knives[0]->targetPosition, rockets[0]->targetPosition}) {
+        EXPECT_NEAR(aim.x, h.x, 1e-5f);
+        EXPECT_NEAR(aim.z, h.z, 1e-5f);
+    }
 }
 
 }  // namespace

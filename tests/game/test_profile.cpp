@@ -2,6 +2,7 @@
 // cannot be read.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 #include "GameFixture.h"
@@ -54,12 +55,12 @@ TEST_F(ProfileTest, SavesCompactJsonInFieldOrder) {
 
 TEST_F(ProfileTest, StoredProfileIsReadBackAsWritten) {
     const std::string text =
-        R"({"coin":77,"video":4,"currentLevel":12,"currentCharacterId":3,"unlockedCharacterIds":[0,3,1],)"
+        R"({"coin":77,"video":4,"currentLevel":12,"currentCharacterId":2,"unlockedCharacterIds":[0,2,1],)"
         R"("attackLv":5,"healthLv":2,"goldLv":1,"currentDaily":4,"dailyClaimed":true})";
     eng::Prefs::Main().SetString("USERDATA", text);
     DataManager* dm = Make();
     EXPECT_EQ(dm->userData.coin, 77);
-    EXPECT_EQ(dm->userData.unlockedCharacterIds, (std::vector<int>{0, 3, 1}));
+    EXPECT_EQ(dm->userData.unlockedCharacterIds, (std::vector<int>{0, 2, 1}));
     EXPECT_EQ(DataManager::ToJson(dm->userData), text);
 }
 
@@ -75,15 +76,12 @@ TEST_F(ProfileTest, MissingNullAndUnknownKeys) {
 
 TEST_F(ProfileTest, UnreadableProfileStartsANewOneAndKeepsTheText) {
     const char* bad[] = {
-        R"({"coin":)",                                // truncated
-        "not json at all",                            //
-        "[1,2,3]",                                    // not an object
-        R"({"coin":"500"})",                          // wrong type
-        R"({"coin":12.5})",                           //
-        R"({"coin":99999999999})",                    // out of range
-        R"({"unlockedCharacterIds":[0,"two"]})",      //
-        R"({"unlockedCharacterIds":3})",              //
-        R"({"dailyClaimed":1})",                      //
+        R"({"coin":)",            // truncated
+        "not json at all",        //
+        "[1,2,3]",                // not an object
+        "42",                     //
+        R"({"coin":1e309})",      // a number too large for a double
+        R"({"x":[[-1e400]]})",    // even under a key nobody reads
     };
     for (const char* text : bad) {
         SCOPED_TRACE(text);
@@ -101,6 +99,114 @@ TEST_F(ProfileTest, UnreadableProfileStartsANewOneAndKeepsTheText) {
         EXPECT_EQ(Stored("USERDATA"), kNewProfileJson);
         EXPECT_EQ(Stored("USERDATA_BACKUP"), text);
     }
+}
+
+TEST_F(ProfileTest, OneBadFieldLosesOnlyThatField) {
+    // Coins 900, level 4, hero 1 owned with hero 0: whatever else is broken, these survive.
+    const std::string keep = R"("coin":900,"currentLevel":4,"currentCharacterId":1,)";
+    struct Case {
+        const char* extra;     // the broken part of the profile
+        const char* expected;  // the profile as read, in JSON
+    };
+    const Case cases[] = {
+        {R"("dailyClaimed":1,"unlockedCharacterIds":[0,1])",
+         R"({"coin":900,"video":0,"currentLevel":4,"currentCharacterId":1,"unlockedCharacterIds":[0,1],)"
+         R"("attackLv":0,"healthLv":0,"goldLv":0,"currentDaily":0,"dailyClaimed":false})"},
+        {R"("attackLv":"5","healthLv":2.5,"goldLv":99999999999,"unlockedCharacterIds":[0,1])",
+         R"({"coin":900,"video":0,"currentLevel":4,"currentCharacterId":1,"unlockedCharacterIds":[0,1],)"
+         R"("attackLv":0,"healthLv":0,"goldLv":0,"currentDaily":0,"dailyClaimed":false})"},
+        {R"("unlockedCharacterIds":[0,"two",1,1],"video":true)",
+         R"({"coin":900,"video":0,"currentLevel":4,"currentCharacterId":1,"unlockedCharacterIds":[0,1],)"
+         R"("attackLv":0,"healthLv":0,"goldLv":0,"currentDaily":0,"dailyClaimed":false})"},
+        {R"("unlockedCharacterIds":3,"currentDaily":"x","dailyClaimed":true)",
+         R"({"coin":900,"video":0,"currentLevel":4,"currentCharacterId":1,"unlockedCharacterIds":[0],)"
+         R"("attackLv":0,"healthLv":0,"goldLv":0,"currentDaily":0,"dailyClaimed":true})"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "{" + keep + c.extra + "}";
+        SCOPED_TRACE(text);
+        eng::Prefs::Main().DeleteAll();
+        eng::Prefs::Main().SetString("USERDATA", text);
+        DataManager dm;
+        dm.LoadUserData();
+        EXPECT_EQ(DataManager::ToJson(dm.userData), c.expected);
+        EXPECT_EQ(Stored("USERDATA_BACKUP"), text) << "the whole old text is kept";
+        EXPECT_EQ(Stored("USERDATA"), text) << "nothing is overwritten before the first change";
+    }
+}
+
+TEST_F(ProfileTest, StoredNumbersOutOfBoundsAreCorrected) {
+    struct Case {
+        const char* text;
+        const char* key;  // the corrected field, as it reads back in JSON
+    };
+    const Case cases[] = {
+        {R"({"coin":-40})", R"("coin":0)"},
+        {R"({"currentLevel":-3})", R"("currentLevel":0)"},
+        {R"({"attackLv":2147483647})", R"("attackLv":5000)"},
+        {R"({"healthLv":-1})", R"("healthLv":0)"},
+        {R"({"goldLv":5001})", R"("goldLv":5000)"},
+        {R"({"currentDaily":2147483647})", R"("currentDaily":0)"},
+        {R"({"currentDaily":6})", R"("currentDaily":0)"},
+        {R"({"currentDaily":-1})", R"("currentDaily":0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        eng::Prefs::Main().DeleteAll();
+        eng::Prefs::Main().SetString("USERDATA", c.text);
+        DataManager dm;
+        dm.LoadUserData();
+        EXPECT_NE(DataManager::ToJson(dm.userData).find(c.key), std::string::npos) << DataManager::ToJson(dm.userData);
+        EXPECT_EQ(Stored("USERDATA_BACKUP"), c.text);
+    }
+    // In bounds: no backup.
+    eng::Prefs::Main().DeleteAll();
+    eng::Prefs::Main().SetString("USERDATA", R"({"coin":0,"attackLv":5000,"currentDaily":5})");
+    DataManager dm;
+    dm.LoadUserData();
+    EXPECT_EQ(dm.userData.attackLv, 5000);
+    EXPECT_EQ(dm.userData.currentDaily, 5);
+    EXPECT_FALSE(eng::Prefs::Main().HasKey("USERDATA_BACKUP"));
+}
+
+TEST_F(ProfileTest, SelectedHeroTheCatalogueDoesNotKnowIsReplaced) {
+    // The fixture's catalogue has heroes 0, 1 and 2.
+    struct Case {
+        const char* text;
+        int selected;
+        std::vector<int> owned;
+    };
+    const Case cases[] = {
+        {R"({"currentCharacterId":9,"unlockedCharacterIds":[9,2,0]})", 2, {9, 2, 0}},
+        {R"({"currentCharacterId":-4,"unlockedCharacterIds":[7]})", 0, {7, 0}},
+        {R"({"currentCharacterId":1,"unlockedCharacterIds":[0,1]})", 1, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        eng::Prefs::Main().DeleteAll();
+        eng::Prefs::Main().SetString("USERDATA", c.text);
+        DataManager dm;  // not in a world: the load and the catalogues only
+        dm.heroDataJson = testgame::kHeroes;
+        dm.levelDataJson = testgame::kLevels;
+        dm.OnAwake();
+        EXPECT_EQ(dm.userData.currentCharacterId, c.selected);
+        EXPECT_EQ(dm.userData.unlockedCharacterIds, c.owned);
+        EXPECT_EQ(eng::Prefs::Main().HasKey("USERDATA_BACKUP"), c.selected != 1);
+    }
+}
+
+TEST_F(ProfileTest, CountersAtTheirLimitsDoNotOverflow) {
+    DataManager* dm = Make();
+    dm->userData.coin = INT_MAX - 5;
+    dm->AddCoin(100);
+    EXPECT_EQ(dm->userData.coin, INT_MAX) << "a full purse stays full";
+    dm->userData.currentDaily = INT_MAX;  // set by hand past the cycle
+    dm->userData.dailyClaimed = true;
+    dm->TryUpDaily();
+    EXPECT_EQ(dm->userData.currentDaily, 0);
+    dm->userData.currentLevel = INT_MAX;
+    dm->TryNextLevel();
+    EXPECT_EQ(dm->userData.currentLevel, 3) << "the last of four levels";
 }
 
 TEST_F(ProfileTest, AddCoinRefusesToGoBelowZero) {

@@ -4,11 +4,14 @@
 #include <vector>
 
 #include "engine/platform/Random.h"
+#include "engine/core/World.h"
+#include "engine/render/Camera.h"
 #include "game/Utility/Util.h"
 
 using Kovalt::CanvasView;
 using Kovalt::SystemLanguage;
 using Kovalt::Util;
+using eng::Vec2;
 using eng::Vec3;
 
 TEST(Util, PercentIndexWalksTheRunningSum) {
@@ -66,9 +69,33 @@ TEST(Util, CanvasPositionsAreRelativeToTheCentre) {
     FixedCamera cam, main;
     EXPECT_EQ(Util::WorldToCanvasPosition(canvas, {5, 0, 3}, &cam), Vec3(540, 0, 0));
     EXPECT_EQ(Util::WorldToCanvasPosition(canvas, {5, 0, 3}), Vec3(0, 0, 0)) << "no camera at all: the centre";
-    Kovalt::ViewportCamera::SetMain(&main);
-    EXPECT_EQ(Util::WorldToCanvasPosition(canvas, {0, -5, 0}), Vec3(0, -960, 0)) << "the main camera";
-    Kovalt::ViewportCamera::SetMain(nullptr);
+    struct StandIn {
+        explicit StandIn(const Kovalt::ViewportCamera* c) { Kovalt::ViewportCamera::SetMain(c); }
+        ~StandIn() { Kovalt::ViewportCamera::SetMain(nullptr); }
+    } standIn(&main);
+    EXPECT_EQ(Util::WorldToCanvasPosition(canvas, {0, -5, 0}), Vec3(0, -960, 0)) << "the stand-in camera";
+}
+
+TEST(Util, CanvasHelpersDefaultToTheMainCameraAndTheRealWindow) {
+    eng::World world;
+    eng::GameObject* go = world.CreateObject("Main Camera");
+    go->tag = "MainCamera";
+    go->AddComponent<eng::Camera>();  // at the origin looking along +z, 60 degrees high, 9:16
+    // Ten units ahead and tan(30 degrees) * 10 up: the top edge of the view, in the middle.
+    const Vec3 p = Util::WorldToCanvasPosition(CanvasView{}, {0, 5.7735027f, 10});
+    EXPECT_NEAR(p.x, 0, 0.01f);
+    EXPECT_NEAR(p.y, 960, 0.05f);
+    EXPECT_NEAR(Util::WorldToCanvasPosition(CanvasView{}, {0, 0, 10}).y, 0, 0.01f);
+
+    struct WindowSize {
+        WindowSize() { eng::Input::SetWindowSize(540, 960); }
+        ~WindowSize() { eng::Input::SetWindowSize(1080, 1920); }
+    } window;
+    const CanvasView view;
+    EXPECT_EQ(view.size, Vec2(1080, 1920));
+    EXPECT_EQ(view.screenPixels, Vec2(540, 960));
+    // The window's top right corner is the canvas's, whatever the window's size.
+    EXPECT_EQ(Util::ScreenToCanvasPosition(view, {540, 960, 0}), Vec3(540, 960, 0));
 }
 
 TEST(Util, ConvertToTimeFormatPadsToTwoDigits) {

@@ -4,12 +4,14 @@
 
 #include <set>
 
+#include "tests/TempDir.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/Content/Arena.h"
 #include "game/Content/Fighters.h"
+#include "game/Core/WeaponInfo.h"
 #include "game/Manager/SlashManager.h"
 #include "tests/scenario/FightFixture.h"
 
@@ -30,8 +32,17 @@ void CheckBody(Character* c, const Kovalt::Content::FighterDef& def) {
     for (AttackPartEnum p : {AttackPartEnum::LeftHand, AttackPartEnum::RightHand, AttackPartEnum::LeftFoot,
                              AttackPartEnum::RightFoot})
         EXPECT_NE(dd->GetBobyPartByAttackType(p), nullptr) << int(p);
-    const bool holdsWeapon = def.weapon == "sword" || def.weapon == "spear";
+    const bool holdsWeapon = def.weapon == "sword" || def.weapon == "spear" || def.weapon == "knife" ||
+                             def.weapon == "launcher";
     EXPECT_EQ(dd->GetBobyPartByAttackType(AttackPartEnum::RightWeapon) != nullptr, holdsWeapon);
+    // Ranged fighters shoot from a fire point in front of them at hand height.
+    const bool ranged = def.weaponId == 4 || def.weaponId == 5;
+    EXPECT_EQ(dd->weaponInfo != nullptr && dd->weaponInfo->firePoint, ranged);
+    if (ranged && dd->weaponInfo && dd->weaponInfo->firePoint) {
+        const eng::Vec3 fp = c->transform().InverseTransformPoint(dd->weaponInfo->firePoint->transform().position());
+        EXPECT_GT(fp.z, 0.35f) << "outside the capsule";
+        EXPECT_GT(fp.y, 1.0f);
+    }
 
     // Body parts: triggers tagged "BodyParts" on the team's layer, the limbs among them.
     const int team = def.isPlayer ? eng::Layers::kPlayer : eng::Layers::kEnemy;
@@ -85,15 +96,25 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
         const char* expect;
     };
     const Case cases[] = {
-        {"{", "is not a JSON object"},
+        {"{", "not valid JSON (byte 2: "},
+        {R"({"heroes": [{"id": 0, "x": 1e309}], "enemies": []})", "number overflow"},
         {R"({"heroes": [], "enemies": [{"rig": "humanoid"}]})", "enemies entry 0: no \"kind\""},
-        {R"({"heroes": [{"id": 1}], "enemies": []})", "heroes entry 0: \"id\" must be 0"},
+        {R"({"heroes": [{"id": 1}], "enemies": []})", "heroes entry 0 (hero 0): \"id\" must be the integer 0"},
+        // Wrong types name the fighter and the field instead of aborting.
+        {R"({"heroes": [{"id": "0", "name": "Rook"}], "enemies": []})", "heroes entry 0 (Rook): \"id\" must be"},
+        {R"({"heroes": [{"id": 0, "name": 5}], "enemies": []})", "heroes entry 0: \"name\" is not a string"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "buffAttack": 1}]})",
+         "enemies entry 0 (x): \"buffAttack\" is not true or false"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "isBoss": "yes"}]})", "(x): \"isBoss\" is not true or false"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "weaponId": 1.5}]})", "(x): \"weaponId\" is not an integer"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "forceDeath": -1}]})", "(x): \"forceDeath\" must be"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "voice": "robot"}]})", "\"voice\" is \"robot\""},
         {R"({"heroes": [], "enemies": [{"kind": "x", "rig": "nope"}]})", "rig \"nope\" does not load"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "colors": {"skin": [1, 2]}}]})", "colour \"skin\""},
     };
+    testutil::TempDir dir("fighters");
     for (const Case& c : cases) {
-        std::string path = "/tmp/tarnvale-fighters-" + std::to_string(getpid()) + ".json";
+        const std::string path = dir / "fighters.json";
         FILE* f = std::fopen(path.c_str(), "w");
         ASSERT_NE(f, nullptr);
         std::fputs(c.json, f);
@@ -103,6 +124,5 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
         EXPECT_FALSE(Kovalt::Content::FighterCatalog::Load(path, cat, &err)) << c.json;
         EXPECT_NE(err.find(c.expect), std::string::npos) << err;
         EXPECT_EQ(err.rfind(path, 0), 0u) << "the message names the file: " << err;
-        std::remove(path.c_str());
     }
 }

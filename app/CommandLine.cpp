@@ -1,0 +1,156 @@
+#include "app/CommandLine.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/platform/Paths.h"
+
+namespace tv {
+
+namespace cli {
+namespace {
+
+// What the user typed, quoted, cut to a readable length.
+std::string Quote(const std::string& s) {
+    constexpr size_t kMax = 24;
+    return "'" + (s.size() > kMax ? s.substr(0, kMax) + "..." : s) + "'";
+}
+
+// A number as a person writes it: 86400, 0.5, 1e+06 -> 1000000.
+std::string Show(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.15g", v);
+    return buf;
+}
+
+}  // namespace
+
+CLI::Validator Number(double lo, double hi) {
+    const std::string want = "a number from " + Show(lo) + " to " + Show(hi);
+    return CLI::Validator(
+        [lo, hi, want](std::string& s) -> std::string {
+            const char* begin = s.c_str();
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(begin, &end);
+            const bool whole = end != begin && *end == '\0';
+            if (!whole || !std::isfinite(v) || errno == ERANGE || v < lo || v > hi)
+                return Quote(s) + " is not " + want;
+            return {};
+        },
+        "NUMBER " + Show(lo) + "-" + Show(hi));
+}
+
+CLI::Validator Integer(int64_t lo, int64_t hi) {
+    const std::string want = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
+    return CLI::Validator(
+        [lo, hi, want](std::string& s) -> std::string {
+            const char* begin = s.c_str();
+            char* end = nullptr;
+            errno = 0;
+            const long long v = std::strtoll(begin, &end, 10);
+            if (end == begin || *end != '\0' || errno == ERANGE || v < lo || v > hi) return Quote(s) + " is not " + want;
+            return {};
+        },
+        "INT " + std::to_string(lo) + "-" + std::to_string(hi));
+}
+
+CLI::Validator Seed() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            char* end = nullptr;
+            errno = 0;
+            const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+            if (digits) std::strtoull(s.c_str(), &end, 10);
+            if (!digits || errno == ERANGE) return Quote(s) + " is not a whole number from 0 to 18446744073709551615";
+            return {};
+        },
+        "SEED");
+}
+
+CLI::Validator FileName() {
+    return CLI::Validator(
+        [](std::string& s) -> std::string {
+            if (s.empty()) return "needs a file name";
+            if (s.back() == '/') return Quote(s) + " is a folder, not a file name";
+            return {};
+        },
+        "FILE");
+}
+
+CLI::Validator Folder() {
+    return CLI::Validator([](std::string& s) -> std::string { return s.empty() ? "needs a folder" : ""; }, "DIR");
+}
+
+}  // namespace cli
+
+namespace {
+
+std::string Footer() {
+    std::string dir = eng::DefaultDataDirPath();
+    if (dir.empty()) dir = "(none on this system: use --data-dir)";
+    return "\nControls: drag anywhere to steer (the ring appears under the finger), a short tap attacks, a fast\n"
+           "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape quits.\n"
+           "\nThe profile is saved in " +
+           dir +
+           " unless --data-dir says otherwise.\n"
+           "Exit codes: 0 done, 1 unreadable content or a failed screenshot, 2 a bad command line.";
+}
+
+}  // namespace
+
+void AddOptions(CLI::App& cli, RunOptions& opt) {
+    cli.add_flag("--headless", opt.headless, "run with no window and no audio device at fixed 1/60 s frames");
+    cli.add_option("--max-seconds", opt.maxSeconds, "stop after this many simulated seconds (0: no limit)")
+        ->check(cli::Number(0, 1e7));
+    cli.add_option("--seed", opt.seed, "seed of the random numbers (default: from the clock, printed at start)")
+        ->check(cli::Seed())
+        ->each([&opt](const std::string&) { opt.seedGiven = true; });
+    cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)")->check(cli::Folder());
+    auto* arena = cli.add_flag("--arena", opt.arena, "the test arena with waves of enemies instead of the level");
+    auto* arenaBot = cli.add_flag("--autoplay-arena", opt.autoplayArena,
+                                  "a bot fights in the arena through the joystick (taps, drags, flicks)");
+    auto* autoplay = cli.add_flag("--autoplay", opt.autoplay,
+                                  "a bot plays the levels through the joystick and the on-screen buttons");
+    cli.add_option("--levels", opt.levels, "stop after this many level results")->check(cli::Integer(1, 1000000));
+    cli.add_option("--report", opt.report, "write one JSON line per finished level, then the totals")
+        ->check(cli::FileName());
+    auto* record = cli.add_option("--record", opt.record, "write the run's input, frame by frame, to this file")
+                       ->check(cli::FileName());
+    auto* replay = cli.add_option("--replay", opt.replay, "play a recording instead of the bot or the mouse")
+                       ->check(CLI::ExistingFile);
+    replay->excludes(autoplay)->excludes(arenaBot)->excludes(record);
+    autoplay->excludes(arenaBot);
+    autoplay->excludes(arena);
+    auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the last frame and exit")
+                     ->check(cli::FileName());
+    cli.add_option("--frames", opt.frames, "frames to render before the screenshot")
+        ->check(cli::Integer(1, 1000000))
+        ->needs(shot);
+}
+
+int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt) {
+    CLI::App cli{"Tarnvale: a melee brawler. Drag steers, tap attacks, flick dodges."};
+    cli.footer(Footer());
+    cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // the last one given wins
+    AddOptions(cli, opt);
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return cli.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "tarnvale: %s\nRun 'tarnvale --help' for the options.\n", e.what());
+        return 2;
+    }
+    if (opt.headless && !opt.screenshot.empty()) {
+        std::fprintf(stderr,
+                     "tarnvale: --screenshot needs a window; drop --headless (use Xvfb without a display)\n"
+                     "Run 'tarnvale --help' for the options.\n");
+        return 2;
+    }
+    return -1;
+}
+
+}  // namespace tv

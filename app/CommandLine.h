@@ -1,0 +1,43 @@
+#pragma once
+// The command line of tarnvale: options, their checks and --help.
+//
+// Every option is checked before the game starts and a bad one stops it with
+// a short message and exit code 2. Checks come from `tv::cli` so each option
+// says what it wants in the same words:
+//
+//     cli.add_option("--levels", opt.levels, "stop after this many level endings")
+//         ->check(tv::cli::Integer(1, 100000));
+//     cli.add_option("--report", opt.report, "...")->check(tv::cli::FileName());
+//
+// Add new options in AddOptions (CommandLine.cpp), next to their neighbours.
+#include <CLI/CLI.hpp>
+#include <cstdint>
+#include <string>
+
+#include "app/Runner.h"
+
+namespace tv {
+
+namespace cli {
+// A decimal number from `lo` to `hi` (no nan, no infinity). Messages quote what
+// was typed, cut short when long: "'1e999' is not a number from 0 to 86400".
+CLI::Validator Number(double lo, double hi);
+// A whole number from `lo` to `hi`.
+CLI::Validator Integer(int64_t lo, int64_t hi);
+// A whole number from 0 to 2^64 - 1.
+CLI::Validator Seed();
+// A non-empty path of a file to write.
+CLI::Validator FileName();
+// A non-empty path of a folder.
+CLI::Validator Folder();
+}  // namespace cli
+
+// Declares every option of the game on `app`, bound to `opt`.
+void AddOptions(CLI::App& app, RunOptions& opt);
+
+// Parses argv into `opt`. Returns -1 when the game should run, otherwise the
+// exit code: 0 after --help, 2 after a bad command line (its message is on
+// stderr, followed by a pointer to --help).
+int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt);
+
+}  // namespace tv

@@ -1,0 +1,32 @@
+#include "engine/platform/Url.h"
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+namespace {
+UrlOpener* g_main = nullptr;
+}
+
+UrlOpener& UrlOpener::Main() {
+    static UrlRecorder recorder;
+    return g_main ? *g_main : recorder;
+}
+
+void UrlOpener::SetMain(UrlOpener* o) { g_main = o; }
+
+std::string SdlUrlOpener::ForDesktop(std::string_view url) {
+    constexpr std::string_view kMarket = "market://details?id=";
+    if (url.substr(0, kMarket.size()) == kMarket)
+        return "https://play.google.com/store/apps/details?id=" + std::string(url.substr(kMarket.size()));
+    return std::string(url);
+}
+
+void SdlUrlOpener::Open(std::string_view url) {
+    const std::string target = ForDesktop(url);
+    if (SDL_OpenURL(target.c_str()) != 0) Log::Warning("cannot open %s: %s", target.c_str(), SDL_GetError());
+}
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#include "engine/ui/KeyTarget.h"
+
+#include <algorithm>
+
+#include "engine/platform/Application.h"
+#include "engine/platform/Input.h"
+
+namespace eng {
+
+namespace {
+// Enabled targets; a handful at most, so a scan is the cheapest lookup.
+std::vector<Ref<KeyTarget>>& Targets() {
+    static std::vector<Ref<KeyTarget>> t;
+    return t;
+}
+uint64_t g_enableCount = 0;
+}  // namespace
+
+void KeyTarget::OnEnable() {
+    enabledAt_ = ++g_enableCount;
+    auto& t = Targets();
+    if (t.capacity() == 0) t.reserve(16);
+    t.push_back(Ref<KeyTarget>(this));
+}
+
+void KeyTarget::OnDisable() {
+    auto& t = Targets();
+    t.erase(std::remove_if(t.begin(), t.end(), [this](const Ref<KeyTarget>& r) { return !r || r.get() == this; }),
+            t.end());
+}
+
+KeyTarget* KeyTarget::Focused() {
+    KeyTarget* best = nullptr;
+    for (const Ref<KeyTarget>& r : Targets()) {
+        KeyTarget* k = r.get();
+        if (!k || !k->isActiveAndEnabled()) continue;
+        if (!best || k->layer > best->layer || (k->layer == best->layer && k->enabledAt_ > best->enabledAt_))
+            best = k;
+    }
+    return best;
+}
+
+void KeyTarget::OnApplicationPause(bool paused) {
+    if (paused && backOnPause && onBack && Focused() == this) onBack();
+}
+
+void KeyRouter::BeginFrame(World&) { Route(); }
+
+void KeyRouter::Route() {
+    const bool back = Input::GetKeyDown(Key::Escape) || Input::GetPadButtonDown(PadButton::Start) ||
+                      Input::GetPadButtonDown(PadButton::Back);
+    const bool submit = Input::GetKeyDown(Key::Return) || Input::GetPadButtonDown(PadButton::South);
+    if (!back && !submit) return;
+    KeyTarget* focus = KeyTarget::Focused();
+    if (back) {
+        Input::ConsumeKeyDown(Key::Escape);
+        Input::ConsumePadButtonDown(PadButton::Start);
+        Input::ConsumePadButtonDown(PadButton::Back);
+        if (!focus) Application::RequestQuit();
+        else if (focus->onBack) focus->onBack();
+    }
+    // The back action may have moved the focus (a popup opened or closed).
+    if (submit && (focus = KeyTarget::Focused()) && focus->onSubmit) {
+        Input::ConsumeKeyDown(Key::Return);
+        Input::ConsumePadButtonDown(PadButton::South);
+        focus->onSubmit();
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+#pragma once
+// Keyboard and game-controller routing for screens.
+//
+// A screen that answers keys carries a KeyTarget naming what its back and main
+// buttons do. Of the enabled targets, the one on the highest layer (the most
+// recently enabled among equals) has the focus; KeyRouter, an engine System
+// running at the start of the frame, hands it the presses:
+//
+//   Escape, controller Start or Back  ->  onBack   (pause in play, close, back)
+//   Enter, controller South           ->  onSubmit (the screen's main button)
+//
+// A press a target answers is consumed, so the hero does not also react; a
+// target without onSubmit leaves Enter and South to the game (South attacks
+// in play). With no target at all, Escape asks the application to quit.
+//
+// When the application is paused (the window loses focus or is minimised),
+// the focused target's onBack runs if it asked for that with backOnPause
+// (the fight's HUD does: its back is the pause button).
+#include <functional>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/World.h"
+
+namespace eng {
+
+class KeyTarget : public Component {
+public:
+    int layer = 0;  // popups above screens
+    std::function<void()> onBack;
+    std::function<void()> onSubmit;
+    bool backOnPause = false;
+
+    // The target that has the focus now, or null.
+    static KeyTarget* Focused();
+
+    void OnEnable() override;
+    void OnDisable() override;
+    void OnApplicationPause(bool paused) override;
+
+private:
+    uint64_t enabledAt_ = 0;
+};
+
+class KeyRouter : public System {
+public:
+    void BeginFrame(World& world) override;
+    // Runs one routing pass on the current Input state (BeginFrame does this).
+    static void Route();
+};
+
+}  // namespace eng

@@ -1,0 +1,363 @@
+#include "game/Content/Props.h"
+
+#include <array>
+#include <memory>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/Particles.h"
+#include "game/Content/Fighters.h"
+#include "game/Controller/Projectiles.h"
+#include "game/Core/AssetManager.h"
+#include "game/Core/CrashCrate.h"
+
+namespace Kovalt::Content {
+
+namespace {
+
+constexpr float kCrateSize = 1.2f;
+
+// Planks with a darker frame and a little grain, shared by every crate.
+std::shared_ptr<eng::Material> CrateMaterial() {
+    static std::shared_ptr<eng::Material> mat = [] {
+        const int n = 64;
+        auto tex = std::make_shared<eng::Texture>(n, n);
+        const eng::Color frame{0.36f, 0.22f, 0.11f, 1}, plank{0.72f, 0.5f, 0.28f, 1}, gap{0.45f, 0.29f, 0.14f, 1};
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                eng::Color c = plank;
+                const float grain = 0.04f * float(((x * 7 + y * 3) % 11) - 5) / 5.0f;
+                c.r += grain;
+                c.g += grain * 0.7f;
+                c.b += grain * 0.4f;
+                if (y % 16 == 0) c = gap;                                      // the gaps between planks
+                if (x < 6 || x >= n - 6 || y < 6 || y >= n - 6) c = frame;     // the frame
+                if (std::abs(x - y) < 4 && x > 4 && x < n - 4) c = frame;      // the brace across
+                tex->SetPixel(x, y, c);
+            }
+        }
+        tex->filterLinear = true;
+        auto m = eng::Material::Lit({1, 1, 1, 1});
+        m->SetMainTexture(tex);
+        return m;
+    }();
+    return mat;
+}
+
+eng::GameObject* Drawn(eng::World& world, const char* name, eng::Transform* parent, eng::PrimitiveType type,
+                       const eng::Vec3& pos, const eng::Vec3& scale, std::shared_ptr<eng::Material> mat,
+                       const eng::Vec3& euler = eng::Vec3(0)) {
+    eng::GameObject* go = world.CreateObject(name, parent);
+    go->transform().SetLocalPosition(pos);
+    go->transform().SetLocalScale(scale);
+    if (euler != eng::Vec3(0)) go->transform().SetLocalEulerAngles(euler);
+    go->AddComponent<eng::MeshRenderer>(type, std::move(mat));
+    return go;
+}
+
+// A glowing material: the colour, and part of it as emission so the item
+// stands out of the floor whatever the light.
+std::shared_ptr<eng::Material> Glow(const eng::Color& c, float glow = 0.45f) {
+    auto m = eng::Material::Lit(c);
+    m->SetColor(eng::prop::EmissionColor, eng::Color(c.r * glow, c.g * glow, c.b * glow, 1));
+    return m;
+}
+
+// The look of each item, drawn under `visual` (about 0.7 units tall).
+void DrawItem(eng::World& world, eng::Transform* visual, ItemType type) {
+    using P = eng::PrimitiveType;
+    switch (type) {
+        case ItemType::Attack: {  // a sword, point up
+            static auto blade = Glow({0.85f, 0.88f, 0.92f, 1}, 0.35f), guard = Glow({0.91f, 0.3f, 0.24f, 1}),
+                        grip = Glow({0.4f, 0.22f, 0.12f, 1}, 0.2f);
+            Drawn(world, "blade", visual, P::Box, {0, 0.12f, 0}, {0.12f, 0.62f, 0.04f}, blade);
+            Drawn(world, "guard", visual, P::Box, {0, -0.2f, 0}, {0.38f, 0.08f, 0.1f}, guard);
+            Drawn(world, "grip", visual, P::Box, {0, -0.3f, 0}, {0.07f, 0.16f, 0.07f}, grip);
+            break;
+        }
+        case ItemType::Shield: {  // a round shield with a boss
+            static auto face = Glow({0.29f, 0.64f, 0.87f, 1}), boss = Glow({0.96f, 0.95f, 0.91f, 1}, 0.3f);
+            Drawn(world, "face", visual, P::Cylinder, {0, 0, 0}, {0.62f, 0.04f, 0.62f}, face, {90, 0, 0});
+            Drawn(world, "boss", visual, P::Sphere, {0, 0, -0.05f}, {0.2f, 0.2f, 0.12f}, boss);
+            break;
+        }
+        case ItemType::Health: {  // a red cross
+            static auto cross = Glow({0.91f, 0.3f, 0.24f, 1}, 0.5f);
+            Drawn(world, "bar_v", visual, P::Box, {0, 0, 0}, {0.18f, 0.56f, 0.16f}, cross);
+            Drawn(world, "bar_h", visual, P::Box, {0, 0, 0}, {0.56f, 0.18f, 0.16f}, cross);
+            break;
+        }
+        case ItemType::Coin: {  // a gold coin on its edge
+            static auto gold = Glow({0.96f, 0.73f, 0.23f, 1}, 0.5f), rim = Glow({0.8f, 0.55f, 0.12f, 1}, 0.4f);
+            Drawn(world, "coin", visual, P::Cylinder, {0, 0, 0}, {0.5f, 0.05f, 0.5f}, gold, {90, 0, 0});
+            Drawn(world, "mark", visual, P::Box, {0, 0, -0.06f}, {0.1f, 0.26f, 0.03f}, rim);
+            break;
+        }
+    }
+}
+
+// A translucent flat colour drawn over the floor.
+std::shared_ptr<eng::Material> Decal(const eng::Color& c) {
+    auto m = eng::Material::Unlit(c);
+    m->renderQueue = eng::RenderQueue::Transparent;
+    return m;
+}
+
+// A disc marker: the root is what the shots scale (to size x 0.01 x size);
+// the discs hang about 50 local units under it, which the 0.01 height turns into
+// the half unit between the aim point and the floor.
+eng::Template AreaTemplate(const char* name, eng::Color outer, eng::Color inner) {
+    eng::Template t;
+    t.name = name;
+    t.active = false;
+    t.build = [outer, inner](eng::GameObject& root) {
+        eng::World& world = root.world();
+        root.SetLayer(eng::Layers::kIgnoreRaycast);
+        auto outerMat = Decal(outer), innerMat = Decal(inner);
+        eng::GameObject* o = Drawn(world, "Disc", &root.transform(), eng::PrimitiveType::Cylinder, {0, -49, 0},
+                                   {1, 0.5f, 1}, outerMat);
+        o->GetComponent<eng::MeshRenderer>()->castShadows = false;
+        eng::GameObject* i = Drawn(world, "Core", &root.transform(), eng::PrimitiveType::Cylinder, {0, -48, 0},
+                                   {0.55f, 0.5f, 0.55f}, innerMat);
+        i->GetComponent<eng::MeshRenderer>()->castShadows = false;
+    };
+    return t;
+}
+
+eng::Rigidbody* ShotBody(eng::GameObject& root) {
+    root.SetLayer(eng::Layers::kProjectile);
+    auto* zone = root.AddComponent<eng::SphereCollider>();
+    zone->isTrigger = true;
+    zone->radius = 0.55f;
+    auto* rb = root.AddComponent<eng::Rigidbody>();
+    rb->useGravity = false;
+    rb->mass = 1;
+    rb->angularDrag = 0;
+    rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
+    return rb;
+}
+
+eng::ParticleEmitterDef FlameTrail() {
+    eng::ParticleEmitterDef d;
+    d.burstCount = 0;
+    d.rate = 90;
+    d.duration = 1;
+    d.looping = true;
+    d.lifetime = {0.25f, 0.55f};
+    d.speed = {0.3f, 1.2f};
+    d.size = {0.22f, 0.36f};
+    d.coneAngle = 14;
+    d.direction = {0, 0, -1};
+    d.sizeKeyCount = 3;
+    d.sizeOverLife = {{{0, 0.8f}, {0.3f, 1.3f}, {1, 2.2f}, {1, 2.2f}}};
+    d.colorKeyCount = 4;
+    d.colorOverLife = {{{0, {1, 0.95f, 0.55f, 1}},
+                        {0.18f, {1, 0.55f, 0.15f, 0.95f}},
+                        {0.5f, {0.45f, 0.42f, 0.4f, 0.6f}},
+                        {1, {0.55f, 0.55f, 0.55f, 0}}}};
+    d.drag = 1.5f;
+    d.maxParticles = 80;
+    d.playOnAwake = true;
+    return d;
+}
+
+eng::ParticleEmitterDef KnifeStreak() {
+    eng::ParticleEmitterDef d;
+    d.burstCount = 0;
+    d.rate = 140;
+    d.duration = 1;
+    d.looping = true;
+    d.lifetime = {0.12f, 0.2f};
+    d.speed = {0, 0.1f};
+    d.size = {0.1f, 0.14f};
+    d.coneAngle = 5;
+    d.direction = {0, 0, -1};
+    d.sizeKeyCount = 2;
+    d.sizeOverLife = {{{0, 1}, {1, 0.3f}, {1, 0.3f}, {1, 0.3f}}};
+    d.colorKeyCount = 2;
+    d.colorOverLife = {{{0, {0.92f, 0.96f, 1, 0.85f}}, {1, {0.6f, 0.8f, 1, 0}}, {1, {1, 1, 1, 0}}, {1, {1, 1, 1, 0}}}};
+    d.maxParticles = 40;
+    d.playOnAwake = false;
+    return d;
+}
+
+}  // namespace
+
+eng::Template RocketTemplate() {
+    eng::Template t;
+    t.name = "rocket";
+    t.active = false;
+    t.build = [](eng::GameObject& root) {
+        SetupPropLayers();
+        eng::World& world = root.world();
+        eng::Rigidbody* rb = ShotBody(root);
+        using P = eng::PrimitiveType;
+        static auto hull = Glow({0.78f, 0.78f, 0.74f, 1}, 0.25f), nose = Glow({0.91f, 0.3f, 0.24f, 1}, 0.5f),
+                    fin = Glow({0.3f, 0.3f, 0.34f, 1}, 0.2f), flame = eng::Material::Unlit({1, 0.8f, 0.35f, 1});
+        eng::GameObject* body = world.CreateObject("Body", &root.transform());
+        Drawn(world, "hull", &body->transform(), P::Cylinder, {0, 0, 0}, {0.2f, 0.32f, 0.2f}, hull, {90, 0, 0});
+        Drawn(world, "nose", &body->transform(), P::Sphere, {0, 0, 0.33f}, {0.2f, 0.2f, 0.3f}, nose);
+        Drawn(world, "fin_h", &body->transform(), P::Box, {0, 0, -0.27f}, {0.46f, 0.03f, 0.16f}, fin);
+        Drawn(world, "fin_v", &body->transform(), P::Box, {0, 0, -0.27f}, {0.03f, 0.46f, 0.16f}, fin);
+        Drawn(world, "exhaust", &body->transform(), P::Sphere, {0, 0, -0.36f}, {0.16f, 0.16f, 0.16f}, flame)
+            ->GetComponent<eng::MeshRenderer>()->castShadows = false;
+        eng::GameObject* trail = world.CreateObject("Trail", &root.transform());
+        trail->transform().SetLocalPosition({0, 0, -0.4f});
+        trail->AddComponent<eng::ParticleEmitter>(FlameTrail());
+        trail->SetActive(false);
+        auto* rc = root.AddComponent<Controller::RocketController>();
+        rc->RocketRgb = rb;
+        rc->trail = trail;
+        rc->layers = 1u << eng::Layers::kPlayer;
+    };
+    return t;
+}
+
+eng::Template KnifeTemplate() {
+    eng::Template t;
+    t.name = "knife";
+    t.active = false;
+    t.build = [](eng::GameObject& root) {
+        SetupPropLayers();
+        eng::World& world = root.world();
+        eng::Rigidbody* rb = ShotBody(root);
+        using P = eng::PrimitiveType;
+        static auto steel = Glow({0.88f, 0.9f, 0.95f, 1}, 0.35f), grip = Glow({0.25f, 0.16f, 0.1f, 1}, 0.1f),
+                    guard = Glow({0.75f, 0.6f, 0.25f, 1}, 0.3f);
+        eng::GameObject* blade = world.CreateObject("Blade", &root.transform());
+        Drawn(world, "edge", &blade->transform(), P::Box, {0, 0, 0.1f}, {0.07f, 0.015f, 0.3f}, steel);
+        Drawn(world, "guard", &blade->transform(), P::Box, {0, 0, -0.06f}, {0.16f, 0.03f, 0.03f}, guard);
+        Drawn(world, "grip", &blade->transform(), P::Box, {0, 0, -0.15f}, {0.04f, 0.04f, 0.15f}, grip);
+        eng::GameObject* streak = world.CreateObject("Streak", &root.transform());
+        streak->transform().SetLocalPosition({0, 0, -0.1f});
+        auto* em = streak->AddComponent<eng::ParticleEmitter>(KnifeStreak());
+        auto* kc = root.AddComponent<Controller::KnifeController>();
+        kc->RocketRgb = rb;
+        kc->trail = em;
+        kc->blade = blade;
+    };
+    return t;
+}
+
+eng::Template RocketAreaTemplate() {
+    return AreaTemplate("rocketAreaNotify", {0.95f, 0.2f, 0.15f, 0.38f}, {1, 0.45f, 0.25f, 0.3f});
+}
+
+eng::Template KnifeAreaTemplate() {
+    return AreaTemplate("knifeAreaNotify", {1, 0.72f, 0.15f, 0.38f}, {1, 0.88f, 0.4f, 0.3f});
+}
+
+void AddPropTemplates(Kovalt::AssetManager& assets) {
+    assets.rocket = RocketTemplate();
+    assets.knife = KnifeTemplate();
+    assets.rocketAreaNotify = RocketAreaTemplate();
+    assets.knifeAreaNotify = KnifeAreaTemplate();
+}
+
+const Kovalt::AssetManager& PropAssets() {
+    static const Kovalt::AssetManager assets = [] {
+        Kovalt::AssetManager a;
+        AddPropTemplates(a);
+        return a;
+    }();
+    return assets;
+}
+
+void SetupPropLayers() {
+    using eng::Layers;
+    using eng::Physics;
+    SetupFighterLayers();
+    const int ch = CharacterLayer();
+    const int all[] = {Layers::kDefault, Layers::kGround,     Layers::kPlayer, Layers::kEnemy,
+                       Layers::kDeath,   Layers::kProjectile, Layers::kItem,   ch};
+    for (int l : all) {
+        Physics::IgnoreLayerCollision(Layers::kItem, l, true);
+        Physics::IgnoreLayerCollision(Layers::kProjectile, l, true);
+    }
+    // Only the hero's body parts break crates and take items.
+    Physics::IgnoreLayerCollision(Layers::kItem, Layers::kPlayer, false);
+    // Projectiles stop on the scenery and on the hero's body parts.
+    Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kDefault, false);
+    Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kGround, false);
+    Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kPlayer, false);
+}
+
+eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const eng::Vec3& localPosition) {
+    SetupPropLayers();
+    const float s = kCrateSize, h = s * 0.5f;
+
+    eng::GameObject* root = world.CreateObject("Crate", parent ? &parent->transform() : nullptr);
+    root->transform().SetLocalPosition(localPosition + eng::Vec3(0, h, 0));
+    root->SetLayer(eng::Layers::kItem);
+    // The trigger reaches past the solid box, so a hand or foot of the hero
+    // standing against the crate is inside it.
+    auto* trigger = root->AddComponent<eng::BoxCollider>();
+    trigger->isTrigger = true;
+    trigger->size = {s + 0.9f, s + 0.4f, s + 0.9f};
+    auto* crate = root->AddComponent<CrashCrate>();
+
+    // The intact crate.
+    eng::GameObject* solid = world.CreateObject("Solid", &root->transform());
+    solid->SetLayer(eng::Layers::kDefault);
+    auto* box = solid->AddComponent<eng::BoxCollider>();
+    box->size = {s, s, s};
+    eng::GameObject* whole = Drawn(world, "Whole", &solid->transform(), eng::PrimitiveType::Box, {0, 0, 0}, {s, s, s},
+                                   CrateMaterial());
+    crate->wholeCrate = eng::Ref<eng::MeshRenderer>(whole->GetComponent<eng::MeshRenderer>());
+    crate->boxCollider = eng::Ref<eng::BoxCollider>(box);
+
+    // The broken pieces: the crate cut in eight, each a body of its own.
+    eng::GameObject* fractured = world.CreateObject("Fractured", &root->transform());
+    fractured->SetLayer(eng::Layers::kDeath);
+    const float q = h * 0.5f, piece = h * 0.92f;
+    for (int i = 0; i < 8; ++i) {
+        const eng::Vec3 at((i & 1) ? q : -q, (i & 2) ? q : -q, (i & 4) ? q : -q);
+        eng::GameObject* p = Drawn(world, "Piece", &fractured->transform(), eng::PrimitiveType::Box, at,
+                                   {piece, piece, piece}, CrateMaterial());
+        p->SetLayer(eng::Layers::kDeath);
+        p->AddComponent<eng::BoxCollider>()->size = {1, 1, 1};  // the unit box, scaled with the piece
+        auto* rb = p->AddComponent<eng::Rigidbody>();
+        rb->mass = 0.4f;
+        rb->drag = 0.2f;
+        rb->angularDrag = 0.6f;
+        rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
+    }
+    fractured->SetActive(false);
+    crate->fracturedCrate = eng::Ref<eng::GameObject>(fractured);
+
+    // The breaking sound.
+    auto* src = root->AddComponent<eng::AudioSource>();
+    src->spatialBlend = 1;
+    src->minDistance = 6;
+    src->maxDistance = 60;
+    if (auto* audio = world.GetSystem<eng::AudioSystem>()) src->clip = audio->clips().Get("crateBreakSound");
+    crate->crashAudioClip = eng::Ref<eng::AudioSource>(src);
+
+    // The items, in the order the draw picks them.
+    const std::array<ItemType, 4> kinds = {ItemType::Attack, ItemType::Shield, ItemType::Health, ItemType::Coin};
+    for (ItemType k : kinds) {
+        eng::GameObject* item = world.CreateObject("Item", &root->transform());
+        item->SetLayer(eng::Layers::kItem);
+        item->transform().SetLocalPosition({0, 0.1f, 0});
+        auto* zone = item->AddComponent<eng::SphereCollider>();
+        zone->isTrigger = true;
+        zone->radius = 0.8f;
+        item->AddComponent<CrateItem>()->type = k;
+        eng::GameObject* visual = world.CreateObject("Visual", &item->transform());
+        visual->AddComponent<ItemSpin>();
+        DrawItem(world, &visual->transform(), k);
+        item->SetActive(false);
+        crate->items.emplace_back(item);
+    }
+    return root;
+}
+
+}  // namespace Kovalt::Content

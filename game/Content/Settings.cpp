@@ -1,0 +1,75 @@
+#include "game/Content/Settings.h"
+
+#include <nlohmann/json.hpp>
+
+namespace Kovalt::Content {
+
+namespace {
+
+bool Ident(char c, bool first) {
+    const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return first ? alpha : alpha || (c >= '0' && c <= '9') || c == '_';
+}
+
+// Dot-separated names, each starting with a letter: "com.studio.game".
+bool IsAppIdentifier(std::string_view s) {
+    int parts = 0;
+    size_t i = 0;
+    while (i <= s.size()) {
+        size_t end = s.find('.', i);
+        if (end == std::string_view::npos) end = s.size();
+        std::string_view part = s.substr(i, end - i);
+        if (part.empty() || !Ident(part[0], true)) return false;
+        for (char c : part.substr(1))
+            if (!Ident(c, false)) return false;
+        ++parts;
+        i = end + 1;
+    }
+    return parts >= 2;
+}
+
+// An http or https address with a host and no spaces or control characters.
+bool IsWebAddress(std::string_view s) {
+    size_t host = 0;
+    if (s.substr(0, 8) == "https://") host = 8;
+    else if (s.substr(0, 7) == "http://") host = 7;
+    else return false;
+    if (s.size() <= host || s[host] == '/') return false;
+    for (char c : s)
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7f) return false;
+    return true;
+}
+
+}  // namespace
+
+bool Settings::Parse(std::string_view text, std::string_view file, Settings& out, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = std::string(file) + ": " + what;
+        return false;
+    };
+    const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (doc.is_discarded() || !doc.is_object()) return fail("not a valid JSON object");
+    Settings s;
+    auto id = doc.find("appIdentifier");
+    if (id == doc.end() || !id->is_string() || !IsAppIdentifier(id->get<std::string>()))
+        return fail("\"appIdentifier\" must be an application id such as \"com.studio.game\"");
+    s.appIdentifier = id->get<std::string>();
+    auto url = doc.find("privacyPolicyUrl");
+    if (url == doc.end() || !url->is_string() || !IsWebAddress(url->get<std::string>()))
+        return fail("\"privacyPolicyUrl\" must be an http:// or https:// address without spaces");
+    s.privacyPolicyUrl = url->get<std::string>();
+    if (auto v = doc.find("renderScale"); v != doc.end()) {
+        if (!v->is_number() || v->get<double>() < 0.1 || v->get<double>() > 1)
+            return fail("\"renderScale\" must be a number from 0.1 to 1");
+        s.renderScale = v->get<float>();
+    }
+    if (auto v = doc.find("targetFps"); v != doc.end()) {
+        if (!v->is_number_integer() || v->get<int64_t>() < 1 || v->get<int64_t>() > 240)
+            return fail("\"targetFps\" must be a whole number from 1 to 240");
+        s.targetFps = int(v->get<int64_t>());
+    }
+    out = std::move(s);
+    return true;
+}
+
+}  // namespace Kovalt::Content

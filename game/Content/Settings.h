@@ -1,0 +1,26 @@
+#pragma once
+// Settings: the build's settings in content/settings.json.
+//
+//   "appIdentifier"     the application's id; the rate button opens its store page
+//   "privacyPolicyUrl"  the privacy-policy page (http or https)
+//   "renderScale"       the 3D scene's size against the screen, 0.1 .. 1 (1: native)
+//   "targetFps"         the frame rate held, 1 .. 240
+//
+// Other keys belong to other parts of the game and are left alone here.
+#include <string>
+#include <string_view>
+
+namespace Kovalt::Content {
+
+struct Settings {
+    std::string appIdentifier;
+    std::string privacyPolicyUrl;
+    float renderScale = 1;
+    int targetFps = 60;
+
+    // Reads the document; `file` names it in messages. False with a message
+    // naming the key when a value is missing or unusable.
+    static bool Parse(std::string_view json, std::string_view file, Settings& out, std::string* error);
+};
+
+}  // namespace Kovalt::Content

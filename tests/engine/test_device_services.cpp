@@ -1,0 +1,378 @@
+// The device services: local notifications on SQLite, notify-send's
+// arguments, the display's resolution and render scale, URLs, the key
+// routing of screens, the game-controller input and the toast.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/core/World.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/DesktopNotify.h"
+#include "engine/platform/Display.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Url.h"
+#include "engine/render/Renderer.h"
+#include "engine/services/Notifications.h"
+#include "engine/ui/KeyTarget.h"
+#include "engine/ui/Toast.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string TempDir(const char* name) {
+    fs::path p = fs::temp_directory_path() / ("tarnvale-" + std::string(name) + "-" + std::to_string(getpid()));
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p.string();
+}
+
+NotificationChannel Channel(const char* id = "reminders") {
+    NotificationChannel c;
+    c.id = id;
+    c.name = "Reminders";
+    c.description = "Reminder notifications";
+    return c;
+}
+
+Notification At(const DateTime& t, const char* title = "Come back") {
+    Notification n;
+    n.title = title;
+    n.text = "Free coins";
+    n.fireTime = t;
+    return n;
+}
+
+const DateTime kNoon = DateTime::FromParts(2026, 12, 24, 12, 0, 0, 0, 60);
+
+}  // namespace
+
+// ---- notifications ---------------------------------------------------------------
+
+TEST(Notifications, StatusFollowsScheduleDeliveryAndCancel) {
+    SqliteNotifications n;
+    ASSERT_TRUE(n.Open(""));
+    EXPECT_EQ(n.SendNotification(At(kNoon), "reminders"), -1);  // no such channel yet: refused
+    n.RegisterNotificationChannel(Channel());
+    const int early = n.SendNotification(At(kNoon.AddSeconds(60)), "reminders");
+    const int late = n.SendNotification(At(kNoon.AddSeconds(3600)), "reminders");
+    ASSERT_GT(early, 0);
+    ASSERT_GT(late, early);
+    EXPECT_EQ(n.CheckScheduleStatus(early), NotificationStatus::Scheduled);
+    EXPECT_EQ(n.CheckScheduleStatus(12345), NotificationStatus::Unknown);
+
+    // Ten minutes on, only the first is due; it is shown once.
+    auto due = n.DeliverDue(kNoon.AddSeconds(600));
+    ASSERT_EQ(due.size(), 1u);
+    EXPECT_EQ(due[0].id, early);
+    EXPECT_EQ(due[0].notification.title, "Come back");
+    EXPECT_EQ(due[0].notification.fireTime, kNoon.AddSeconds(60));
+    EXPECT_TRUE(n.DeliverDue(kNoon.AddSeconds(600)).empty());
+    EXPECT_EQ(n.CheckScheduleStatus(early), NotificationStatus::Delivered);
+    EXPECT_EQ(n.CheckScheduleStatus(late), NotificationStatus::Scheduled);
+
+    // Clearing the tray removes what was shown and keeps what is pending.
+    n.CancelAllDisplayedNotifications();
+    EXPECT_EQ(n.CheckScheduleStatus(early), NotificationStatus::Unknown);
+    EXPECT_EQ(n.CheckScheduleStatus(late), NotificationStatus::Scheduled);
+    n.CancelAllNotifications();
+    EXPECT_TRUE(n.All().empty());
+    // Ids are never handed out twice.
+    EXPECT_GT(n.SendNotification(At(kNoon), "reminders"), late);
+}
+
+TEST(Notifications, DueTimeComparesInstantsAcrossOffsets) {
+    SqliteNotifications n;
+    ASSERT_TRUE(n.Open(""));
+    n.RegisterNotificationChannel(Channel());
+    n.SendNotification(At(kNoon), "reminders");  // 11:00 UTC
+    // 11:30 at UTC+0 is after 12:00 at UTC+1.
+    EXPECT_EQ(n.DeliverDue(DateTime::FromParts(2026, 12, 24, 10, 59, 0, 0, 0)).size(), 0u);
+    EXPECT_EQ(n.DeliverDue(DateTime::FromParts(2026, 12, 24, 11, 30, 0, 0, 0)).size(), 1u);
+}
+
+TEST(Notifications, ChannelsAndRemindersSurviveARestart) {
+    const std::string dir = TempDir("notifications");
+    int id = 0;
+    {
+        SqliteNotifications n;
+        ASSERT_TRUE(n.Open(dir));
+        NotificationChannel c = Channel("tarnvale");
+        c.importance = NotificationImportance::High;
+        c.enableLights = true;
+        c.vibrationPattern = {100, 50, 100};
+        c.lockScreenVisibility = LockScreenVisibility::Public;
+        n.RegisterNotificationChannel(c);
+        Notification r = At(kNoon, "Title with 'quotes'); DROP TABLE notifications; --");
+        r.smallIcon = "icon_0";
+        r.largeIcon = "icon_1";
+        id = n.SendNotification(r, "tarnvale");
+    }
+    SqliteNotifications n;
+    ASSERT_TRUE(n.Open(dir));
+    EXPECT_TRUE(fs::exists(fs::path(dir) / "notifications.db"));
+    auto channels = n.Channels();
+    ASSERT_EQ(channels.size(), 1u);
+    EXPECT_EQ(channels[0].importance, NotificationImportance::High);
+    EXPECT_TRUE(channels[0].enableLights);
+    EXPECT_FALSE(channels[0].canShowBadge);
+    EXPECT_EQ(channels[0].vibrationPattern, (std::vector<int64_t>{100, 50, 100}));
+    EXPECT_EQ(channels[0].lockScreenVisibility, LockScreenVisibility::Public);
+    auto all = n.All();
+    ASSERT_EQ(all.size(), 1u);
+    EXPECT_EQ(all[0].id, id);
+    EXPECT_EQ(all[0].notification.title, "Title with 'quotes'); DROP TABLE notifications; --");
+    EXPECT_EQ(all[0].notification.largeIcon, "icon_1");
+    EXPECT_EQ(all[0].notification.fireTime, kNoon);
+    fs::remove_all(dir);
+}
+
+TEST(Notifications, ARepeatingReminderComesBackAfterItIsShown) {
+    SqliteNotifications n;
+    ASSERT_TRUE(n.Open(""));
+    n.RegisterNotificationChannel(Channel());
+    Notification daily = At(kNoon);
+    daily.repeatInterval = TimeSpan::FromHours(24);
+    n.SendNotification(daily, "reminders");
+    // Shown two and a half days late: once, and the next one is the day after.
+    ASSERT_EQ(n.DeliverDue(kNoon.AddSeconds(2.5 * 86400)).size(), 1u);
+    auto all = n.All();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[1].status, NotificationStatus::Scheduled);
+    EXPECT_EQ(all[1].notification.fireTime, kNoon.AddDays(3));
+}
+
+TEST(Notifications, AnUnreadableFileIsReportedByName) {
+    const std::string dir = TempDir("notifications-bad");
+    std::ofstream(fs::path(dir) / "notifications.db") << "this is not a database, just text that is long enough";
+    SqliteNotifications n;
+    std::string err;
+    EXPECT_FALSE(n.Open(dir, &err));
+    EXPECT_NE(err.find("notifications.db"), std::string::npos) << err;
+    fs::remove_all(dir);
+}
+
+// ---- notify-send ---------------------------------------------------------------------
+
+TEST(DesktopNotify, TextReachesTheProgramAsPlainArguments) {
+    const std::string dir = TempDir("notify-send");
+    const fs::path log = fs::path(dir) / "args.txt";
+    const fs::path marker = fs::path(dir) / "pwned";
+    {
+        std::ofstream script(fs::path(dir) / "notify-send");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << log.string() << ".tmp'\n"
+               << "mv '" << log.string() << ".tmp' '" << log.string() << "'\n";
+    }
+    chmod((fs::path(dir) / "notify-send").c_str(), 0755);
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    setenv("PATH", (dir + ":" + saved).c_str(), 1);
+    EXPECT_EQ(FindNotifySend(), (fs::path(dir) / "notify-send").string());
+    const std::string title = "-u critical $(touch " + marker.string() + ")";
+    ASSERT_TRUE(ShowDesktopNotification("Tarnvale", title, "500 coins; `touch " + marker.string() + "`"));
+    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    setenv("PATH", saved.c_str(), 1);
+    std::ifstream in(log);
+    std::vector<std::string> args;
+    for (std::string line; std::getline(in, line);) args.push_back(line);
+    EXPECT_EQ(args, (std::vector<std::string>{"--app-name=Tarnvale", "--", title,
+                                              "500 coins; `touch " + marker.string() + "`"}));
+    EXPECT_FALSE(fs::exists(marker));
+    fs::remove_all(dir);
+}
+
+TEST(DesktopNotify, MissingProgramIsNoError) {
+    const char* oldPath = std::getenv("PATH");
+    const std::string saved = oldPath ? oldPath : "";
+    const std::string empty = TempDir("no-notify-send");
+    setenv("PATH", empty.c_str(), 1);
+    EXPECT_EQ(FindNotifySend(), "");
+    EXPECT_FALSE(ShowDesktopNotification("Tarnvale", "t", "x"));
+    setenv("PATH", saved.c_str(), 1);
+    fs::remove_all(empty);
+}
+
+// ---- display --------------------------------------------------------------------------
+
+TEST(DisplaySettings, ResolutionSetsTheRenderScale) {
+    struct Case {
+        int screenW, screenH, w, h;
+        float scale;
+    } cases[] = {
+        {1080, 2340, 810, 1755, 0.75f},
+        {1080, 1920, 1080, 1920, 1.0f},
+        {1080, 1920, 2160, 3840, 1.0f},  // never above the screen
+        {1080, 1920, 540, 1920, 0.5f},   // the smaller ratio counts
+        {1080, 1920, 10, 10, 0.1f},      // never below a tenth
+    };
+    for (const Case& c : cases) {
+        FixedDisplay d(c.screenW, c.screenH);
+        d.SetResolution(c.w, c.h, true, 60);
+        EXPECT_FLOAT_EQ(d.RenderScale(), c.scale) << c.w << "x" << c.h;
+        EXPECT_EQ(d.ResolutionWidth(), c.w);
+        EXPECT_TRUE(d.FullScreen());
+        EXPECT_EQ(d.PreferredRefreshRate(), 60);
+    }
+}
+
+TEST(DisplaySettings, SceneTargetIsTheScaledView) {
+    const PixelRect view{30, 0, 540, 960};
+    const PixelRect s = Renderer::SceneRect(view, 0.75f);
+    EXPECT_FLOAT_EQ(s.width, 405);
+    EXPECT_FLOAT_EQ(s.height, 720);
+    EXPECT_FLOAT_EQ(Renderer::SceneRect(view, 1.0f).width, 540);
+    EXPECT_FLOAT_EQ(Renderer::SceneRect(view, 0.333f).width, 179);  // cut toward zero
+}
+
+// ---- URLs -----------------------------------------------------------------------------------
+
+TEST(Urls, StorePageOpensOnTheWebOnADesktop) {
+    EXPECT_EQ(SdlUrlOpener::ForDesktop("market://details?id=com.kovalt.tarnvale"),
+              "https://play.google.com/store/apps/details?id=com.kovalt.tarnvale");
+    EXPECT_EQ(SdlUrlOpener::ForDesktop("https://tarnvale.example/privacy"), "https://tarnvale.example/privacy");
+    UrlRecorder rec;
+    UrlOpener::SetMain(&rec);
+    UrlOpener::Main().Open("https://tarnvale.example/privacy");
+    UrlOpener::SetMain(nullptr);
+    EXPECT_EQ(rec.opened, (std::vector<std::string>{"https://tarnvale.example/privacy"}));
+}
+
+// ---- keys to screens --------------------------------------------------------------------
+
+namespace {
+struct KeyRouting : ::testing::Test {
+    World world;
+    std::vector<std::string> log;
+    void SetUp() override {
+        Input::Reset();
+        Application::ClearQuit();
+        world.AddSystem(std::make_unique<KeyRouter>());
+    }
+    void TearDown() override {
+        Input::Reset();
+        Application::ClearQuit();
+    }
+    KeyTarget* Screen(const char* name, int layer, bool submit) {
+        auto* t = world.CreateObject(name)->AddComponent<KeyTarget>();
+        t->layer = layer;
+        t->onBack = [this, name] { log.push_back(std::string(name) + " back"); };
+        if (submit) t->onSubmit = [this, name] { log.push_back(std::string(name) + " main"); };
+        return t;
+    }
+    // One frame with `press` going down.
+    void Press(Key k) {
+        Input::BeginFrame();
+        Input::SetKey(k, true);
+        KeyRouter::Route();
+        Input::SetKey(k, false);
+    }
+    void Press(PadButton b) {
+        Input::BeginFrame();
+        Input::SetPadButton(b, true);
+        KeyRouter::Route();
+        Input::SetPadButton(b, false);
+    }
+};
+}  // namespace
+
+TEST_F(KeyRouting, TopmostScreenTakesBackAndMain) {
+    Screen("menu", 0, true);
+    KeyTarget* popup = Screen("popup", 10, true);
+    Screen("hud", 0, false);  // enabled after the popup, but below it
+    Press(Key::Escape);
+    Press(PadButton::South);
+    popup->gameObject()->SetActive(false);
+    Press(PadButton::Start);
+    Press(Key::Return);  // the HUD has no main button: Enter is left to the game
+    EXPECT_EQ(log, (std::vector<std::string>{"popup back", "popup main", "hud back"}));
+    EXPECT_FALSE(Application::QuitRequested());
+}
+
+TEST_F(KeyRouting, AnsweredPressIsConsumedAndUnansweredOneStays) {
+    Screen("hud", 0, false);
+    Input::BeginFrame();
+    Input::SetPadButton(PadButton::South, true);
+    Input::SetKey(Key::Escape, true);
+    KeyRouter::Route();
+    EXPECT_FALSE(Input::GetKeyDown(Key::Escape));        // the HUD answered it
+    EXPECT_TRUE(Input::GetPadButtonDown(PadButton::South));  // still the hero's attack
+    Screen("win", 5, true);
+    Input::BeginFrame();
+    Input::SetPadButton(PadButton::South, false);
+    Input::SetPadButton(PadButton::South, true);
+    KeyRouter::Route();
+    EXPECT_FALSE(Input::GetPadButtonDown(PadButton::South));
+    EXPECT_EQ(log, (std::vector<std::string>{"hud back", "win main"}));
+}
+
+TEST_F(KeyRouting, EscapeWithNoScreenQuits) {
+    Press(Key::Escape);
+    EXPECT_TRUE(Application::QuitRequested());
+}
+
+TEST_F(KeyRouting, LosingFocusPressesBackOnlyWhereAsked) {
+    KeyTarget* hud = Screen("hud", 0, false);
+    hud->backOnPause = true;
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    // A popup over it has the focus: pausing again does not press anything.
+    KeyTarget* pause = Screen("pause", 10, true);
+    pause->backOnPause = false;
+    world.SetApplicationPaused(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"hud back"}));
+}
+
+// ---- controller input --------------------------------------------------------------------
+
+TEST(PadInput, StickDeadZoneAndAxesMergeWithKeys) {
+    Input::Reset();
+    Input::SetPadCount(1);
+    struct Case {
+        Vec2 raw;
+        Vec2 out;
+    } cases[] = {
+        {{0.1f, 0.1f}, {0, 0}},  // resting stick noise
+        {{0.6f, 0}, {0.5f, 0}},
+        {{0, -1}, {0, -1}},
+        {{1, 1}, {0.70710677f, 0.70710677f}},  // clamped corners keep their direction, length 1
+    };
+    for (const Case& c : cases) {
+        Input::SetPadStick(c.raw);
+        EXPECT_NEAR(Input::PadStick().x, c.out.x, 1e-5) << c.raw.x << "," << c.raw.y;
+        EXPECT_NEAR(Input::PadStick().y, c.out.y, 1e-5) << c.raw.x << "," << c.raw.y;
+    }
+    Input::SetPadStick({0.6f, 0});
+    EXPECT_NEAR(Input::GetAxis("Horizontal"), 0.5f, 1e-5);
+    Input::SetKey(Key::A, true);  // a key beats the stick on its axis
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -1.0f);
+    Input::SetPadButton(PadButton::DPadUp, true);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Vertical"), 1.0f);
+    EXPECT_TRUE(Input::GetButton("Fire1") == false);
+    Input::SetPadButton(PadButton::South, true);
+    EXPECT_TRUE(Input::GetButton("Fire1"));
+    Input::Reset();
+}
+
+// ---- toast -----------------------------------------------------------------------------------
+
+TEST(Toast, ShowsForItsTimeThenTheNext) {
+    World world;
+    auto* toasts = world.AddSystem(std::make_unique<ToastSystem>());
+    toasts->Show("Hey!", "First", 1.0f);
+    toasts->Show("Again", "Second", 1.0f);
+    for (int i = 0; i < 30; ++i) world.Step(1 / 60.0f);
+    EXPECT_EQ(toasts->title(), "Hey!");
+    Time::SetTimeScale(0);  // real time: a paused game does not hold it up
+    for (int i = 0; i < 31; ++i) world.Step(1 / 60.0f);
+    Time::SetTimeScale(1);
+    EXPECT_EQ(toasts->text(), "Second");
+    for (int i = 0; i < 61; ++i) world.Step(1 / 60.0f);
+    EXPECT_FALSE(toasts->Showing());
+}

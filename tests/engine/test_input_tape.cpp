@@ -1,0 +1,257 @@
+// Recording the input of a run and feeding it back through the same calls.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/platform/Input.h"
+#include "engine/platform/InputTape.h"
+
+using namespace eng;
+
+namespace {
+
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/tarnvale-tape-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { std::filesystem::remove_all(path); }
+};
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// What Input holds after a frame's feeding.
+struct FrameState {
+    std::vector<PointerEvent> pointers;
+    bool space = false, spaceDown = false;
+    float mouseX = 0;
+    Vec2 window{0};
+};
+FrameState Snapshot() {
+    return {Input::PointerEvents(), Input::GetKey(Key::Space), Input::GetKeyDown(Key::Space),
+            Input::GetAxis("Mouse X"), Input::WindowSize()};
+}
+
+// Frame by frame: 0 nothing, 1 a finger goes down and the space bar, 2 a drag
+// and the mouse, 3 a slower frame with the finger up, the space bar released
+// and the window resized.
+void FeedScript(int frame) {
+    switch (frame) {
+        case 1:
+            Input::PushPointer(PointerEvent::Type::Down, 1, {540.25f, 1500});
+            Input::SetKey(Key::Space, true);
+            break;
+        case 2:
+            Input::PushPointer(PointerEvent::Type::Move, 1, {600.125f, 1400.5f});
+            Input::PushPointer(PointerEvent::Type::Move, 1, {610, 1390});
+            Input::AddMouseDelta({3, -2});
+            break;
+        case 3:
+            Input::PushPointer(PointerEvent::Type::Up, 1, {610, 1390});
+            Input::SetKey(Key::Space, false);
+            Input::SetWindowSize(540, 960);
+            break;
+        default: break;
+    }
+}
+float ScriptDt(int frame) { return frame == 3 ? 0.05f : 1.0f / 60.0f; }
+
+}  // namespace
+
+TEST(InputTape, ReplayFeedsInputWhatTheRecordingSaw) {
+    TempDir dir;
+    const auto file = dir.path / "run.tape";
+    Input::Reset();
+    Input::SetWindowSize(1080, 1920);
+
+    std::vector<FrameState> live;
+    {
+        InputRecorder rec;
+        std::string err;
+        ASSERT_TRUE(rec.Open(file.string(), {{"seed", "7"}}, &err)) << err;
+        Input::SetFeedHook(&rec);
+        for (int f = 0; f < 5; ++f) {
+            Input::BeginFrame();
+            rec.BeginFrame(f);
+            FeedScript(f);
+            rec.FrameTime(ScriptDt(f));
+            live.push_back(Snapshot());
+        }
+        rec.Close(5);
+        Input::SetFeedHook(nullptr);
+    }
+
+    Input::Reset();
+    Input::SetWindowSize(1080, 1920);
+    InputPlayer tape;
+    std::string err;
+    ASSERT_TRUE(tape.Load(file.string(), &err)) << err;
+    ASSERT_NE(tape.Setting("seed"), nullptr);
+    EXPECT_EQ(*tape.Setting("seed"), "7");
+    EXPECT_EQ(tape.Setting("clock"), nullptr);
+    EXPECT_TRUE(tape.complete());
+    EXPECT_EQ(tape.endFrame(), 5);
+    Input::SetFeedHook(&tape);
+    tape.Start();
+    for (int f = 0; f < 5; ++f) {
+        Input::BeginFrame();
+        tape.Feed(f);
+        Input::PushPointer(PointerEvent::Type::Down, 0, {1, 1});  // the window's own mouse: held back
+        EXPECT_EQ(tape.FrameDt(f), ScriptDt(f)) << "frame " << f;
+        FrameState s = Snapshot();
+        ASSERT_EQ(s.pointers.size(), live[f].pointers.size()) << "frame " << f;
+        for (size_t i = 0; i < s.pointers.size(); ++i) {
+            EXPECT_EQ(s.pointers[i].type, live[f].pointers[i].type);
+            EXPECT_EQ(s.pointers[i].pointerId, live[f].pointers[i].pointerId);
+            EXPECT_EQ(s.pointers[i].position, live[f].pointers[i].position);  // exact, not near
+        }
+        EXPECT_EQ(s.space, live[f].space) << "frame " << f;
+        EXPECT_EQ(s.spaceDown, live[f].spaceDown) << "frame " << f;
+        EXPECT_EQ(s.mouseX, live[f].mouseX) << "frame " << f;
+        EXPECT_EQ(s.window, live[f].window) << "frame " << f;
+    }
+    Input::SetFeedHook(nullptr);
+    Input::Reset();
+    Input::SetWindowSize(1080, 1920);
+}
+
+TEST(InputTape, GameControllerInputReplaysToo) {
+    TempDir dir;
+    const auto file = dir.path / "pad.tape";
+    Input::Reset();
+    auto feed = [](int f) {
+        if (f == 0) Input::SetPadCount(1);
+        if (f == 1) {
+            Input::SetPadStick({0.6f, -0.35f});
+            Input::SetPadButton(PadButton::South, true);
+        }
+        if (f == 2) Input::SetPadButton(PadButton::South, false);
+        if (f == 3) Input::SetPadCount(0);
+    };
+    {
+        InputRecorder rec;
+        ASSERT_TRUE(rec.Open(file.string(), {}, nullptr));
+        Input::SetFeedHook(&rec);
+        for (int f = 0; f < 4; ++f) {
+            Input::BeginFrame();
+            rec.BeginFrame(f);
+            feed(f);
+            rec.FrameTime(1 / 60.0f);
+        }
+        rec.Close(4);
+        Input::SetFeedHook(nullptr);
+    }
+    Input::Reset();
+    InputPlayer tape;
+    std::string err;
+    ASSERT_TRUE(tape.Load(file.string(), &err)) << err;
+    Input::SetFeedHook(&tape);
+    tape.Start();
+    struct Seen {
+        int pads;
+        bool southDown;
+        Vec2 stick;
+    } expected[] = {{1, false, {0, 0}}, {1, true, {0.53406f, -0.31153f}}, {1, false, {0.53406f, -0.31153f}}, {0, false, {0, 0}}};
+    for (int f = 0; f < 4; ++f) {
+        Input::BeginFrame();
+        tape.Feed(f);
+        Input::SetPadButton(PadButton::East, true);  // a live pad: held back during the replay
+        EXPECT_EQ(Input::PadCount(), expected[f].pads) << "frame " << f;
+        EXPECT_EQ(Input::GetPadButtonDown(PadButton::South), expected[f].southDown) << "frame " << f;
+        EXPECT_FALSE(Input::GetPadButton(PadButton::East));
+        // The stick past its dead zone: (0.6, -0.35) is 0.695 long, so 0.618 of the way out.
+        EXPECT_NEAR(Input::PadStick().x, expected[f].stick.x, 1e-4) << "frame " << f;
+        EXPECT_NEAR(Input::PadStick().y, expected[f].stick.y, 1e-4) << "frame " << f;
+    }
+    Input::SetFeedHook(nullptr);
+    Input::Reset();
+    const std::string head = "tarnvale-input 1\nwindow 1080 1920\n@0\n";
+    struct Case {
+        std::string text, expected;
+    } bad[] = {
+        {head + "pb 99 1\n", "tape: line 4: a controller button is 'pb BUTTON 0|1' with a button this build knows"},
+        {head + "ps 2 0\n", "tape: line 4: a stick position is 'ps X Y', each -1 to 1"},
+        {head + "pc -1\n", "tape: line 4: a controller count is 'pc COUNT'"},
+    };
+    for (const Case& c : bad) {
+        InputPlayer t;
+        EXPECT_FALSE(t.Parse(c.text, "tape", &err)) << c.text;
+        EXPECT_EQ(err, c.expected);
+    }
+}
+
+TEST(InputTape, RecordingCutShortStillReplaysWhatWasWritten) {
+    TempDir dir;
+    const auto file = dir.path / "cut.tape";
+    Input::Reset();
+    Input::SetWindowSize(1080, 1920);
+    {
+        InputRecorder rec;
+        ASSERT_TRUE(rec.Open(file.string(), {}, nullptr));
+        Input::SetFeedHook(&rec);
+        for (int f = 0; f < 3; ++f) {
+            Input::BeginFrame();
+            rec.BeginFrame(f);
+            FeedScript(f);
+            rec.FrameTime(ScriptDt(f));
+        }
+        // Frame 3 begins, which flushes frame 2, then the process dies: the
+        // recorder is never closed. Read the file as it stands now.
+        Input::BeginFrame();
+        rec.BeginFrame(3);
+        InputPlayer tape;
+        std::string err;
+        ASSERT_TRUE(tape.Parse(ReadAll(file), "cut.tape", &err)) << err;
+        EXPECT_FALSE(tape.complete());
+        EXPECT_EQ(tape.endFrame(), 3);  // one past frame 2, the last one written
+        Input::SetFeedHook(nullptr);
+    }
+    Input::Reset();
+}
+
+TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
+    const std::string head = "tarnvale-input 1\nwindow 1080 1920\n";
+    struct Case {
+        std::string text, expected;
+    } cases[] = {
+        {"", "tape: line 1: not a tarnvale input recording"},
+        {"PNG\x89 junk\n", "tape: line 1: not a tarnvale input recording"},
+        {"tarnvale-input 9\n", "tape: line 1: recording format version 9; this build reads version 1"},
+        {"tarnvale-input 1\n@0\n", "tape: the window line is missing"},
+        {head + "@0\np d 1 10\n", "tape: line 4: a pointer event is 'p d|m|u ID X Y'"},
+        {head + "@0\np x 1 10 10\n", "tape: line 4: a pointer event is 'p d|m|u ID X Y'"},
+        {head + "@0\np d 1 nan 10\n", "tape: line 4: a pointer event is 'p d|m|u ID X Y'"},
+        {head + "@0\np d -1 10 10\n", "tape: line 4: a pointer event is 'p d|m|u ID X Y'"},
+        {head + "@0\np d 1 1e30 10\n", "tape: line 4: a pointer event is 'p d|m|u ID X Y'"},
+        {head + "@0\nk 999 1\n", "tape: line 4: a key is 'k KEY 0|1' with a key this build knows"},
+        {head + "@0\ndt 0\n", "tape: line 4: a frame time is 'dt SECONDS', above 0 and at most 1"},
+        {head + "@0\nws 0 960\n", "tape: line 4: a window size change is 'ws WIDTH HEIGHT'"},
+        {head + "p d 1 10 10\n", "tape: line 3: 'p' before the first frame marker"},
+        {head + "@5\n@4\n", "tape: line 4: frame 4 comes after frame 5"},
+        {head + "@x\n", "tape: line 3: a frame marker is '@FRAME'"},
+        {head + "@0\nset seed 1\n", "tape: line 4: settings come before the first frame"},
+        {"tarnvale-input 1\nset seed 1\nset seed 2\n", "tape: line 3: setting 'seed' given twice"},
+        {head + "@0\nrm -rf /\n", "tape: line 4: unknown line 'rm'"},
+        {head + "@9\nend 3\n", "tape: line 4: the run ends before its last frame"},
+        {head + "end 3\n@4\n", "tape: line 4: text after the end line"},
+    };
+    for (const Case& c : cases) {
+        InputPlayer tape;
+        std::string err;
+        EXPECT_FALSE(tape.Parse(c.text, "tape", &err)) << c.text;
+        EXPECT_EQ(err, c.expected) << c.text;
+    }
+    InputPlayer tape;
+    std::string err;
+    EXPECT_FALSE(tape.Load("/nonexistent/run.tape", &err));
+    EXPECT_NE(err.find("cannot read the recording /nonexistent/run.tape"), std::string::npos) << err;
+}

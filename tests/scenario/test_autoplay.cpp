@@ -1,0 +1,131 @@
+// The autoplay bot, the level report, and recording and replaying a run,
+// through the tarnvale binary's command line.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        char tmpl[] = "/tmp/tarnvale-autoplay-XXXXXX";
+        path = mkdtemp(tmpl);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+struct Result {
+    int code = -1;
+    std::string err;
+};
+
+// Runs the binary; stderr is kept for the messages.
+Result RunApp(const std::string& args, const TempDir& dir) {
+    const char* bin = std::getenv("TV_TEST_BIN");
+    Result r;
+    const std::string errFile = dir / "stderr.txt";
+    std::string cmd = std::string(bin) + " " + args + " >/dev/null 2>" + errFile;
+    int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::vector<nlohmann::json> ReadReport(const std::string& path) {
+    std::vector<nlohmann::json> lines;
+    std::ifstream in(path);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
+    return lines;
+}
+
+#define NEED_BINARY() \
+    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest"
+
+}  // namespace
+
+TEST(AutoplayCommandLine, ContradictionsAndBadValuesExitWithTwo) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string tape = dir / "run.tape";
+    std::ofstream(tape) << "tarnvale-input 1\nset seed 5\nwindow 1080 1920\nend 10\n";
+    const std::string data = " --headless --data-dir " + (dir / "data");
+    const std::string bad[] = {
+        "--levels 0",
+        "--levels -2",
+        "--replay " + (dir / "missing.tape"),
+        "--autoplay --autoplay-arena",
+        "--replay " + tape + " --autoplay",
+        "--replay " + tape + " --record " + (dir / "again.tape"),
+        "--replay " + tape + " --seed 6",  // the recording was made with seed 5
+    };
+    for (const std::string& args : bad) {
+        Result r = RunApp(args + data, dir);
+        EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
+        EXPECT_NE(r.err.find("tarnvale: "), std::string::npos) << args;
+    }
+    // The recorded seed is the run's seed; naming the same one is fine.
+    EXPECT_EQ(RunApp("--replay " + tape + " --seed 5" + data, dir).code, 0);
+}
+
+TEST(AutoplayCommandLine, UnusableFilesExitWithOneAndSayWhich) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string broken = dir / "broken.tape";
+    std::ofstream(broken) << "tarnvale-input 1\nwindow 1080 1920\n@0\np d 1 banana 3\n";
+    const std::string data = " --headless --max-seconds 1 --data-dir " + (dir / "data");
+    Result r = RunApp("--replay " + broken + data, dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(broken + ": line 4: a pointer event is 'p d|m|u ID X Y'"), std::string::npos) << r.err;
+
+    r = RunApp("--report " + (dir / "no/such/dir/r.jsonl") + data, dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
+    r = RunApp("--record " + (dir / "no/such/dir/t.tape") + data, dir);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write the recording"), std::string::npos) << r.err;
+}
+
+TEST(Autoplay, SameSeedAndProfileWriteTheSameReport) {
+    NEED_BINARY();
+    TempDir dir;
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string report = dir / ("r" + std::to_string(i) + ".jsonl");
+        Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 240 --seed 3 --report " + report +
+                              " --data-dir " + (dir / ("data" + std::to_string(i))),
+                          dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        reports[i] = ReadAll(report);
+    }
+    auto lines = ReadReport(dir / "r0.jsonl");
+    ASSERT_EQ(lines.size(), 2u) << reports[0];  // one level, the totals
+    EXPECT_EQ(lines[0]["level"], 1);
+    EXPECT_TRUE(lines[0]["result"] == "win" || lines[0]["result"] == "lose");
+    EXPECT_EQ(lines[1]["totals"], true);
+    EXPECT_EQ(lines[1]["levels"], 1);
+    EXPECT_EQ(reports[0], reports[1]);
+}

@@ -51,7 +51,8 @@ CLI::Validator Integer(int64_t lo, int64_t hi) {
             char* end = nullptr;
             errno = 0;
             const long long v = std::strtoll(begin, &end, 10);
-            if (end == begin || *end != '\0' || errno == ERANGE || v < lo || v > hi) return Quote(s) + " is not " + want;
+            if (end == begin || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+                return Quote(s) + " is not " + want;
             return {};
         },
         "INT " + std::to_string(lo) + "-" + std::to_string(hi));

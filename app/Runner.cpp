@@ -172,6 +172,9 @@ int Run(const RunOptions& opt) {
     eng::AnimatorSystem::Of(world);
     auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(windowed ? eng::AudioDeviceMode::Sdl
                                                                               : eng::AudioDeviceMode::Null));
+    // Synthesis runs beside the start-up: a sound asked for before it is
+    // ready plays as soon as it is.
+    audio->clips().SetBackgroundSynthesis(true);
     if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;

@@ -130,6 +130,10 @@ int main(int argc, char** argv) {
     const long long allocs = bench::Allocations() - allocBefore;
     bench::Trace(0);
     double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
-    std::printf("enemies=%d ms_per_frame=%.3f allocs_per_frame=%.2f\n", enemies, ms, double(allocs) / frames);
+    auto* physics = eng::PhysicsWorld::Of(world);
+    std::printf("enemies=%d ms_per_frame=%.3f allocs_per_frame=%.2f fighters=%zu colliders=%zu pairs=%zu manifolds=%zu "
+                "trigger_pairs=%zu\n",
+                enemies, ms, double(allocs) / frames, cm->enemies().size() + 1, physics->ColliderCount(),
+                physics->BroadphasePairCount(), physics->ManifoldCount(), physics->TriggerPairCount());
     return 0;
 }

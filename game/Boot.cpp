@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/Json.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/Camera.h"
@@ -20,6 +21,7 @@
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
+#include "game/StateMachine/ActionLibrary.h"
 #include "game/Services/PlatformObjects.h"
 
 namespace Kovalt {
@@ -29,6 +31,8 @@ using Manager::TimeManager;
 using nlohmann::json;
 
 namespace {
+
+constexpr float kMaxSectionSize = 1000;  // world units
 
 bool ReadFile(const std::string& path, std::string& out, std::string* error) {
     std::ifstream in(path, std::ios::binary);
@@ -69,14 +73,12 @@ bool ParseSectionList(const json& doc, const char* key, std::string_view file, s
         };
         auto num = [&](const char* k, float& f) {
             auto v = e.find(k);
-            if (v == e.end() || !v->is_number() || v->get<double>() <= 0) return false;
-            f = v->get<float>();
-            return true;
+            return v != e.end() && eng::JsonFloat(*v, f, 0.01f, kMaxSectionSize);
         };
         if (!str("name", t.name, true)) return fail(entry + ": \"name\" must be a non-empty string");
         if (!str("shape", t.shape, true)) return fail(entry + ": \"shape\" must be a non-empty string");
-        if (!num("width", t.width)) return fail(entry + ": \"width\" must be a positive number");
-        if (!num("length", t.length)) return fail(entry + ": \"length\" must be a positive number");
+        if (!num("width", t.width)) return fail(entry + ": \"width\" must be a number above 0, at most 1000");
+        if (!num("length", t.length)) return fail(entry + ": \"length\" must be a number above 0, at most 1000");
         if (!str("description", t.description, false)) return fail(entry + ": \"description\" must be a string");
         if (!str("theme", t.theme, false)) return fail(entry + ": \"theme\" must be a string");
         out.push_back(std::move(t));
@@ -146,9 +148,10 @@ private:
 
 bool SectionCatalogue::Parse(std::string_view text, std::string_view file, SectionCatalogue& out,
                              std::string* error) {
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) {
-        if (error) *error = std::string(file) + ": not a valid JSON object";
+    json doc;
+    std::string why;
+    if (!eng::ParseJson(text, doc, &why) || !doc.is_object()) {
+        if (error) *error = std::string(file) + ": " + (why.empty() ? "not a JSON object" : why);
         return false;
     }
     return ParseSectionList(doc, "sections", file, out.sections, error) &&
@@ -167,6 +170,12 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         return false;
     if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
     if (!CheckContent(out, error)) return false;
+    // Actions and effects are read where they are first used; a broken one
+    // must stop the game here, not leave it running without them.
+    StateMachine::ActionLibrary actions;
+    if (!actions.LoadDirectory((fs::path(contentDir) / "actions").string(), error)) return false;
+    Manager::EffectManager effects;  // not in a world: only its reading of the files
+    if (!effects.LoadEffects((fs::path(contentDir) / "effects").string(), error)) return false;
     out.settingsFile = (fs::path(contentDir) / "settings.json").string();
     std::string settingsText;
     if (!ReadFile(out.settingsFile, settingsText, error) ||

@@ -105,7 +105,7 @@ void AudioSystem::Unregister(AudioListener* l) {
 }
 
 void AudioSystem::QueueOneShot(AudioSource* s, ClipRef clip, float volumeScale) {
-    if (!clip || clip->frames() == 0 || clip->frequency <= 0) return;
+    if (!clip || clip->frequency <= 0 || (clip->isReady() && clip->frames() == 0)) return;
     if (pendingShots_.size() >= size_t(kMaxVoices)) return;  // more than the mixer could start anyway
     pendingShots_.push_back({Ref<AudioSource>(s), std::move(clip), volumeScale});
 }
@@ -173,7 +173,8 @@ void AudioSystem::Sync() {
 
     // Starts and gains of the sources.
     for (AudioSource* s : sources_) {
-        if (s->startPending_) {
+        // A clip still being synthesized starts once it is ready.
+        if (s->startPending_ && !(s->clip && !s->clip->isReady())) {
             s->startPending_ = false;
             if (!s->clip || s->clip->frames() == 0 || s->clip->frequency <= 0) {
                 s->playing_ = false;
@@ -200,9 +201,15 @@ void AudioSystem::Sync() {
         }
         if (s->voice_ >= 0) voices_[s->voice_].loop = s->loop;
     }
+    size_t waiting = 0;
     for (PendingShot& p : pendingShots_) {
         AudioSource* s = p.owner.get();
         if (!s || !s->registered_) continue;
+        if (!p.clip->isReady()) {
+            if (&pendingShots_[waiting] != &p) pendingShots_[waiting] = std::move(p);
+            ++waiting;  // starts once synthesized
+            continue;
+        }
         int i = AllocVoice();
         if (i < 0) break;
         Slot& slot = slots_[i];
@@ -217,7 +224,7 @@ void AudioSystem::Sync() {
         v.step = double(v.clip->frequency) / double(kSampleRate);
         v.active = true;
     }
-    pendingShots_.clear();
+    pendingShots_.resize(waiting);
 
     for (int i = 0; i < kMaxVoices; ++i) {
         Slot& slot = slots_[i];

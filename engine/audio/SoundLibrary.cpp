@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/audio/SoundLibrary.h"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
@@ -32,7 +34,80 @@ std::shared_ptr<AudioClip> MakeClip(std::string name, std::vector<float>&& sampl
     return c;
 }
 
+// One clip to synthesize: a recipe at a pitch, or a song.
+struct SynthJob {
+    std::shared_ptr<AudioClip> clip;
+    std::shared_ptr<const synth::Recipe> recipe;
+    std::shared_ptr<const synth::Song> song;
+    float pitch = 1;
+    uint32_t seed = 0;
+
+    // Renders into the clip and publishes it; false when stopped first.
+    bool Run(const std::atomic<bool>* stop) const {
+        std::vector<float> pcm;
+        if (song)
+            synth::RenderSong(*song, pcm, stop);
+        else
+            synth::Render(*recipe, pitch, seed, pcm);
+        if (stop && stop->load()) return false;
+        clip->samples = std::move(pcm);
+        clip->ready.store(true, std::memory_order_release);
+        return true;
+    }
+};
+
 }  // namespace
+
+// Worker threads taking the jobs of one load call in order.
+struct SoundLibrary::Batch {
+    std::vector<SynthJob> jobs;
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> done{0};
+    std::atomic<bool> stop{false};
+    std::atomic<double> seconds{0};
+    std::vector<std::thread> threads;
+
+    void Start() {
+        unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+        size_t count = std::min<size_t>(jobs.size(), std::min(3u, cores));
+        for (size_t i = 0; i < count; ++i)
+            threads.emplace_back([this] {
+                const auto t0 = std::chrono::steady_clock::now();
+                for (size_t j; !stop.load() && (j = next.fetch_add(1)) < jobs.size();)
+                    if (jobs[j].Run(&stop)) done.fetch_add(1);
+                seconds.fetch_add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+            });
+    }
+    void Join() {
+        for (std::thread& t : threads)
+            if (t.joinable()) t.join();
+    }
+    ~Batch() {
+        stop = true;
+        Join();
+    }
+};
+
+SoundLibrary::SoundLibrary() = default;
+SoundLibrary::~SoundLibrary() = default;
+SoundLibrary::SoundLibrary(SoundLibrary&&) noexcept = default;
+SoundLibrary& SoundLibrary::operator=(SoundLibrary&&) noexcept = default;
+
+double SoundLibrary::synthesisSeconds() const {
+    double s = synthSeconds_;
+    for (const auto& b : batches_) s += b->seconds.load();
+    return s;
+}
+
+void SoundLibrary::WaitUntilReady() {
+    for (auto& b : batches_) b->Join();
+}
+
+bool SoundLibrary::AllReady() const {
+    for (const auto& b : batches_)
+        if (b->done.load() < b->jobs.size()) return false;
+    return true;
+}
 
 bool SoundLibrary::LoadDirectory(const std::string& dir, std::string* error) {
     namespace fs = std::filesystem;
@@ -44,12 +119,15 @@ bool SoundLibrary::LoadDirectory(const std::string& dir, std::string* error) {
     std::sort(files.begin(), files.end());
     std::vector<std::pair<std::string, json>> docs;
     for (const fs::path& p : files) {
-        std::ifstream in(p);
-        json doc = json::parse(in, nullptr, false);
-        if (doc.is_discarded()) return Fail(error, p.string() + ": not valid JSON");
+        json doc;
+        std::string why;
+        if (!eng::ReadJsonFile(p.string(), doc, why)) return Fail(error, why);
         docs.emplace_back(p.string(), std::move(doc));
     }
-    return Load(docs, error);
+    std::string why;
+    if (eng::GuardJson([&] { return Load(docs, error); }, &why)) return true;
+    if (!why.empty()) return Fail(error, dir + ": " + why);
+    return false;
 }
 
 bool SoundLibrary::LoadDocument(const json& doc, const std::string& fileName, std::string* error) {
@@ -131,35 +209,48 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
             if (!owner.count(m) && !entries_.count(m))
                 return Fail(error, s.file + ": set '" + s.name + "': unknown clip or set '" + m + "'");
 
-    const auto t0 = std::chrono::steady_clock::now();
+    // Every clip is made here; with background synthesis its samples come
+    // later, from the workers, songs first (they take longest).
+    std::vector<SynthJob> jobs;
     std::map<std::string, Entry, std::less<>> added;
+    auto pending = [&](std::string name, bool loop, int frames) {
+        auto c = MakeClip(std::move(name), {}, loop);
+        c->ready.store(false, std::memory_order_relaxed);
+        c->pendingFrames = frames;
+        return c;
+    };
+    for (const PendingSong& ps : songs) {
+        auto clip = pending(ps.name, true, synth::RenderedFrames(ps.song));
+        jobs.push_back({clip, nullptr, std::make_shared<const synth::Song>(ps.song)});
+        Entry e;
+        e.file = ps.file;
+        e.clips.push_back(std::move(clip));
+        added[ps.name] = std::move(e);
+    }
     for (const PendingClip& pc : clips) {
         Entry e;
         e.file = pc.file;
-        const synth::Recipe& r = pc.recipe;
+        auto recipe = std::make_shared<const synth::Recipe>(pc.recipe);
+        const synth::Recipe& r = *recipe;
         if (r.variants.empty()) {
-            std::vector<float> pcm;
-            synth::Render(r, 1.0f, r.seed, pcm);
-            e.clips.push_back(MakeClip(pc.name, std::move(pcm), r.loop));
+            auto clip = pending(pc.name, r.loop, synth::RenderedFrames(r));
+            jobs.push_back({clip, recipe, nullptr, 1.0f, r.seed});
+            e.clips.push_back(std::move(clip));
         } else {
             e.isSet = true;
             for (size_t i = 0; i < r.variants.size(); ++i) {
-                std::vector<float> pcm;
-                synth::Render(r, r.variants[i], r.seed + uint32_t(i) * 101u, pcm);
-                e.clips.push_back(MakeClip(pc.name + "#" + std::to_string(i + 1), std::move(pcm), r.loop));
+                auto clip = pending(pc.name + "#" + std::to_string(i + 1), r.loop, synth::RenderedFrames(r));
+                jobs.push_back({clip, recipe, nullptr, r.variants[i], r.seed + uint32_t(i) * 101u});
+                e.clips.push_back(std::move(clip));
             }
         }
         added[pc.name] = std::move(e);
     }
-    for (const PendingSong& ps : songs) {
-        std::vector<float> pcm;
-        synth::RenderSong(ps.song, pcm);
-        Entry e;
-        e.file = ps.file;
-        e.clips.push_back(MakeClip(ps.name, std::move(pcm), true));
-        added[ps.name] = std::move(e);
+    if (!background_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const SynthJob& j : jobs) j.Run(nullptr);
+        synthSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
-    synthSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 
     size_t newClips = 0;
     for (auto& [name, e] : added) newClips += e.clips.size();
@@ -196,6 +287,12 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
     }
     for (auto& [name, e] : added) entries_[name] = std::move(e);
     clipCount_ += newClips;
+    if (background_ && !jobs.empty()) {
+        auto batch = std::make_unique<Batch>();
+        batch->jobs = std::move(jobs);
+        batch->Start();
+        batches_.push_back(std::move(batch));
+    }
     return true;
 }
 

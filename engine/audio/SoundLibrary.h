@@ -3,6 +3,7 @@
 // in content/sounds/*.json. A name is a clip or a set (several variants under
 // one key, e.g. "hits"); Pick draws one of a set at random.
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,6 +19,23 @@ class Random;
 
 class SoundLibrary {
 public:
+    SoundLibrary();
+    ~SoundLibrary();  // stops and joins any background synthesis
+    SoundLibrary(const SoundLibrary&) = delete;
+    SoundLibrary& operator=(const SoundLibrary&) = delete;
+    SoundLibrary(SoundLibrary&&) noexcept;
+    SoundLibrary& operator=(SoundLibrary&&) noexcept;
+
+    // From now on the load calls check everything and return at once, with
+    // every clip and set in place, and synthesize on worker threads (longest
+    // first: the music). A clip is playable once AudioClip::isReady(); the
+    // mixer starts what is asked of it then. Off by default (tests, tools).
+    void SetBackgroundSynthesis(bool on) { background_ = on; }
+    // Blocks until every clip of the load calls so far is synthesized.
+    void WaitUntilReady();
+    // Whether every clip so far is synthesized.
+    bool AllReady() const;
+
     // Loads and synthesizes every *.json in `dir` (in name order). On bad
     // content returns false, logs and fills `error` with a message naming the
     // file and the entry; nothing of that call is kept then.
@@ -35,8 +53,8 @@ public:
 
     std::vector<std::string> Names() const;  // clips and sets
     size_t ClipCount() const { return clipCount_; }
-    // Seconds spent synthesizing in the load calls so far.
-    double synthesisSeconds() const { return synthSeconds_; }
+    // Seconds spent synthesizing so far (summed over worker threads).
+    double synthesisSeconds() const;
 
 private:
     struct Entry {
@@ -48,6 +66,9 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
     size_t clipCount_ = 0;
     double synthSeconds_ = 0;
+    bool background_ = false;
+    struct Batch;  // one load call's background synthesis
+    std::vector<std::unique_ptr<Batch>> batches_;
 };
 
 }  // namespace eng

@@ -6,6 +6,7 @@
 // A song is a tempo, instruments (recipes whose pitched layers follow the
 // note) and tracks of note patterns, rendered into one seamless loop.
 // The JSON form is described in docs/audio.md.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -90,9 +91,13 @@ bool NoteFrequency(const std::string& name, float& hz);
 
 // Renders mono samples at kRate; `pitch` scales every frequency.
 void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out);
-void RenderSong(const Song& s, std::vector<float>& out);
+// A set `stop` cuts the song short (the samples are then unusable).
+void RenderSong(const Song& s, std::vector<float>& out, const std::atomic<bool>* stop = nullptr);
 
 // The song's loop length in seconds.
 float SongLength(const Song& s);
+// How many samples Render and RenderSong make.
+int RenderedFrames(const Recipe& r);
+int RenderedFrames(const Song& s);
 
 }  // namespace eng::synth

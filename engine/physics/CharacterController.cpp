@@ -18,63 +18,200 @@ constexpr int kSideIterations = 4;
 constexpr int kDownIterations = 3;
 constexpr float kTiny = 1e-5f;
 
-// The mover's capsule (upright, never turned) going from one centre to
-// another, for throwing out far upright capsules before the narrowphase.
+// The mover's capsule: upright, never turned; its core is the vertical
+// segment of half height `halfHeight` around the centre.
 struct SweptCore {
     btVector3 from{0, 0, 0}, to{0, 0, 0};
     float halfHeight = 0, radius = 0;
     bool valid = false;
-    bool leaving = false;  // a sweep that ignores hits it moves away from
 };
 
-// True when `o` is an upright capsule that the swept capsule cannot touch:
-// the core segments' closest distance, taken against the sweep's whole
-// vertical range, is clear of both radii with room to spare. Exact enough
-// to only skip pairs the narrowphase would find apart.
-bool FarCapsule(const SweptCore& m, const btCollisionObject* o) {
-    if (!m.valid) return false;
+// What the mover meets, as an upright core (a point, or a rectangle in the
+// ground plane, spanning a height range) rounded by a radius: an upright
+// capsule, a sphere, or a box turned about the vertical only. Against these
+// the swept capsule's first touch has an exact closed form.
+struct UprightShape {
+    btVector3 center{0, 0, 0};
+    btVector3 u{1, 0, 0}, w{0, 0, 1};  // the core's ground-plane axes
+    float ex = 0, ez = 0;              // core half sizes along u and w
+    float ey = 0;                      // core half height
+    float radius = 0;
+};
+
+bool DescribeUpright(const btCollisionObject* o, UprightShape& out) {
     const btCollisionShape* s = o->getCollisionShape();
-    if (s->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
-    auto* cap = static_cast<const btCapsuleShape*>(s);
     const btTransform& t = o->getWorldTransform();
-    const btVector3 axis = t.getBasis().getColumn(cap->getUpAxis());
-    if (std::fabs(axis.y()) < 1.0f - 1e-6f) return false;
-    const btVector3& c = t.getOrigin();
-    const float hB = float(cap->getHalfHeight()), rB = float(cap->getRadius());
-    const float ay0 = float(std::min(m.from.y(), m.to.y())) - m.halfHeight;
-    const float ay1 = float(std::max(m.from.y(), m.to.y())) + m.halfHeight;
-    const float gapY = std::max({0.0f, float(c.y()) - hB - ay1, ay0 - float(c.y()) - hB});
-    // Closest distance in the ground plane from the other axis to the path.
-    const float px = float(m.from.x()), pz = float(m.from.z());
-    const float dx = float(m.to.x()) - px, dz = float(m.to.z()) - pz;
-    const float qx = float(c.x()) - px, qz = float(c.z()) - pz;
-    const float dd = dx * dx + dz * dz;
-    const float u = dd > 0 ? std::clamp((qx * dx + qz * dz) / dd, 0.0f, 1.0f) : 0.0f;
-    const float ex = qx - u * dx, ez = qz - u * dz;
-    const float reach = m.radius + rB + 0.01f + 1e-3f * (hB + m.halfHeight);
-    if (ex * ex + ez * ez + gapY * gapY > reach * reach) return true;
-    // A level sweep leaving the other capsule: the cores' distance only
-    // grows, so the one touch there can be is at the start, with a normal
-    // the sweep moves away from (which the mover ignores).
-    if (!m.leaving || m.from.y() != m.to.y() || dd <= 0) return false;
-    const float wx = -qx, wz = -qz;  // from the other axis to the start
-    const float w2 = wx * wx + wz * wz;
-    if (w2 < 1e-4f) return false;
-    // The same start gap as above, for the mover before it moves.
-    const float gap0 = std::max({0.0f, float(c.y()) - hB - (float(m.from.y()) + m.halfHeight),
-                                 float(m.from.y()) - m.halfHeight - float(c.y()) - hB});
-    const float along = (wx * dx + wz * dz) / std::sqrt(dd * (w2 + gap0 * gap0));
-    return along > 0.05f;
+    const btMatrix3x3& b = t.getBasis();
+    out.center = t.getOrigin();
+    switch (s->getShapeType()) {
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* cap = static_cast<const btCapsuleShape*>(s);
+            if (std::fabs(b.getColumn(cap->getUpAxis()).y()) < 1.0f - 1e-6f) return false;
+            out.ex = out.ez = 0;
+            out.ey = float(cap->getHalfHeight());
+            out.radius = float(cap->getRadius());
+            return true;
+        }
+        case SPHERE_SHAPE_PROXYTYPE:
+            out.ex = out.ez = out.ey = 0;
+            out.radius = float(static_cast<const btSphereShape*>(s)->getRadius());
+            return true;
+        case BOX_SHAPE_PROXYTYPE: {
+            if (std::fabs(b.getColumn(1).y()) < 1.0f - 1e-6f) return false;
+            const btVector3 he = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+            out.u = b.getColumn(0);
+            out.w = b.getColumn(2);
+            out.ex = float(he.x());
+            out.ey = float(he.y());
+            out.ez = float(he.z());
+            out.radius = 0;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// The gap between the mover's core at centre `p` and the shape's core, per
+// axis (ground-plane u and w, then vertical), signed by the side the mover
+// is on; the distance between the cores is the length of that vector.
+struct CoreGap {
+    float g[3];
+    float Length2() const { return g[0] * g[0] + g[1] * g[1] + g[2] * g[2]; }
+};
+
+CoreGap GapAt(const UprightShape& o, const SweptCore& m, const btVector3& p) {
+    const btVector3 q = p - o.center;
+    const float qu = float(q.x() * o.u.x() + q.z() * o.u.z());
+    const float qw = float(q.x() * o.w.x() + q.z() * o.w.z());
+    auto across = [](float x, float e) { return x > e ? x - e : x < -e ? x + e : 0.0f; };
+    const float qy = float(q.y());
+    const float reach = o.ey + m.halfHeight;
+    return CoreGap{{across(qu, o.ex), across(qw, o.ez), across(qy, reach)}};
+}
+
+// The touch normal (from the shape to the mover) and the touch point on
+// the shape's surface, for the mover's centre at `p`.
+void TouchAt(const UprightShape& o, const SweptCore& m, const btVector3& p, const btVector3& fallback,
+             btVector3& normal, btVector3& point) {
+    const CoreGap gap = GapAt(o, m, p);
+    btVector3 n = o.u * gap.g[0] + o.w * gap.g[1] + btVector3(0, gap.g[2], 0);
+    n.setY(gap.g[2]);
+    const btScalar len = n.length();
+    normal = len > 1e-7f ? n / len : fallback;
+    // The shape core's point nearest the mover's core.
+    const btVector3 q = p - o.center;
+    const float qu = float(q.x() * o.u.x() + q.z() * o.u.z());
+    const float qw = float(q.x() * o.w.x() + q.z() * o.w.z());
+    const float cu = std::clamp(qu, -o.ex, o.ex), cw = std::clamp(qw, -o.ez, o.ez);
+    const float cy = std::clamp(float(q.y()), -o.ey, o.ey);
+    point = o.center + o.u * cu + o.w * cw + btVector3(0, cy, 0) + normal * o.radius;
+}
+
+// The first fraction in [0, 1] at which the mover's capsule, its centre
+// going from `m.from` to `m.to`, touches the shape; -1 when it never does.
+// Each per-axis gap is linear in the fraction between the points where it
+// reaches or leaves zero, so the squared distance is a quadratic on each
+// piece between those points: the first root of distance = radii is exact.
+float FirstTouch(const UprightShape& o, const SweptCore& m) {
+    const float reach = m.radius + o.radius;
+    const float reach2 = reach * reach;
+    const btVector3 q0 = m.from - o.center, dq = m.to - m.from;
+    // Per axis: position along it, its speed, and the core's half size there.
+    const float pos[3] = {float(q0.x() * o.u.x() + q0.z() * o.u.z()), float(q0.x() * o.w.x() + q0.z() * o.w.z()),
+                          float(q0.y())};
+    const float vel[3] = {float(dq.x() * o.u.x() + dq.z() * o.u.z()), float(dq.x() * o.w.x() + dq.z() * o.w.z()),
+                          float(dq.y())};
+    const float half[3] = {o.ex, o.ez, o.ey + m.halfHeight};
+    auto dist2 = [&](float t) {
+        float d = 0;
+        for (int k = 0; k < 3; ++k) {
+            float x = pos[k] + vel[k] * t;
+            float g = x > half[k] ? x - half[k] : x < -half[k] ? x + half[k] : 0.0f;
+            d += g * g;
+        }
+        return d;
+    };
+    if (dist2(0) <= reach2) return 0;
+    // The pieces' ends: where an axis enters or leaves the core's span.
+    float cuts[8];
+    int n = 0;
+    cuts[n++] = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (std::fabs(vel[k]) < 1e-12f) continue;
+        for (float edge : {half[k], -half[k]}) {
+            float t = (edge - pos[k]) / vel[k];
+            if (t > 0 && t < 1) cuts[n++] = t;
+        }
+    }
+    cuts[n++] = 1;
+    for (int i = 1; i < n; ++i)  // a handful: insertion sort
+        for (int j = i; j > 0 && cuts[j] < cuts[j - 1]; --j) std::swap(cuts[j], cuts[j - 1]);
+    for (int i = 0; i + 1 < n; ++i) {
+        const float ta = cuts[i], tb = cuts[i + 1];
+        if (tb <= ta) continue;
+        // On this piece each gap is a + b t (or zero).
+        const float mid = 0.5f * (ta + tb);
+        double A = 0, B = 0, C = -double(reach2);
+        for (int k = 0; k < 3; ++k) {
+            float x = pos[k] + vel[k] * mid;
+            if (x > half[k]) {
+                double a = pos[k] - half[k], b = vel[k];
+                A += b * b, B += 2 * a * b, C += a * a;
+            } else if (x < -half[k]) {
+                double a = pos[k] + half[k], b = vel[k];
+                A += b * b, B += 2 * a * b, C += a * a;
+            }
+        }
+        if (dist2(tb) > reach2 && A * tb * tb + B * tb + C > 0) {
+            // Still clear at the piece's end; with a convex distance the
+            // piece can only dip in and out when its minimum lies inside.
+            if (A <= 0) continue;
+            double tm = -B / (2 * A);
+            if (tm <= ta || tm >= tb || A * tm * tm + B * tm + C > 0) continue;
+        }
+        if (A <= 1e-18) {
+            if (std::fabs(B) < 1e-18) continue;
+            double t = -C / B;
+            if (t >= ta && t <= tb) return float(t);
+            continue;
+        }
+        const double disc = B * B - 4 * A * C;
+        if (disc < 0) continue;
+        const double t = (-B - std::sqrt(disc)) / (2 * A);
+        if (t >= double(ta) - 1e-7 && t <= double(tb) + 1e-7) return std::clamp(float(t), ta, tb);
+    }
+    return -1;
 }
 
 // Whether the mover `self` (meeting the layers of `mask`) is stopped by the
-// collider behind `proxy`: solid, in the world, on a layer it meets, not one
-// of its own parts, and within reach of its swept capsule.
-bool MoverMeets(const ColliderBody* self, uint32_t mask, const SweptCore& core, btBroadphaseProxy* proxy) {
-    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-    auto* r = static_cast<const ColliderBody*>(o->getUserPointer());
+// collider behind `proxy`: solid, in the world, on a layer it meets and not
+// one of its own parts.
+bool MoverMeets(const ColliderBody* self, uint32_t mask, const btBroadphaseProxy* proxy) {
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    auto* r = o ? static_cast<const ColliderBody*>(o->getUserPointer()) : nullptr;
     return r && r != self && r->collider && r->inWorld && !r->trigger && ((mask >> r->layer) & 1u) &&
-           !PhysicsImpl::SameFamily(r, self) && !FarCapsule(core, o);
+           !PhysicsImpl::SameFamily(r, self);
+}
+
+// The solid proxies a box overlaps, gathered into a reused list.
+struct Gather : btBroadphaseAabbCallback {
+    std::vector<const btBroadphaseProxy*>& out;
+    explicit Gather(std::vector<const btBroadphaseProxy*>& o) : out(o) { out.clear(); }
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(proxy);
+        return true;
+    }
+};
+
+// The box around the capsule on its way from one centre to the other.
+void SweptBounds(const SweptCore& m, btVector3& lo, btVector3& hi) {
+    const btVector3 ext(m.radius + 1e-3f, m.halfHeight + m.radius + 1e-3f, m.radius + 1e-3f);
+    lo = m.from;
+    lo.setMin(m.to);
+    hi = m.from;
+    hi.setMax(m.to);
+    lo -= ext;
+    hi += ext;
 }
 
 // The closest solid hit of the mover's capsule, skipping itself, triggers,
@@ -83,12 +220,11 @@ struct MoverSweep : btCollisionWorld::ConvexResultCallback, ClosestSweepHit {
     const ColliderBody* self;
     uint32_t mask;
     btVector3 dir;
-    SweptCore core;
     MoverSweep(const ColliderBody* s, const btVector3& d) : self(s), mask(Physics::CollisionMask(s->layer)), dir(d) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return MoverMeets(self, mask, core, proxy); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MoverMeets(self, mask, proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& cr, bool normalInWorldSpace) override {
         btVector3 n = WorldNormal(cr, normalInWorldSpace);
         if (n.dot(dir) >= -1e-4f) return m_closestHitFraction;  // leaving that surface
@@ -102,27 +238,94 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
     uint32_t mask;
     btVector3 push{0, 0, 0};
     float deepest = 0;
-    SweptCore core;
     explicit MoverContacts(const ColliderBody* s) : self(s), mask(Physics::CollisionMask(s->layer)) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
     }
-    bool needsCollision(btBroadphaseProxy* proxy) const override { return MoverMeets(self, mask, core, proxy); }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return MoverMeets(self, mask, proxy); }
+    void Offer(float depth, const btVector3& n) {
+        if (depth > deepest) {
+            deepest = depth;
+            push = n * depth;
+        }
+    }
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper*, int, int) override {
         float d = float(cp.getDistance());
         if (d >= -1e-4f) return 0;
         // The normal points from body 1 to body 0.
         btVector3 n = w0->getCollisionObject()->getUserPointer() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
-        if (-d > deepest) {
-            deepest = -d;
-            push = n * (-d);
-        }
+        Offer(-d, n);
         return 0;
     }
 };
 
 }  // namespace
+
+// The mover's sweep: exact against upright shapes, the library's convex
+// sweep against anything else.
+static void SweepMover(PhysicsImpl& impl, const ColliderBody* self, const SweptCore& core,
+                       btCollisionWorld::ConvexResultCallback& cb) {
+    auto* shape = static_cast<btConvexShape*>(self->shape.get());
+    const btTransform from(btQuaternion::getIdentity(), core.from), to(btQuaternion::getIdentity(), core.to);
+    if (!core.valid) {
+        impl.world.convexSweepTest(shape, from, to, cb);
+        return;
+    }
+    btVector3 lo, hi;
+    SweptBounds(core, lo, hi);
+    Gather gather(impl.moverScratch);
+    impl.broadphase.aabbTest(lo, hi, gather);
+    const uint32_t mask = Physics::CollisionMask(self->layer);
+    const btVector3 dir = (core.to - core.from).normalized();
+    for (const btBroadphaseProxy* proxy : impl.moverScratch) {
+        if (!MoverMeets(self, mask, proxy)) continue;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        UprightShape other;
+        if (!DescribeUpright(o, other)) {
+            btCollisionObjectWrapper wrap(nullptr, o->getCollisionShape(), o, o->getWorldTransform(), -1, -1);
+            btCollisionWorld::objectQuerySingleInternal(shape, from, to, &wrap, cb, 0);
+            continue;
+        }
+        const float t = FirstTouch(other, core);
+        if (t < 0 || t > float(cb.m_closestHitFraction)) continue;
+        btVector3 n, point;
+        TouchAt(other, core, core.from.lerp(core.to, t), -dir, n, point);
+        btCollisionWorld::LocalConvexResult hit(o, nullptr, n, point, t);
+        cb.addSingleResult(hit, true);
+    }
+}
+
+// How far the mover's capsule sits inside solid colliders: the deepest push out.
+static void ContactsOfMover(PhysicsImpl& impl, const ColliderBody* self, const SweptCore& core, MoverContacts& cb) {
+    if (!core.valid) {
+        impl.world.contactTest(self->obj.get(), cb);
+        return;
+    }
+    btVector3 lo, hi;
+    SweptBounds(core, lo, hi);
+    Gather gather(impl.moverScratch);
+    impl.broadphase.aabbTest(lo, hi, gather);
+    const uint32_t mask = Physics::CollisionMask(self->layer);
+    for (const btBroadphaseProxy* proxy : impl.moverScratch) {
+        if (!MoverMeets(self, mask, proxy)) continue;
+        auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        UprightShape other;
+        const CoreGap gap = DescribeUpright(o, other) ? GapAt(other, core, core.from) : CoreGap{{0, 0, 0}};
+        const float d2 = gap.Length2();
+        if (d2 <= 1e-12f) {
+            // Cores overlap (or not an upright shape): the library finds the way out.
+            impl.world.contactPairTest(self->obj.get(), const_cast<btCollisionObject*>(o), cb);
+            continue;
+        }
+        const float d = std::sqrt(d2);
+        const float depth = core.radius + other.radius - d;
+        if (depth <= 1e-4f) continue;
+        btVector3 n, point;
+        TouchAt(other, core, core.from, btVector3(0, 1, 0), n, point);
+        cb.Offer(depth, n);
+    }
+}
 
 uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     ColliderBody* self = cc->body_;
@@ -147,7 +350,7 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     auto walkable = [&](const Vec3& n) { return n.y >= cosLimit - 1e-4f; };
 
     // The mover meets solid colliders only: its queries skip the triggers.
-    SolidOnlyScope solidOnly(broadphase);
+    QueryScope solidOnly(broadphase, true, Physics::CollisionMask(self->layer));
     cc->hits_.clear();
     uint8_t flags = 0;
     auto place = [&](const Vec3& p) {
@@ -161,13 +364,10 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         if (len < kTiny) return false;
         Vec3 dir = move / len;
         MoverSweep cb(self, ToBt(dir));
-        btTransform from(btQuaternion::getIdentity(), ToBt(pos));
-        btTransform to(btQuaternion::getIdentity(), ToBt(pos + dir * (len + skin)));
-        cb.core = core;
-        cb.core.from = from.getOrigin();
-        cb.core.to = to.getOrigin();
-        cb.core.leaving = true;
-        world.convexSweepTest(shape, from, to, cb);
+        SweptCore path = core;
+        path.from = ToBt(pos);
+        path.to = ToBt(pos + dir * (len + skin));
+        SweepMover(*this, self, path, cb);
         if (!cb.hitObject) {
             pos += move;
             return false;
@@ -196,9 +396,9 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     place(pos);
     for (int i = 0; i < 3; ++i) {
         MoverContacts cb(self);
-        cb.core = core;
-        cb.core.from = cb.core.to = ToBt(pos);
-        world.contactTest(self->obj.get(), cb);
+        SweptCore here = core;
+        here.from = here.to = ToBt(pos);
+        ContactsOfMover(*this, self, here, cb);
         if (cb.deepest <= 0) break;
         pos += FromBt(cb.push) + math::Normalized(FromBt(cb.push)) * skin * 0.5f;
         place(pos);
@@ -283,12 +483,10 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         Vec3 keep = pos;
         MoverSweep cb(self, btVector3(0, -1, 0));
         float probe = skin + 0.05f;
-        btTransform from(btQuaternion::getIdentity(), ToBt(pos));
-        btTransform to(btQuaternion::getIdentity(), ToBt(pos - Vec3(0, probe, 0)));
-        cb.core = core;
-        cb.core.from = from.getOrigin();
-        cb.core.to = to.getOrigin();
-        world.convexSweepTest(shape, from, to, cb);
+        SweptCore path = core;
+        path.from = ToBt(pos);
+        path.to = ToBt(pos - Vec3(0, probe, 0));
+        SweepMover(*this, self, path, cb);
         grounded = cb.hitObject && walkable(FromBt(cb.normal));
         if (grounded) flags |= kCollidedBelow;
         pos = keep;

@@ -85,46 +85,82 @@ struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-// The broadphase, plus a second small tree of the solid proxies only (no
-// contact-free triggers). Every character carries a score of limb triggers
-// the mover never meets; while `solidOnly` is set, sweeps and overlap tests
-// walk the small tree and skip them all. It follows the proxies' own boxes
-// exactly, so it finds every solid proxy the full tree would.
-struct MoverBroadphase : btDbvtBroadphase {
-    btDbvt solid;
-    std::vector<btDbvtNode*> leaves;  // by the object's second user index
-    std::vector<int> freeLeaves;
-    btAlignedObjectArray<const btDbvtNode*> stack;
-    bool solidOnly = false;
+// The broadphase: one tree per layer and kind (solid or contact-free
+// trigger). A proxy that moves out of its padded box looks for new pairs
+// only in the trees of the layers its own layer meets, so a limb of one
+// team walks the few volumes of the other team, never its own team's
+// crowd. Queries walk only the trees of the layers they ask for, and skip
+// the trigger trees when they ignore triggers (see QueryScope).
+struct LayerProxy : btBroadphaseProxy {
+    btDbvtNode* leaf = nullptr;
+    int layer = 0;
+    bool solid = true;
+    bool live = false;
+};
 
-    MoverBroadphase() {
-        leaves.reserve(128);
-        freeLeaves.reserve(128);
-    }
+struct LayeredBroadphase : btBroadphaseInterface {
+    static constexpr int kLayers = 32;
+    btHashedOverlappingPairCache pairCache;
+    btDbvt trees[kLayers][2];   // [layer][0 solid, 1 trigger]
+    uint32_t occupied[2] = {0, 0};  // layers with leaves, per kind
+    std::vector<std::unique_ptr<LayerProxy>> proxies;
+    std::vector<LayerProxy*> freeProxies;
+    btAlignedObjectArray<const btDbvtNode*> stack;
+    btDispatcher* dispatcher = nullptr;
+    bool moved = false;  // a leaf changed since the last pair clean-up
+    int uid = 0;
+
+    // The current query's scope.
+    bool solidOnly = false;
+    uint32_t queryLayers = 0xffffffffu;
+
+    LayeredBroadphase();
+    ~LayeredBroadphase() override;
     btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
                                    int group, int mask, btDispatcher* dispatcher) override;
     void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
     void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
                  btDispatcher* dispatcher) override;
+    void getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const override;
     void rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
                  const btVector3& aabbMin = btVector3(0, 0, 0), const btVector3& aabbMax = btVector3(0, 0, 0)) override;
     void aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    btOverlappingPairCache* getOverlappingPairCache() override { return &pairCache; }
+    const btOverlappingPairCache* getOverlappingPairCache() const override { return &pairCache; }
+    void getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const override;
+    void printStats() override {}
     // Follows a collider turned into a trigger or back in place.
     void Refile(btCollisionObject* o);
 
   private:
-    void AddSolid(btBroadphaseProxy* p);
-    void RemoveSolid(btCollisionObject* o);
+    btDbvt& TreeOf(const LayerProxy* p) { return trees[p->layer][p->solid ? 0 : 1]; }
+    void Insert(LayerProxy* p, const btDbvtVolume& v);
+    void Remove(LayerProxy* p);
+    // Adds the pairs of `p` with every leaf its padded box overlaps in the
+    // trees of the layers it meets.
+    void FindPairs(LayerProxy* p);
+    // Calls `fn(tree)` for each tree the current query scope covers.
+    template <class Fn>
+    void ForQueryTrees(Fn&& fn);
 };
 
-// Sets the broadphase to solid proxies only (when `on`) for one scope: for
-// queries that skip triggers anyway.
-struct SolidOnlyScope {
-    MoverBroadphase& bp;
-    bool was;
-    explicit SolidOnlyScope(MoverBroadphase& b, bool on = true) : bp(b), was(b.solidOnly) { bp.solidOnly = was || on; }
-    ~SolidOnlyScope() { End(); }
-    void End() { bp.solidOnly = was; }
+// Narrows the broadphase's queries for one scope: to solid proxies (when
+// `solid`) and to the layers of `layers`.
+struct QueryScope {
+    LayeredBroadphase& bp;
+    bool wasSolid;
+    uint32_t wasLayers;
+    QueryScope(LayeredBroadphase& b, bool solid, uint32_t layers = 0xffffffffu)
+        : bp(b), wasSolid(b.solidOnly), wasLayers(b.queryLayers) {
+        bp.solidOnly = wasSolid || solid;
+        bp.queryLayers = wasLayers & layers;
+    }
+    ~QueryScope() { End(); }
+    void End() {
+        bp.solidOnly = wasSolid;
+        bp.queryLayers = wasLayers;
+    }
 };
 
 // The closest hit of a convex sweep; between equal fractions the older
@@ -159,7 +195,7 @@ struct PhysicsImpl {
     PairFilter filter;  // outlives the world that calls it
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
-    MoverBroadphase broadphase;
+    LayeredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
@@ -185,6 +221,7 @@ struct PhysicsImpl {
         Collider* c;
     };
     std::vector<Overlap> overlapScratch;
+    std::vector<const btBroadphaseProxy*> moverScratch;
 
     // Records.
     void Register(Collider* c);

@@ -108,98 +108,198 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
         return false;
     const ColliderBody* a = RecordOf(static_cast<btCollisionObject*>(p0->m_clientObject));
     const ColliderBody* b = RecordOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-    return !(a && b && PhysicsImpl::SameFamily(a, b));
+    if (!a || !b) return true;
+    if (PhysicsImpl::SameFamily(a, b)) return false;
+    // Only a trigger's touches and a simulated body's contacts are read; two
+    // solid colliders that nothing simulates (movers, scenery) need no pair.
+    return a->trigger || b->trigger || a->dynamic() || b->dynamic();
 }
 
+// ---- the broadphase --------------------------------------------------------------------
+
 namespace {
-constexpr int kNoLeaf = -1;
-btCollisionObject* ObjectOf(btBroadphaseProxy* p) { return static_cast<btCollisionObject*>(p->m_clientObject); }
+
+// How far a leaf's box reaches past its proxy's, so small moves stay inside.
+constexpr btScalar kLeafMargin = 0.05f;
+
+bool IsSolid(const btCollisionObject* o) { return !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE); }
+
+struct LeafVisitor : btDbvt::ICollide {
+    btBroadphaseAabbCallback& cb;
+    explicit LeafVisitor(btBroadphaseAabbCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
+
+struct RayVisitor : btDbvt::ICollide {
+    btBroadphaseRayCallback& cb;
+    explicit RayVisitor(btBroadphaseRayCallback& c) : cb(c) {}
+    void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
+};
+
+// Pairs whose padded boxes no longer overlap are dropped (with their manifolds).
+struct StalePairs : btOverlapCallback {
+    bool processOverlap(btBroadphasePair& pair) override {
+        auto* a = static_cast<LayerProxy*>(pair.m_pProxy0);
+        auto* b = static_cast<LayerProxy*>(pair.m_pProxy1);
+        return !Intersect(a->leaf->volume, b->leaf->volume);
+    }
+};
+
 }  // namespace
 
-btBroadphaseProxy* MoverBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
-                                                void* userPtr, int group, int mask, btDispatcher* dispatcher) {
-    btBroadphaseProxy* p =
-        btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, group, mask, dispatcher);
-    btCollisionObject* o = ObjectOf(p);
-    o->setUserIndex2(kNoLeaf);
-    if (!(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE)) AddSolid(p);
+LayeredBroadphase::LayeredBroadphase() {
+    proxies.reserve(512);
+    freeProxies.reserve(512);
+}
+
+LayeredBroadphase::~LayeredBroadphase() = default;
+
+void LayeredBroadphase::Insert(LayerProxy* p, const btDbvtVolume& v) {
+    p->leaf = TreeOf(p).insert(v, p);
+    occupied[p->solid ? 0 : 1] |= 1u << p->layer;
+}
+
+void LayeredBroadphase::Remove(LayerProxy* p) {
+    btDbvt& tree = TreeOf(p);
+    tree.remove(p->leaf);
+    p->leaf = nullptr;
+    if (tree.m_leaves == 0) occupied[p->solid ? 0 : 1] &= ~(1u << p->layer);
+}
+
+btBroadphaseProxy* LayeredBroadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                                  void* userPtr, int group, int mask, btDispatcher* d) {
+    (void)shapeType;
+    dispatcher = d;
+    LayerProxy* p;
+    if (!freeProxies.empty()) {
+        p = freeProxies.back();
+        freeProxies.pop_back();
+    } else {
+        proxies.push_back(std::make_unique<LayerProxy>());
+        p = proxies.back().get();
+    }
+    p->m_clientObject = userPtr;
+    p->m_collisionFilterGroup = group;
+    p->m_collisionFilterMask = mask;
+    p->m_aabbMin = aabbMin;
+    p->m_aabbMax = aabbMax;
+    p->m_uniqueId = ++uid;
+    const uint32_t g = uint32_t(group);
+    p->layer = g ? __builtin_ctz(g) : 0;
+    p->solid = IsSolid(static_cast<btCollisionObject*>(userPtr));
+    p->live = true;
+    btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    v.Expand(btVector3(kLeafMargin, kLeafMargin, kLeafMargin));
+    Insert(p, v);
+    FindPairs(p);
     return p;
 }
 
-void MoverBroadphase::AddSolid(btBroadphaseProxy* p) {
-    int index;
-    if (!freeLeaves.empty()) {
-        index = freeLeaves.back();
-        freeLeaves.pop_back();
-    } else {
-        index = int(leaves.size());
-        leaves.push_back(nullptr);
-    }
-    leaves[size_t(index)] = solid.insert(btDbvtVolume::FromMM(p->m_aabbMin, p->m_aabbMax), p);
-    ObjectOf(p)->setUserIndex2(index);
+void LayeredBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* d) {
+    auto* p = static_cast<LayerProxy*>(proxy);
+    pairCache.removeOverlappingPairsContainingProxy(p, d);
+    Remove(p);
+    p->live = false;
+    p->m_clientObject = nullptr;
+    freeProxies.push_back(p);
 }
 
-void MoverBroadphase::RemoveSolid(btCollisionObject* o) {
-    int index = o->getUserIndex2();
-    if (index == kNoLeaf) return;
-    solid.remove(leaves[size_t(index)]);
-    leaves[size_t(index)] = nullptr;
-    freeLeaves.push_back(index);
-    o->setUserIndex2(kNoLeaf);
+void LayeredBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                                btDispatcher*) {
+    auto* p = static_cast<LayerProxy*>(proxy);
+    p->m_aabbMin = aabbMin;
+    p->m_aabbMax = aabbMax;
+    btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
+    if (p->leaf->volume.Contain(v)) return;
+    TreeOf(p).update(p->leaf, v, kLeafMargin);
+    moved = true;
+    FindPairs(p);
 }
 
-void MoverBroadphase::Refile(btCollisionObject* o) {
-    btBroadphaseProxy* p = o->getBroadphaseHandle();
-    if (!p) return;
-    bool isSolid = !(o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
-    bool filed = o->getUserIndex2() != kNoLeaf;
-    if (isSolid && !filed) AddSolid(p);
-    if (!isSolid && filed) RemoveSolid(o);
+void LayeredBroadphase::getAabb(btBroadphaseProxy* proxy, btVector3& aabbMin, btVector3& aabbMax) const {
+    aabbMin = proxy->m_aabbMin;
+    aabbMax = proxy->m_aabbMax;
 }
 
-void MoverBroadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
-    RemoveSolid(ObjectOf(proxy));
-    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+void LayeredBroadphase::FindPairs(LayerProxy* p) {
+    struct Pairer : btDbvt::ICollide {
+        LayeredBroadphase& bp;
+        LayerProxy* self;
+        Pairer(LayeredBroadphase& b, LayerProxy* s) : bp(b), self(s) {}
+        void Process(const btDbvtNode* leaf) override {
+            auto* other = static_cast<LayerProxy*>(leaf->data);
+            if (other != self) bp.pairCache.addOverlappingPair(self, other);
+        }
+    } pairer(*this, p);
+    const uint32_t meets = uint32_t(p->m_collisionFilterMask);
+    for (int kind = 0; kind < 2; ++kind)
+        for (uint32_t layers = meets & occupied[kind]; layers; layers &= layers - 1) {
+            btDbvt& tree = trees[__builtin_ctz(layers)][kind];
+            tree.collideTVNoStackAlloc(tree.m_root, p->leaf->volume, stack, pairer);
+        }
 }
 
-void MoverBroadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
-                              btDispatcher* dispatcher) {
-    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
-    if (int index = ObjectOf(proxy)->getUserIndex2(); index != kNoLeaf) {
-        btDbvtNode* leaf = leaves[size_t(index)];
-        if (leaf->volume.Mins() == aabbMin && leaf->volume.Maxs() == aabbMax) return;
-        btDbvtVolume v = btDbvtVolume::FromMM(aabbMin, aabbMax);
-        solid.update(leaf, v);
-    }
+template <class Fn>
+void LayeredBroadphase::ForQueryTrees(Fn&& fn) {
+    for (int kind = 0; kind < (solidOnly ? 1 : 2); ++kind)
+        for (uint32_t layers = queryLayers & occupied[kind]; layers; layers &= layers - 1)
+            fn(trees[__builtin_ctz(layers)][kind]);
 }
 
-void MoverBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
-                              const btVector3& aabbMin, const btVector3& aabbMax) {
-    if (!solidOnly) {
-        btDbvtBroadphase::rayTest(rayFrom, rayTo, cb, aabbMin, aabbMax);
-        return;
-    }
-    struct Tester : btDbvt::ICollide {
-        btBroadphaseRayCallback& cb;
-        explicit Tester(btBroadphaseRayCallback& c) : cb(c) {}
-        void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    } tester(cb);
-    solid.rayTestInternal(solid.m_root, rayFrom, rayTo, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max,
-                          aabbMin, aabbMax, stack, tester);
+void LayeredBroadphase::rayTest(const btVector3& rayFrom, const btVector3& rayTo, btBroadphaseRayCallback& cb,
+                                const btVector3& aabbMin, const btVector3& aabbMax) {
+    RayVisitor visitor(cb);
+    ForQueryTrees([&](btDbvt& tree) {
+        tree.rayTestInternal(tree.m_root, rayFrom, rayTo, cb.m_rayDirectionInverse, cb.m_signs, cb.m_lambda_max,
+                             aabbMin, aabbMax, stack, visitor);
+    });
 }
 
-void MoverBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) {
-    if (!solidOnly) {
-        btDbvtBroadphase::aabbTest(aabbMin, aabbMax, cb);
-        return;
-    }
-    struct Tester : btDbvt::ICollide {
-        btBroadphaseAabbCallback& cb;
-        explicit Tester(btBroadphaseAabbCallback& c) : cb(c) {}
-        void Process(const btDbvtNode* leaf) override { cb.process(static_cast<btBroadphaseProxy*>(leaf->data)); }
-    } tester(cb);
+void LayeredBroadphase::aabbTest(const btVector3& aabbMin, const btVector3& aabbMax, btBroadphaseAabbCallback& cb) {
+    LeafVisitor visitor(cb);
     const btDbvtVolume bounds = btDbvtVolume::FromMM(aabbMin, aabbMax);
-    solid.collideTVNoStackAlloc(solid.m_root, bounds, stack, tester);
+    ForQueryTrees([&](btDbvt& tree) { tree.collideTVNoStackAlloc(tree.m_root, bounds, stack, visitor); });
+}
+
+void LayeredBroadphase::calculateOverlappingPairs(btDispatcher* d) {
+    // Keep the trees shallow as leaves move (a pass or so per tree and step).
+    for (int kind = 0; kind < 2; ++kind)
+        for (uint32_t layers = occupied[kind]; layers; layers &= layers - 1) {
+            btDbvt& tree = trees[__builtin_ctz(layers)][kind];
+            tree.optimizeIncremental(1 + tree.m_leaves / 100);
+        }
+    if (!moved) return;
+    moved = false;
+    StalePairs stale;
+    pairCache.processAllOverlappingPairs(&stale, d);
+}
+
+void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax) const {
+    btDbvtVolume bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+    bool any = false;
+    for (const auto& layer : trees)
+        for (const btDbvt& tree : layer) {
+            if (!tree.m_root) continue;
+            if (any)
+                Merge(bounds, tree.m_root->volume, bounds);
+            else
+                bounds = tree.m_root->volume;
+            any = true;
+        }
+    aabbMin = bounds.Mins();
+    aabbMax = bounds.Maxs();
+}
+
+void LayeredBroadphase::Refile(btCollisionObject* o) {
+    auto* p = static_cast<LayerProxy*>(o->getBroadphaseHandle());
+    if (!p || p->solid == IsSolid(o)) return;
+    const btDbvtVolume v = p->leaf->volume;
+    Remove(p);
+    p->solid = !p->solid;
+    Insert(p, v);
+    // Which pairs are wanted depends on being a trigger: pair afresh.
+    pairCache.removeOverlappingPairsContainingProxy(p, dispatcher);
+    FindPairs(p);
 }
 
 PhysicsImpl::PhysicsImpl() {
@@ -209,14 +309,11 @@ PhysicsImpl::PhysicsImpl() {
     }();
     (void)counting;
     world.getPairCache()->setOverlapFilterCallback(&filter);
-    // Pair leaf by leaf, as a proxy leaves its padded box: a character's
-    // score of limbs overlap each other all the time, and pairing the whole
-    // moving tree against itself every step walks all of those again.
-    broadphase.m_deferedcollide = false;
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();
     bodies.reserve(256);
+    moverScratch.reserve(128);
     pairs.reserve(256);
     nextPairs.reserve(256);
     exits.reserve(64);
@@ -766,6 +863,10 @@ void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::TriggerPairCount() const { return impl_->pairs.size(); }
 long PhysicsWorld::StepCount() const { return impl_->steps; }
+size_t PhysicsWorld::BroadphasePairCount() const {
+    return size_t(impl_->broadphase.getOverlappingPairCache()->getNumOverlappingPairs());
+}
+size_t PhysicsWorld::ManifoldCount() const { return size_t(impl_->dispatcher.getNumManifolds()); }
 long PhysicsWorld::LibraryAllocations() { return g_libraryAllocations.load(std::memory_order_relaxed); }
 
 // ---- queries ----------------------------------------------------------------------------
@@ -859,7 +960,7 @@ int PhysicsWorld::RaycastAll(const Vec3& origin, const Vec3& direction, std::vec
     btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
     RayAll cb(layerMask, triggers, from, to, &hits, maxDistance);
     {
-        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        QueryScope scope(impl_->broadphase, triggers == QueryTriggers::Ignore, layerMask);
         impl_->world.rayTest(from, to, cb);
     }
     std::sort(hits.begin(), hits.end(), SortHits);
@@ -875,7 +976,7 @@ bool PhysicsWorld::RaycastAny(const Vec3& origin, const Vec3& direction, float m
     Vec3 d = direction / len;
     btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
     RayAny cb(layerMask, triggers);
-    SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+    QueryScope scope(impl_->broadphase, triggers == QueryTriggers::Ignore, layerMask);
     impl_->world.rayTest(from, to, cb);
     return cb.hit;
 }
@@ -900,7 +1001,7 @@ bool PhysicsWorld::SphereCast(const Vec3& origin, float radius, const Vec3& dire
     btTransform to(btQuaternion::getIdentity(), ToBt(origin + d * maxDistance));
     SweepClosest cb(layerMask, triggers, ToBt(d));
     {
-        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        QueryScope scope(impl_->broadphase, triggers == QueryTriggers::Ignore, layerMask);
         impl_->world.convexSweepTest(&impl_->querySphere, from, to, cb);
     }
     if (!cb.hitObject) return false;
@@ -922,7 +1023,7 @@ int PhysicsWorld::OverlapSphere(const Vec3& center, float radius, std::vector<Co
     cb.out = &found;
     Vec3 r(radius);
     {
-        SolidOnlyScope solidOnly(impl_->broadphase, triggers == QueryTriggers::Ignore);
+        QueryScope scope(impl_->broadphase, triggers == QueryTriggers::Ignore, layerMask);
         impl_->broadphase.aabbTest(ToBt(center - r), ToBt(center + r), cb);
     }
     auto& ov = impl_->overlapScratch;

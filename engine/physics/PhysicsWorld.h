@@ -53,6 +53,10 @@ public:
     size_t ColliderCount() const;
     size_t TriggerPairCount() const;
     long StepCount() const;
+    // Overlapping pairs the broadphase holds, and contact manifolds the last
+    // step filled in (one per pair it ran the narrowphase on).
+    size_t BroadphasePairCount() const;
+    size_t ManifoldCount() const;
     // Heap allocations made by the physics library so far (all worlds).
     static long LibraryAllocations();
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Material.h"
@@ -84,11 +85,9 @@ const char* kSceneryKinds[] = {"pillar", "rock", "block", "tree", "stall"};
 
 }  // namespace
 
-bool ParseSectionLayout(std::string_view text, std::string_view file, const std::vector<std::string>& kinds,
-                        SectionLayout& out, std::string* error) {
-    Reader r{file, error};
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return r.Fail("not a valid JSON object");
+namespace {
+
+bool ReadSectionLayout(const json& doc, Reader& r, const std::vector<std::string>& kinds, SectionLayout& out) {
     out = SectionLayout{};
 
     if (const json* v = Field(doc, "floor_color"); v && !Colour(*v, out.floorColor))
@@ -229,11 +228,39 @@ bool ParseSectionLayout(std::string_view text, std::string_view file, const std:
     return true;
 }
 
+bool ReadThemes(const json& doc, Reader& r, std::vector<AssetManager::ThemeMap>& out);
+
+}  // namespace
+
+bool ParseSectionLayout(std::string_view text, std::string_view file, const std::vector<std::string>& kinds,
+                        SectionLayout& out, std::string* error) {
+    Reader r{file, error};
+    json doc;
+    std::string why;
+    if (!eng::ParseJson(text, doc, &why)) return r.Fail(why);
+    if (!doc.is_object()) return r.Fail("not a JSON object");
+    bool failed = false;
+    if (!eng::GuardJson([&] { return ReadSectionLayout(doc, r, kinds, out) || (failed = true, false); }, &why))
+        return failed ? false : r.Fail(why);
+    return true;
+}
+
 bool ParseThemes(std::string_view text, std::string_view file, std::vector<AssetManager::ThemeMap>& out,
                  std::string* error) {
     Reader r{file, error};
-    json doc = json::parse(text.begin(), text.end(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_array()) return r.Fail("not a valid JSON array of themes");
+    json doc;
+    std::string why;
+    if (!eng::ParseJson(text, doc, &why)) return r.Fail(why);
+    if (!doc.is_array()) return r.Fail("not a JSON array of themes");
+    bool failed = false;
+    if (!eng::GuardJson([&] { return ReadThemes(doc, r, out) || (failed = true, false); }, &why))
+        return failed ? false : r.Fail(why);
+    return true;
+}
+
+namespace {
+
+bool ReadThemes(const json& doc, Reader& r, std::vector<AssetManager::ThemeMap>& out) {
     if (doc.size() < 5) return r.Fail("lists " + std::to_string(doc.size()) + " themes; a level cycle needs 5");
     out.clear();
     for (size_t i = 0; i < doc.size(); ++i) {
@@ -277,6 +304,8 @@ bool ParseThemes(std::string_view text, std::string_view file, std::vector<Asset
     }
     return true;
 }
+
+}  // namespace
 
 // ---- building ------------------------------------------------------------------------------
 

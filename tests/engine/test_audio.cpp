@@ -248,6 +248,26 @@ TEST_F(AudioTest, PlayOnAwakeStartsWhenEnabled) {
     EXPECT_TRUE(s->isPlaying()) << "a pooled object that comes back starts again";
 }
 
+TEST_F(AudioTest, ClipsStillBeingSynthesizedStartOnceReady) {
+    auto pending = std::make_shared<AudioClip>();
+    pending->name = "pending";
+    pending->ready = false;
+    AudioSource* main = MakeSource({0, 0, 0}, pending, 0);
+    AudioSource* shots = MakeSource({0, 0, 0}, nullptr, 0);
+    main->Play();
+    shots->PlayOneShot(pending, 0.5f);
+    EXPECT_NEAR(Mix().left, 0.0f, 1e-6f);
+    EXPECT_TRUE(main->isPlaying()) << "the play waits for the clip";
+    EXPECT_EQ(audio->ActiveVoices(), 0);
+
+    pending->samples.assign(AudioSystem::kSampleRate, 0.4f);
+    pending->ready = true;
+    // Both start now: 0.4 from the main voice, 0.2 from the one-shot.
+    EXPECT_NEAR(Mix().left, 0.6f, 1e-3f);
+    EXPECT_EQ(audio->ActiveVoices(), 2);
+    EXPECT_NEAR(main->time(), 0.2f, 1e-3f) << "it started from its beginning";
+}
+
 TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     AudioSystem sys(AudioDeviceMode::Sdl);

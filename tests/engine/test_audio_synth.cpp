@@ -97,6 +97,41 @@ TEST(SoundRecipes, TheGameFindsEveryFamilyItPlays) {
     }
 }
 
+TEST(SoundRecipes, BackgroundSynthesisMakesTheSameClips) {
+    SoundLibrary lib;
+    lib.SetBackgroundSynthesis(true);
+    std::string err;
+    ASSERT_TRUE(lib.LoadDirectory(ContentDir() + "/sounds", &err)) << err;
+    // Every name resolves at once, to the clip that will play.
+    ClipRef song = lib.Get("menuMusic");
+    ASSERT_TRUE(song);
+    // Its length is known before its samples are.
+    EXPECT_EQ(song->length(), Shipped().Get("menuMusic")->length());
+    EXPECT_EQ(lib.Get("clickBtn")->length(), Shipped().Get("clickBtn")->length());
+    EXPECT_EQ(lib.Set("hits").size(), Shipped().Set("hits").size());
+    lib.WaitUntilReady();
+    EXPECT_TRUE(lib.AllReady());
+    EXPECT_TRUE(song->isReady());
+    for (const char* name : {"menuMusic", "ingameBossMusic", "hits", "clickBtn"}) {
+        auto a = lib.Set(name), b = Shipped().Set(name);
+        ASSERT_EQ(a.size(), b.size()) << name;
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i]->samples, b[i]->samples) << name << " " << i;
+    }
+}
+
+TEST(SoundRecipes, ALibraryGoneMidSynthesisStopsItsWorkers) {
+    ClipRef song;
+    {
+        SoundLibrary lib;
+        lib.SetBackgroundSynthesis(true);
+        ASSERT_TRUE(lib.LoadDirectory(ContentDir() + "/sounds"));
+        song = lib.Get("ingameMusic");
+    }
+    // The clip outlives the library; it may never be ready, and that is safe.
+    ASSERT_TRUE(song);
+    EXPECT_EQ(song->isReady() ? song->frames() > 0 : song->frames() == 0, true);
+}
+
 TEST(SoundRecipes, PickDrawsEveryMemberOfASet) {
     const SoundLibrary& lib = Shipped();
     auto set = lib.Set("hits");
@@ -179,7 +214,7 @@ TEST(Synth, NoteNames) {
         EXPECT_NEAR(hz, c.hz, 0.02f) << c.name;
     }
     float hz;
-    for (const char* bad : {"", "A", "H4", "C#", "Cx4", "C10"}) EXPECT_FALSE(synth::NoteFrequency(bad, hz)) << bad;
+    for (const char* bad : {"", "A", "H4", "C#", "Cx4", "C10", "C99999999999", "C-2", "C-", "C4x", "C-10"}) EXPECT_FALSE(synth::NoteFrequency(bad, hz)) << bad;
 }
 
 TEST(Synth, DurationPitchAndVariants) {

@@ -220,3 +220,69 @@ TEST_F(MoverTest, LedgeAboveTheStepOffsetBlocks) {
     EXPECT_TRUE(cc->collisionFlags() & kCollidedSides);
 }
 }  // namespace
+
+namespace {
+// Walking straight along x into one obstacle: the capsule (radius 0.4) stops
+// where it touches, less the skin, and neither drifts sideways nor sinks.
+// Each case has its own mover in its own lane.
+TEST_F(MoverTest, StopsWhereItTouchesEachKindOfObstacle) {
+    struct Case {
+        const char* what;
+        float stopX;  // where the capsule's axis ends up
+    };
+    const Case cases[] = {
+        {"upright capsule of radius 0.5 at x = 3", 3.0f - 0.5f - 0.4f},
+        {"ball of radius 0.5 at x = 3, at the capsule's middle", 3.0f - 0.5f - 0.4f},
+        {"post 1 x 1 turned 45 degrees, its edge at x = 3 - 0.707", 3.0f - 0.70710678f - 0.4f},
+        {"wall turned 90 degrees, its face at x = 2.5", 2.5f - 0.4f},
+    };
+    const float lanes[] = {-16, -10, 10, 16};
+    CharacterController* movers[4];
+    for (int i = 0; i < 4; ++i) {
+        const float z = lanes[i];
+        GameObject* hero = w.CreateObject("mover");
+        hero->transform().SetPosition({0, 0.05f, z});
+        movers[i] = hero->AddComponent<CharacterController>();
+        movers[i]->center = {0, 1, 0};
+        movers[i]->radius = 0.4f;
+        movers[i]->height = 2.0f;
+        movers[i]->stepOffset = 0.3f;
+        GameObject* go = w.CreateObject(cases[i].what);
+        switch (i) {
+            case 0: {
+                go->transform().SetPosition({3, 0.2f, z});
+                auto* c = go->AddComponent<CapsuleCollider>();
+                c->radius = 0.5f;
+                c->height = 2.5f;
+                c->center = {0, 1.25f, 0};
+                break;
+            }
+            case 1:
+                go->transform().SetPosition({3, 1, z});
+                go->AddComponent<SphereCollider>()->radius = 0.5f;
+                break;
+            case 2:
+                go->transform().SetPositionAndRotation({3, 2, z}, glm::angleAxis(0.7853982f, Vec3(0, 1, 0)));
+                go->AddComponent<BoxCollider>()->size = {1, 4, 1};
+                break;
+            case 3:
+                go->transform().SetPositionAndRotation({3, 2, z}, glm::angleAxis(1.5707964f, Vec3(0, 1, 0)));
+                go->AddComponent<BoxCollider>()->size = {4, 4, 1};
+                break;
+        }
+    }
+    w.Step(0.02f);
+    for (int step = 0; step < 63; ++step) {
+        for (CharacterController* m : movers) m->Move(Vec3(step < 3 ? 0 : 3, -5, 0) * 0.02f);
+        w.Step(0.02f);
+    }
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const Vec3 p = movers[i]->transform().position();
+        EXPECT_NEAR(p.x, cases[i].stopX - movers[i]->skinWidth, 0.005f);
+        EXPECT_NEAR(p.z, lanes[i], 1e-3f);
+        EXPECT_NEAR(p.y, 0.0f, movers[i]->skinWidth + 0.01f);
+        EXPECT_TRUE(movers[i]->collisionFlags() & kCollidedSides);
+    }
+}
+}  // namespace

@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include <filesystem>
+
+#include "tests/TempDir.h"
 #include "FighterFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Paths.h"
@@ -66,8 +70,16 @@ TEST(ActionLibraryTest, BadContentIsReportedWithFileAndEntry) {
         {json::array({{{"id", "a"}, {"type", "AttackState"}, {"dir", "North"}}}), "\"dir\" must be one of"},
         {json::array({{{"type", "FreeState"}}}), "entry 0: \"id\" must be a non-empty string"},
         {json::array({{{"id", "m"}, {"type", "MoveState"}, {"directions", {{{"begin", true}}}}}}),
-         "directions[0]: \"begin\" must be a number"},
-        {json::array({{{"id", "c"}, {"type", "CombatState"}, {"totalCombo", 0}}}), "\"totalCombo\" must be 1 or more"},
+         "directions[0]: \"begin\" must be a number from 0 to 1000"},
+        {json::array({{{"id", "c"}, {"type", "CombatState"}, {"totalCombo", 0}}}),
+         "\"totalCombo\" must be a whole number from 1 to 100"},
+        // Authored numbers out of bounds: negative counts, absurd sizes.
+        {json::array({{{"id", "a"}, {"type", "AttackState"}, {"maxHit", -1}}}), "\"maxHit\" must be a whole number from 0"},
+        {json::array({{{"id", "a"}, {"type", "AttackState"}, {"lethalRange", 1e6}}}), "\"lethalRange\" must be a number from 0 to 100"},
+        {json::array({{{"id", "a"}, {"type", "AttackState"}, {"startAttackTime", -0.5}}}), "\"startAttackTime\" must be a number from 0 to 1000"},
+        {json::array({{{"id", "c"}, {"type", "CombatState"}, {"totalCombo", 5000000000}}}), "\"totalCombo\" must be a whole number"},
+        {json::array({{{"id", "m"}, {"type", "MoveState"}, {"directions", {{{"speed", -3}}}}}}),
+         "directions[0]: \"speed\" must be a number from 0 to 100"},
     };
     for (const auto& c : cases) {
         ActionLibrary lib;
@@ -75,6 +87,27 @@ TEST(ActionLibraryTest, BadContentIsReportedWithFileAndEntry) {
         EXPECT_FALSE(lib.LoadDocument(c.doc, "bad.json", &err));
         EXPECT_NE(err.find("bad.json: "), std::string::npos) << err;
         EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_TRUE(lib.empty());
+    }
+}
+
+TEST(ActionLibraryTest, BrokenFilesNameTheirPathUnderContent) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {R"([{"id": "a", "type": "FreeState"}, {"id": )", "actions/broken.json: not valid JSON (byte 43: "},
+        {R"([{"id": "a"}])", "actions/broken.json: entry 0 (id \"a\"): \"type\" must be a string"},
+        {R"([{"id": "a", "type": "AttackState", "maxHit": 1e400}])", "actions/broken.json: not valid JSON (number overflow"},
+    };
+    for (const auto& c : cases) {
+        testutil::TempDir tmp("actions");
+        std::filesystem::create_directories(tmp.path() / "actions");
+        std::ofstream(tmp.path() / "actions" / "broken.json") << c.text;
+        ActionLibrary lib;
+        std::string err;
+        EXPECT_FALSE(lib.LoadDirectory((tmp.path() / "actions").string(), &err)) << c.text;
+        EXPECT_EQ(err.rfind(c.expect, 0), 0u) << err;
         EXPECT_TRUE(lib.empty());
     }
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/TempDir.h"
 #include "FighterFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundLibrary.h"
@@ -237,15 +238,30 @@ TEST_F(EffectTest, ShippedEffectsLoadIntoTheirFields) {
 }
 
 TEST_F(EffectTest, BadEffectFilesAreReported) {
-    const auto dir = std::filesystem::temp_directory_path() / "tv_bad_effects";
-    std::filesystem::create_directories(dir);
-    {
-        std::ofstream(dir / "a.json") << R"({"effects": [{"name": "x", "emitters": [{"burst": "many"}]}]})";
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {R"({"effects": [{"name": "x", "emitters": [{"burst": "many"}]}]})",
+         "effects/a.json: entry 0 (\"x\"), emitter 0: 'burst' must be a number"},
+        {R"({"effects": [{"name": "x", "emitters": [{"burst": 5}]})", "effects/a.json: not valid JSON (byte 55: "},
+        {R"({"effects": [{"name": "x"}]})", "effects/a.json: entry 0 (\"x\"): \"emitters\" must be a non-empty array"},
+        {R"({"effects": [{"name": "x", "emitters": [{"burst": -4}]}]})", "emitter 0: 'burst' must be a number within 0 .. 100000"},
+        {R"({"effects": [{"name": "x", "emitters": [{"maxParticles": 1e9}]}]})", "emitter 0: 'maxParticles'"},
+        {R"({"effects": [{"name": "x", "timeToDisable": 1e30, "emitters": [{}]}]})",
+         "entry 0 (\"x\"): \"timeToDisable\" must be a number of seconds from 0.01 to 600"},
+        {R"({"effects": [{"name": "x", "emitters": [{"offset": [0, 1]}]}]})", "\"offset\" must be [x, y, z]"},
+    };
+    for (const Case& c : cases) {
+        testutil::TempDir tmp("effects");
+        const auto dir = tmp.path() / "effects";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "a.json") << c.text;
+        std::string err;
+        EXPECT_FALSE(em->LoadEffects(dir.string(), &err)) << c.text;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_EQ(err.rfind("effects/a.json: ", 0), 0u) << err;
     }
-    std::string err;
-    EXPECT_FALSE(em->LoadEffects(dir.string(), &err));
-    EXPECT_NE(err.find("a.json: entry 0 (\"x\"), emitter 0"), std::string::npos) << err;
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(EffectTest, EffectsReturnToThePoolAndAreReused) {

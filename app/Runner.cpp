@@ -184,6 +184,8 @@ int Run(const RunOptions& opt) {
     platform.DeliverDueReminders(*toasts, windowed);
     Kovalt::GameSceneSettings scene;
     if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
+    // Nobody watches the loading bar of a headless run.
+    if (opt.headless) scene.loadingSeconds = 0;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
     Kovalt::Boot::RegisterScenes(world, content, scene);

@@ -31,10 +31,10 @@ struct RunTest : ::testing::Test {
     void TearDown() override {
         if (!dir.empty()) fs::remove_all(dir);
     }
-    // Runs the game headless for 6 simulated seconds (the loading screen takes 4); returns the exit code, stderr in *err.
+    // Runs the game headless for 2 simulated seconds; returns the exit code, stderr in *err.
     int Run(std::string* err = nullptr, const std::string& env = "") {
         fs::path log = dir / "stderr.txt";
-        std::string cmd = env + " '" + bin + "' --headless --max-seconds 6 --data-dir '" + (dir / "data").string() +
+        std::string cmd = env + " '" + bin + "' --headless --max-seconds 2 --data-dir '" + (dir / "data").string() +
                           "' 2>'" + log.string() + "'";
         int rc = std::system(cmd.c_str());
         if (err) {

@@ -20,7 +20,7 @@ namespace tv {
 using Kovalt::Controller::Character;
 
 namespace {
-const eng::Vec2 kStick{540, 1500};  // where the thumb rests, canvas units
+const eng::Vec2 kStick{540, 1100};  // where the thumb rests, canvas units (clear of the menu's buttons)
 constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the ring is 130)
 constexpr float kTapRange = 2.9f;   // a tap from here dashes in (or swings once close)
 constexpr float kThreatRange = 2.6f;

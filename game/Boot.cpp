@@ -18,9 +18,12 @@
 #include "game/Content/Stage.h"
 #include "game/Controller/MapManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Controller/PlayerInput.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
+#include "game/Services/AdsController.h"
+#include "game/UI/GameUI.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/Services/PlatformObjects.h"
 
@@ -321,6 +324,9 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
         Services::AddPlatformObjects(w, shared->settings);
+        auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
+        ads->appkey = shared->settings.appkey;
+        w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
 
         switch (settings.ground) {
             case GameSceneSettings::Ground::Arena:
@@ -335,11 +341,15 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
                 // The level's sections, built when the scene starts.
                 auto* map = w.CreateObject("MapManager")->AddComponent<Controller::MapManager>();
                 gm->mapManager = eng::Ref<Controller::MapManager>(map);
-                // The screens go here.
                 break;
             }
             case GameSceneSettings::Ground::None:
                 break;
+        }
+        // The screens.
+        if (settings.screens) {
+            eng::GameObject* input = w.Find("PlayerInput");
+            UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);
         }
     });
 }

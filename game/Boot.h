@@ -70,6 +70,8 @@ struct GameSceneSettings {
     Content::ArenaOptions arenaOptions;
     // Seconds the loading bar takes to fill before the game scene shows.
     float loadingSeconds = 4;
+    // The screens, popups and joystick (off for tests of the managers alone).
+    bool screens = true;
 };
 
 class Boot {

@@ -60,6 +60,7 @@ struct FightFixture : ::testing::Test {
         Kovalt::GameSceneSettings settings;
         settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
         settings.arenaOptions = arena;
+        settings.screens = false;  // the fights alone: the arena's own joystick takes every touch
         Kovalt::Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);
         Step();  // Start: the fighters step on stage

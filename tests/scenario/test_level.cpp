@@ -29,7 +29,9 @@ struct LevelTest : fight::FightFixture {
         std::string err;
         ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
         if (!levels.empty()) content.levelDataJson = levels;
-        Kovalt::Boot::RegisterScenes(world, content, {});
+        Kovalt::GameSceneSettings settings;
+        settings.screens = false;  // the level alone: the stage's joystick takes every touch
+        Kovalt::Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);
         Gameplay()->hooks.showEndScreen = [this](bool isWin, int) { ++(isWin ? wins : losses); };
         Step();  // Start: the sections are built and the hero stands on the start marker

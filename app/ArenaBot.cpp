@@ -103,7 +103,9 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     const eng::Vec3 p = hero->transform().position();
     Kovalt::Controller::Character* target = nullptr;
     float best = 1e30f;
-    for (auto* e : cm->enemies()) {
+    for (const auto& ref : cm->enemies()) {
+        Kovalt::Controller::Character* e = ref.get();
+        if (!e) continue;
         float d = eng::math::SqrMagnitude(e->transform().position() - p);
         if (d < best) {
             best = d;

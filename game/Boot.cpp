@@ -9,9 +9,12 @@
 #include "engine/core/Json.h"
 #include "engine/core/World.h"
 #include "game/Content/Arena.h"
+#include "game/Controller/PlayerInput.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/TimeManager.h"
+#include "game/Services/AdsController.h"
+#include "game/UI/GameUI.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/Services/PlatformObjects.h"
 
@@ -212,8 +215,15 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         time->shopRewardTimer.mm = settings.shopRewardMinutes;
         time->shopRewardTimer.ss = settings.shopRewardSeconds;
         Services::AddPlatformObjects(w, shared->settings);
+        auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
+        ads->appkey = shared->settings.appkey;
+        w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
         // Until the map sections arrive the level is the arena.
         if (settings.arena) Content::Arena::Build(w, settings.arenaOptions);
+        if (settings.screens) {
+            eng::GameObject* input = w.Find("PlayerInput");
+            UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);
+        }
     });
 }
 

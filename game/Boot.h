@@ -60,6 +60,8 @@ struct GameSceneSettings {
     // Build the fighting arena into the scene (off for tests of the managers alone).
     bool arena = true;
     Content::ArenaOptions arenaOptions;
+    // The screens, popups and joystick (off for tests of the managers alone).
+    bool screens = true;
 };
 
 class Boot {

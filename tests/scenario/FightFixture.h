@@ -59,6 +59,7 @@ struct FightFixture : ::testing::Test {
         ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
         Kovalt::GameSceneSettings settings;
         settings.arenaOptions = arena;
+        settings.screens = false;  // the fights alone: the arena's own joystick takes every touch
         Kovalt::Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);
         Step();  // Start: the fighters step on stage

@@ -48,9 +48,9 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
         return fail("missing \"name\"");
     clip->name = j["name"].get<std::string>();
     std::string where = "clip \"" + clip->name + "\"";
-    if (!j.contains("length") || !j["length"].is_number() || j["length"].get<float>() <= 0)
-        return fail(where + ": \"length\" must be a number > 0");
-    clip->length = j["length"].get<float>();
+    // A clip of a few minutes at most: a longer one is a slip of the author.
+    if (!j.contains("length") || !JsonFloat(j["length"], clip->length, 1e-4f, 600))
+        return fail(where + ": \"length\" must be a number of seconds above 0, at most 600");
     if (j.contains("loop")) {
         if (!j["loop"].is_boolean()) return fail(where + ": \"loop\" must be true or false");
         clip->loop = j["loop"].get<bool>();

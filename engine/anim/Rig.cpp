@@ -63,8 +63,8 @@ struct P {
                                    (minCount == 3 ? "3" : std::to_string(minCount) + " to 3") + " numbers");
         Vec3 v(0);
         for (size_t i = 0; i < a.size(); ++i) {
-            if (!a[i].is_number()) return Fail(where, std::string("\"") + key + "\" must hold numbers");
-            v[int(i)] = a[i].get<float>();
+            if (!JsonFloat(a[i], v[int(i)], -1000, 1000))
+                return Fail(where, std::string("\"") + key + "\" must hold numbers from -1000 to 1000");
         }
         out = v;
         return true;
@@ -154,9 +154,8 @@ std::shared_ptr<const RigDescription> RigDescription::FromJson(const nlohmann::j
     d->name = j.value("name", "");
     if (d->name.empty()) return p.Fail("rig", "needs a \"name\""), nullptr;
     if (j.contains("scale")) {
-        if (!j["scale"].is_number() || j["scale"].get<float>() <= 0)
-            return p.Fail("rig", "\"scale\" must be a number > 0"), nullptr;
-        d->scale = j["scale"].get<float>();
+        if (!JsonFloat(j["scale"], d->scale, 0.01f, 100))
+            return p.Fail("rig", "\"scale\" must be a number from 0.01 to 100"), nullptr;
     }
     if (j.contains("bones")) {
         const auto& bj = j["bones"];

@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/audio/SoundLibrary.h"
 
 #include <algorithm>
@@ -118,12 +119,15 @@ bool SoundLibrary::LoadDirectory(const std::string& dir, std::string* error) {
     std::sort(files.begin(), files.end());
     std::vector<std::pair<std::string, json>> docs;
     for (const fs::path& p : files) {
-        std::ifstream in(p);
-        json doc = json::parse(in, nullptr, false);
-        if (doc.is_discarded()) return Fail(error, p.string() + ": not valid JSON");
+        json doc;
+        std::string why;
+        if (!eng::ReadJsonFile(p.string(), doc, why)) return Fail(error, why);
         docs.emplace_back(p.string(), std::move(doc));
     }
-    return Load(docs, error);
+    std::string why;
+    if (eng::GuardJson([&] { return Load(docs, error); }, &why)) return true;
+    if (!why.empty()) return Fail(error, dir + ": " + why);
+    return false;
 }
 
 bool SoundLibrary::LoadDocument(const json& doc, const std::string& fileName, std::string* error) {

@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/audio/Synth.h"
 
 #include <algorithm>
@@ -55,11 +56,11 @@ bool ReadFloat(const json& j, const char* key, float& out, float lo, float hi, s
 bool ReadInt(const json& j, const char* key, int& out, int lo, int hi, std::string& err) {
     auto it = j.find(key);
     if (it == j.end()) return true;
-    if (!it->is_number_integer()) {
+    int v = 0;
+    if (!eng::JsonInt(*it, v)) {
         err = std::string("'") + key + "' must be an integer";
         return false;
     }
-    int v = it->get<int>();
     if (v < lo || v > hi) {
         err = std::string("'") + key + "' = " + std::to_string(v) + " is outside " + std::to_string(lo) + " .. " +
               std::to_string(hi);
@@ -440,13 +441,11 @@ bool NoteFrequency(const std::string& name, float& hz) {
         neg = true;
         ++i;
     }
-    if (i >= name.size()) return false;
-    for (; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') return false;
-        octave = octave * 10 + (name[i] - '0');
-    }
+    // One octave digit: octaves run from -1 to 9.
+    if (i + 1 != name.size() || name[i] < '0' || name[i] > '9') return false;
+    octave = name[i] - '0';
     if (neg) octave = -octave;
-    if (octave > 9) return false;
+    if (octave < -1) return false;
     int midi = (octave + 1) * 12 + semi;
     hz = 440.0f * std::exp2((midi - 69) / 12.0f);
     return true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -50,6 +51,12 @@ bool ReadNum(const json& v, float& out) {
     return std::isfinite(out);
 }
 
+std::string Show(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", double(v));
+    return buf;
+}
+
 bool ReadRange(const json& j, const char* key, FloatRange& r, float lo, float hi, std::string& err) {
     auto it = j.find(key);
     if (it == j.end()) return true;
@@ -59,7 +66,7 @@ bool ReadRange(const json& j, const char* key, FloatRange& r, float lo, float hi
     else if (it->is_array() && it->size() == 2) ok = ReadNum((*it)[0], a) && ReadNum((*it)[1], b);
     if (!ok || a > b || a < lo || b > hi) {
         err = std::string("'") + key + "' must be a number or [min, max] with min <= max within " +
-              std::to_string(lo) + " .. " + std::to_string(hi);
+              Show(lo) + " .. " + Show(hi);
         return false;
     }
     r = {a, b};
@@ -71,7 +78,7 @@ bool ReadFloat(const json& j, const char* key, float& out, float lo, float hi, s
     if (it == j.end()) return true;
     float v = 0;
     if (!ReadNum(*it, v) || v < lo || v > hi) {
-        err = std::string("'") + key + "' must be a number within " + std::to_string(lo) + " .. " + std::to_string(hi);
+        err = std::string("'") + key + "' must be a number within " + Show(lo) + " .. " + Show(hi);
         return false;
     }
     out = v;

@@ -1,6 +1,7 @@
 #include "engine/render/SkinnedBody.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Layers.h"
 #include "engine/render/MeshRenderer.h"
 
 namespace eng {
@@ -10,7 +11,7 @@ const std::vector<MeshRenderer*>& SkinnedBody::parts() {
     gameObject()->GetComponentsInChildren(parts_);
     size_t keep = 0;
     for (MeshRenderer* r : parts_)
-        if (r->enabled() && r->mesh()) parts_[keep++] = r;
+        if (r->enabled() && r->mesh() && r->gameObject()->layer() != Layers::kUI) parts_[keep++] = r;
     parts_.resize(keep);
     return parts_;
 }

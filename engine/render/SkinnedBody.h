@@ -14,7 +14,8 @@ class MeshRenderer;
 class SkinnedBody : public Component {
 public:
     // The enabled renderers on active objects under this one (this object
-    // included), in depth-first order. Refreshed by every call.
+    // included), in depth-first order; renderers on the "UI" layer (a bar or
+    // label riding along) are not part of the body. Refreshed by every call.
     const std::vector<MeshRenderer*>& parts();
 
     // Writes the current pose into `out`: the vertices of every part in the

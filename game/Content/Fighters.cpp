@@ -1,4 +1,5 @@
 #include "game/Content/Fighters.h"
+#include "game/Content/Props.h"
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -403,6 +404,8 @@ eng::Template MakeFighterTemplate(const FighterDef& def) {
         brain->weaponFx = def.weaponFx;
         brain->voice = def.voice;
         root.AddComponent<Character>();
+        AttachHealthBar(world, root, 2.3f * scale,
+                        def.isPlayer ? BarStyle::Hero : def.isBoss ? BarStyle::Boss : BarStyle::Enemy);
     };
     return t;
 }

@@ -18,6 +18,7 @@
 #include "game/Controller/Projectiles.h"
 #include "game/Core/AssetManager.h"
 #include "game/Core/CrashCrate.h"
+#include "game/UI/HealthBar.h"
 
 namespace Kovalt::Content {
 
@@ -253,6 +254,74 @@ eng::Template RocketAreaTemplate() {
 
 eng::Template KnifeAreaTemplate() {
     return AreaTemplate("knifeAreaNotify", {1, 0.72f, 0.15f, 0.38f}, {1, 0.88f, 0.4f, 0.3f});
+}
+
+namespace {
+
+std::shared_ptr<eng::Material> Flat(const eng::Color& c) { return eng::Material::Unlit(c); }
+
+eng::GameObject* Quad(eng::World& world, const char* name, eng::Transform* parent, const eng::Vec3& pos,
+                      const eng::Vec3& size, std::shared_ptr<eng::Material> mat) {
+    eng::GameObject* q = Drawn(world, name, parent, eng::PrimitiveType::Box, pos, size, std::move(mat));
+    q->GetComponent<eng::MeshRenderer>()->castShadows = false;
+    return q;
+}
+
+// A fill of `width` x `h`, `z` towards the viewer (the panel faces away from the camera).
+UI::BarFill* Fill(eng::World& world, const char* name, eng::Transform* parent, float width, float h, float y, float z,
+                  std::shared_ptr<eng::Material> mat) {
+    eng::GameObject* go = world.CreateObject(name, parent);
+    go->transform().SetLocalPosition({0, y, z});
+    auto* f = go->AddComponent<UI::BarFill>();
+    f->width = width;
+    f->quad = Quad(world, "fill", &go->transform(), {0, 0, 0}, {width, h, 0.01f}, std::move(mat));
+    f->SetFillAmount(1);
+    return f;
+}
+
+}  // namespace
+
+eng::GameObject* AttachHealthBar(eng::World& world, eng::GameObject& character, float height, BarStyle style) {
+    static auto frame = Flat({0.06f, 0.08f, 0.12f, 1}), heroMain = Flat({0.18f, 0.8f, 0.44f, 1}),
+                enemyMain = Flat({0.91f, 0.3f, 0.24f, 1}), ghost = Flat({0.98f, 0.66f, 0.62f, 1}),
+                shieldMain = Flat({0.29f, 0.64f, 0.87f, 1}), shieldGhost = Flat({0.75f, 0.88f, 0.97f, 1}),
+                warn = Flat({0.96f, 0.73f, 0.23f, 1});
+    const float w = style == BarStyle::Boss ? 1.7f : style == BarStyle::Hero ? 1.05f : 0.9f;
+    const float h = style == BarStyle::Boss ? 0.17f : 0.12f;
+    const float sh = h * 0.55f, border = 0.035f;
+
+    eng::GameObject* root = world.CreateObject("HealthBar", &character.transform());
+    root->transform().SetLocalPosition({0, height, 0});
+    auto* hb = root->AddComponent<UI::HealthBar>();
+
+    eng::GameObject* panel = world.CreateObject("Panel", &root->transform());
+    Quad(world, "frame", &panel->transform(), {0, 0, 0}, {w + 2 * border, h + 2 * border, 0.01f}, frame);
+    hb->ghostHealthBar = Fill(world, "ghost", &panel->transform(), w, h, 0, -0.012f, ghost);
+    hb->mainHealthBar =
+        Fill(world, "main", &panel->transform(), w, h, 0, -0.024f, style == BarStyle::Hero ? heroMain : enemyMain);
+    hb->bar = panel;
+
+    eng::GameObject* sp = world.CreateObject("Shield", &panel->transform());
+    const float sy = h * 0.5f + border + sh * 0.5f;
+    sp->transform().SetLocalPosition({0, sy, 0});
+    Quad(world, "frame", &sp->transform(), {0, 0, 0}, {w + 2 * border, sh + 2 * border, 0.01f}, frame);
+    hb->shieldGhostBar = Fill(world, "ghost", &sp->transform(), w, sh, 0, -0.012f, shieldGhost);
+    hb->shieldHealthBar = Fill(world, "main", &sp->transform(), w, sh, 0, -0.024f, shieldMain);
+    hb->shieldGhostBar->SetFillAmount(0);  // no shield to begin with
+    hb->shieldHealthBar->SetFillAmount(0);
+    hb->shield = sp;
+    sp->SetActive(false);
+
+    eng::GameObject* warning = world.CreateObject("Warning", &root->transform());
+    warning->transform().SetLocalPosition({0, h + sh + 0.35f, 0});
+    Quad(world, "mark", &warning->transform(), {0, 0, -0.03f}, {0.22f, 0.22f, 0.01f}, warn)
+        ->transform()
+        .SetLocalEulerAngles({0, 0, 45});
+    warning->SetActive(false);
+    hb->warning = warning;
+    // Not part of the body: no afterimage, flash or shadow of it.
+    root->SetLayerRecursive(eng::Layers::kUI);
+    return root;
 }
 
 void AddPropTemplates(Kovalt::AssetManager& assets) {

@@ -44,6 +44,12 @@ eng::Template RocketTemplate();
 eng::Template KnifeTemplate();
 eng::Template RocketAreaTemplate();
 eng::Template KnifeAreaTemplate();
+// The floating health bar above a character, `height` above its feet: a
+// dark panel with the ghost and main fills and a shield strip above them.
+// The hero's main fill is green, an enemy's red; a boss's bar is wider.
+enum class BarStyle { Hero, Enemy, Boss };
+eng::GameObject* AttachHealthBar(eng::World& world, eng::GameObject& character, float height, BarStyle style);
+
 // Puts the four templates into an asset catalogue.
 void AddPropTemplates(Kovalt::AssetManager& assets);
 // A catalogue holding only those four.

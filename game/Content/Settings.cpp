@@ -50,6 +50,10 @@ bool Settings::Parse(std::string_view text, std::string_view file, Settings& out
     const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a valid JSON object");
     Settings s;
+    if (auto key = doc.find("appkey"); key != doc.end()) {
+        if (!key->is_string() || key->get<std::string>().empty()) return fail("\"appkey\" must be a non-empty string");
+        s.appkey = key->get<std::string>();
+    }
     auto id = doc.find("appIdentifier");
     if (id == doc.end() || !id->is_string() || !IsAppIdentifier(id->get<std::string>()))
         return fail("\"appIdentifier\" must be an application id such as \"com.studio.game\"");

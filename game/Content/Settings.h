@@ -1,18 +1,20 @@
 #pragma once
 // Settings: the build's settings in content/settings.json.
 //
+//   "appkey"            the rewarded-video service's application key
 //   "appIdentifier"     the application's id; the rate button opens its store page
 //   "privacyPolicyUrl"  the privacy-policy page (http or https)
 //   "renderScale"       the 3D scene's size against the screen, 0.1 .. 1 (1: native)
 //   "targetFps"         the frame rate held, 1 .. 240
 //
-// Other keys belong to other parts of the game and are left alone here.
+// Other keys are left alone here.
 #include <string>
 #include <string_view>
 
 namespace Kovalt::Content {
 
 struct Settings {
+    std::string appkey;
     std::string appIdentifier;
     std::string privacyPolicyUrl;
     float renderScale = 1;

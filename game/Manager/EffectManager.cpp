@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundLibrary.h"
@@ -68,6 +69,47 @@ eng::Template SoundPlayerTemplate() {
     return t;
 }
 
+// The entries of one effects document, appended to `loaded`.
+bool ReadEffects(const json& list, const std::string& file, std::vector<eng::Template>& loaded, std::string* error) {
+    auto fail = [&](const std::string& what) {
+        if (error) *error = file + ": " + what;
+        return false;
+    };
+    for (size_t i = 0; i < list.size(); ++i) {
+        const json& e = list[i];
+        std::string entry = "entry " + std::to_string(i);
+        if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty())
+            return fail(entry + ": \"name\" must be a non-empty string");
+        const std::string name = e["name"].get<std::string>();
+        entry += " (\"" + name + "\")";
+        if (std::any_of(loaded.begin(), loaded.end(), [&](const eng::Template& t) { return t.name == name; }))
+            return fail(entry + ": the name is used twice");
+        float ttd = 1.5f;
+        if (e.contains("timeToDisable") && !eng::JsonFloat(e["timeToDisable"], ttd, 0.01f, 600))
+            return fail(entry + ": \"timeToDisable\" must be a number of seconds from 0.01 to 600");
+        if (!e.contains("emitters") || !e["emitters"].is_array() || e["emitters"].empty())
+            return fail(entry + ": \"emitters\" must be a non-empty array of particle emitters");
+        auto setups = std::make_shared<std::vector<EmitterSetup>>();
+        for (size_t k = 0; k < e["emitters"].size(); ++k) {
+            json em = e["emitters"][k];
+            EmitterSetup s;
+            if (em.is_object() && em.contains("offset")) {
+                const json& o = em["offset"];
+                if (!o.is_array() || o.size() != 3 || !o[0].is_number() || !o[1].is_number() || !o[2].is_number())
+                    return fail(entry + ", emitter " + std::to_string(k) + ": \"offset\" must be [x, y, z]");
+                s.offset = eng::Vec3(o[0].get<float>(), o[1].get<float>(), o[2].get<float>());
+                em.erase("offset");
+            }
+            std::string why;
+            if (!eng::ParseParticleEmitterDef(em, s.def, why))
+                return fail(entry + ", emitter " + std::to_string(k) + ": " + why);
+            setups->push_back(s);
+        }
+        loaded.push_back(MakeEffectTemplate(name, ttd, setups));
+    }
+    return true;
+}
+
 const eng::ClipRef* PickFrom(const std::vector<eng::ClipRef>* set) {
     if (!set || set->empty()) return nullptr;
     return &(*set)[size_t(eng::Random::Global().Range(0, int(set->size())))];
@@ -100,52 +142,21 @@ bool EffectManager::LoadEffects(const std::string& dir, std::string* error) {
     }
     std::sort(files.begin(), files.end());
     std::vector<eng::Template> loaded;
+    // Messages name the file as it sits under content/: "effects/combat.json".
+    const std::string folder = fs::path(dir).filename().string();
     for (const auto& f : files) {
-        const std::string file = f.filename().string();
-        std::ifstream in(f, std::ios::binary);
-        json doc = json::parse(in, nullptr, false);
+        const std::string file = folder + "/" + f.filename().string();
         auto fail = [&](const std::string& what) {
             if (error) *error = file + ": " + what;
             return false;
         };
-        if (doc.is_discarded() || !doc.is_object() || !doc.contains("effects") || !doc["effects"].is_array())
+        json doc;
+        std::string why;
+        if (!eng::ReadJsonFile(f.string(), doc, why)) return fail(why.substr(f.string().size() + 2));
+        if (!doc.is_object() || !doc.contains("effects") || !doc["effects"].is_array())
             return fail("expected {\"effects\": [...]}");
-        const json& list = doc["effects"];
-        for (size_t i = 0; i < list.size(); ++i) {
-            const json& e = list[i];
-            std::string entry = "entry " + std::to_string(i);
-            if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || e["name"].get<std::string>().empty())
-                return fail(entry + ": \"name\" must be a non-empty string");
-            const std::string name = e["name"].get<std::string>();
-            entry += " (\"" + name + "\")";
-            if (std::any_of(loaded.begin(), loaded.end(), [&](const eng::Template& t) { return t.name == name; }))
-                return fail(entry + ": the name is used twice");
-            float ttd = 1.5f;
-            if (e.contains("timeToDisable")) {
-                if (!e["timeToDisable"].is_number() || e["timeToDisable"].get<float>() <= 0)
-                    return fail(entry + ": \"timeToDisable\" must be a positive number");
-                ttd = e["timeToDisable"].get<float>();
-            }
-            if (!e.contains("emitters") || !e["emitters"].is_array() || e["emitters"].empty())
-                return fail(entry + ": \"emitters\" must be a non-empty array of particle emitters");
-            auto setups = std::make_shared<std::vector<EmitterSetup>>();
-            for (size_t k = 0; k < e["emitters"].size(); ++k) {
-                json em = e["emitters"][k];
-                EmitterSetup s;
-                if (em.is_object() && em.contains("offset")) {
-                    const json& o = em["offset"];
-                    if (!o.is_array() || o.size() != 3 || !o[0].is_number() || !o[1].is_number() || !o[2].is_number())
-                        return fail(entry + ", emitter " + std::to_string(k) + ": \"offset\" must be [x, y, z]");
-                    s.offset = eng::Vec3(o[0].get<float>(), o[1].get<float>(), o[2].get<float>());
-                    em.erase("offset");
-                }
-                std::string why;
-                if (!eng::ParseParticleEmitterDef(em, s.def, why))
-                    return fail(entry + ", emitter " + std::to_string(k) + ": " + why);
-                setups->push_back(s);
-            }
-            loaded.push_back(MakeEffectTemplate(name, ttd, setups));
-        }
+        if (!eng::GuardJson([&] { return ReadEffects(doc["effects"], file, loaded, error); }, &why))
+            return why.empty() ? false : fail(why);
     }
     loaded_ = std::move(loaded);
     auto take = [&](const char* name, eng::Template& field) {

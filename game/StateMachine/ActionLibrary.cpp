@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "game/StateMachine/States.h"
@@ -15,6 +16,8 @@ namespace Kovalt::StateMachine {
 using nlohmann::json;
 
 namespace {
+
+constexpr float kMaxTime = 1000;  // normalized state time
 
 // Field readers: each returns false with `error` set when the value has the wrong kind.
 struct Reader {
@@ -39,19 +42,26 @@ struct Reader {
         out = it->get<bool>();
         return true;
     }
-    bool Float(const char* k, float& out) {
+    // Numbers carry the bounds the actions can use: normalized times from 0
+    // (past 1 in a looping state, so up to kMaxTime), distances and speeds of a
+    // few arena widths, counts of a few dozen.
+    bool Float(const char* k, float& out, float lo, float hi) {
         auto it = e.find(k);
         if (it == e.end()) return true;
-        if (!it->is_number()) return Fail(k, "must be a number");
-        out = it->get<float>();
+        if (!eng::JsonFloat(*it, out, lo, hi)) return Fail(k, "must be a number from " + Show(lo) + " to " + Show(hi));
         return true;
     }
-    bool Int(const char* k, int& out) {
+    bool Int(const char* k, int& out, int lo, int hi) {
         auto it = e.find(k);
         if (it == e.end()) return true;
-        if (!it->is_number_integer()) return Fail(k, "must be a whole number");
-        out = it->get<int>();
+        if (!eng::JsonInt(*it, out, lo, hi))
+            return Fail(k, "must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
         return true;
+    }
+    static std::string Show(float v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%g", double(v));
+        return buf;
     }
     template <class E, size_t N>
     bool Enum(const char* k, E& out, const std::array<const char*, N>& names) {
@@ -125,12 +135,13 @@ std::shared_ptr<StateBase> ActionLibrary::Parse(const json& e, std::string& erro
         out = s;
     } else if (t == "DashAttackState") {
         auto s = std::make_shared<DashAttackState>();
-        if (!r.Allow({"sqrAttack"}) || !r.Float("sqrAttack", s->sqrAttack)) return nullptr;
+        if (!r.Allow({"sqrAttack"}) || !r.Float("sqrAttack", s->sqrAttack, 0, 10000)) return nullptr;
         out = s;
     } else if (t == "CombatState") {
         auto s = std::make_shared<CombatState>();
-        if (!r.Allow({"begin", "end", "totalCombo"}) || !r.Float("begin", s->begin) || !r.Float("end", s->end) ||
-            !r.Int("totalCombo", s->totalCombo))
+        if (!r.Allow({"begin", "end", "totalCombo"}) || !r.Float("begin", s->begin, 0, kMaxTime) ||
+            !r.Float("end", s->end, 0, kMaxTime) ||
+            !r.Int("totalCombo", s->totalCombo, 1, 100))
             return nullptr;
         if (s->totalCombo < 1) {
             error = "\"totalCombo\" must be 1 or more";
@@ -154,9 +165,10 @@ std::shared_ptr<StateBase> ActionLibrary::Parse(const json& e, std::string& erro
                 DirectionConfig c;
                 if (!w.is_object()) werr = "must be an object";
                 else if (wr.Allow({"orientRotationToMovement", "speed", "begin", "end", "forwardValue", "rightValue"}) &&
-                         wr.Bool("orientRotationToMovement", c.orientRotationToMovement) && wr.Float("speed", c.speed) &&
-                         wr.Float("begin", c.begin) && wr.Float("end", c.end) &&
-                         wr.Float("forwardValue", c.forwardValue) && wr.Float("rightValue", c.rightValue)) {
+                         wr.Bool("orientRotationToMovement", c.orientRotationToMovement) && wr.Float("speed", c.speed, 0, 100) &&
+                         wr.Float("begin", c.begin, 0, kMaxTime) && wr.Float("end", c.end, 0, kMaxTime) &&
+                         wr.Float("forwardValue", c.forwardValue, -1, 1) &&
+                         wr.Float("rightValue", c.rightValue, -1, 1)) {
                     s->directions.push_back(c);
                     continue;
                 }
@@ -170,9 +182,10 @@ std::shared_ptr<StateBase> ActionLibrary::Parse(const json& e, std::string& erro
         if (!r.Allow({"slash", "shock", "canDodge", "startAttackTime", "endAttackTime", "lethalRange", "mustCollide",
                       "maxHit", "pos", "dir", "attackParts"}) ||
             !r.Enum("slash", s->slash, kSlash) || !r.Bool("shock", s->shock) || !r.Bool("canDodge", s->canDodge) ||
-            !r.Float("startAttackTime", s->startAttackTime) || !r.Float("endAttackTime", s->endAttackTime) ||
-            !r.Float("lethalRange", s->lethalRange) || !r.Bool("mustCollide", s->mustCollide) ||
-            !r.Int("maxHit", s->maxHit) || !r.Enum("pos", s->pos, kPos) || !r.Enum("dir", s->dir, kDir))
+            !r.Float("startAttackTime", s->startAttackTime, 0, kMaxTime) ||
+            !r.Float("endAttackTime", s->endAttackTime, 0, kMaxTime) ||
+            !r.Float("lethalRange", s->lethalRange, 0, 100) || !r.Bool("mustCollide", s->mustCollide) ||
+            !r.Int("maxHit", s->maxHit, 0, 100) || !r.Enum("pos", s->pos, kPos) || !r.Enum("dir", s->dir, kDir))
             return nullptr;
         if (auto p = e.find("attackParts"); p != e.end()) {
             if (!p->is_array()) {
@@ -240,19 +253,25 @@ bool ActionLibrary::LoadDirectory(const std::string& dir, std::string* error) {
     }
     std::sort(files.begin(), files.end());
     ActionLibrary staged = *this;
+    // Messages name the file as it sits under content/: "actions/attacks.json".
+    const std::string folder = std::filesystem::path(dir).filename().string();
     for (const auto& f : files) {
         std::string text;
-        const std::string name = f.filename().string();
+        const std::string name = folder + "/" + f.filename().string();
         if (!ReadFile(f.string(), text)) {
             if (error) *error = name + ": cannot read the file";
             return false;
         }
-        json doc = json::parse(text, nullptr, false);
-        if (doc.is_discarded()) {
-            if (error) *error = name + ": not valid JSON";
+        json doc;
+        std::string why;
+        if (!eng::ParseJson(text, doc, &why)) {
+            if (error) *error = name + ": " + why;
             return false;
         }
-        if (!staged.LoadDocument(doc, name, error)) return false;
+        if (!eng::GuardJson([&] { return staged.LoadDocument(doc, name, error); }, &why)) {
+            if (error && !why.empty()) *error = name + ": " + why;
+            return false;
+        }
     }
     actions_ = std::move(staged.actions_);
     directory_ = dir;

@@ -409,6 +409,10 @@ TEST(AnimLoad, ContentErrorsNameTheFileAndTheEntry) {
     EXPECT_FALSE(AnimationClip::FromJson({{"name", "x"}, {"length", 1}, {"events", {{{"time", 2}, {"name", "Hit"}}}}},
                                          "x.json", e));
     EXPECT_NE(e.find("event 0 \"Hit\": time lies outside the clip"), std::string::npos) << e;
+    EXPECT_FALSE(AnimationClip::FromJson({{"name", "x"}, {"length", 1e9}}, "x.json", e));
+    EXPECT_NE(e.find("x.json: clip \"x\": \"length\" must be a number of seconds above 0, at most 600"),
+              std::string::npos)
+        << e;
     testutil::TempDir dir("anim");
     const std::string path = dir / "broken_controller.json";
     std::ofstream(path) << "{ \"name\": \"c\", ";

@@ -217,7 +217,7 @@ TEST(Synth, NoteNames) {
         EXPECT_NEAR(hz, c.hz, 0.02f) << c.name;
     }
     float hz;
-    for (const char* bad : {"", "A", "H4", "C#", "Cx4", "C10"}) EXPECT_FALSE(synth::NoteFrequency(bad, hz)) << bad;
+    for (const char* bad : {"", "A", "H4", "C#", "Cx4", "C10", "C99999999999", "C-2", "C-", "C4x", "C-10"}) EXPECT_FALSE(synth::NoteFrequency(bad, hz)) << bad;
 }
 
 TEST(Synth, DurationPitchAndVariants) {

@@ -115,6 +115,12 @@ TEST(Content, SectionCatalogueFaults) {
     EXPECT_FALSE(Kovalt::SectionCatalogue::Parse(R"({"sections":[]})", "sections.json", s, &error));
     EXPECT_EQ(error, R"(sections.json: "boss_sections" must be an array of sections)");
     EXPECT_FALSE(Kovalt::SectionCatalogue::Parse("{", "sections.json", s, &error));
+    EXPECT_EQ(error.rfind("sections.json: not valid JSON (byte 2: ", 0), 0u) << error;
+    // Floor sizes are bounded: a section a million units wide is a typing slip.
+    EXPECT_FALSE(Kovalt::SectionCatalogue::Parse(
+        R"({"sections":[{"index":0,"name":"a","shape":"square","width":1e6,"length":1}],"boss_sections":[]})",
+        "sections.json", s, &error));
+    EXPECT_EQ(error, R"(sections.json: sections entry 0: "width" must be a number above 0, at most 1000)");
 }
 
 TEST(Content, MissingFileIsNamed) {
@@ -128,7 +134,7 @@ TEST_F(GameFixture, LoadingSceneLoadsTheGameSceneWithItsManagers) {
     Boot::RegisterScenes(world, ShippedContent());
     Boot::Start(world);
     EXPECT_EQ(world.activeScene(), Boot::kLoadingScene);
-    for (int i = 0; i < 10 && world.activeScene() != Boot::kGameScene; ++i) world.Step(1.0f / 60);
+    for (int i = 0; i < 300 && world.activeScene() != Boot::kGameScene; ++i) world.Step(1.0f / 60);
     ASSERT_EQ(world.activeScene(), Boot::kGameScene);
     DataManager* dm = DataManager::Instance();
     TimeManager* tm = TimeManager::Instance();

@@ -207,6 +207,7 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
     EXPECT_EQ(s.privacyPolicyUrl, "https://tarnvale.example/privacy");
     EXPECT_FLOAT_EQ(s.renderScale, 0.75f);
     EXPECT_EQ(s.targetFps, 30);
+    EXPECT_EQ(s.appkey, "kept for the ads");
 
     const std::string ok = R"("appIdentifier": "com.a.b", "privacyPolicyUrl": "https://x.org/p")";
     struct Case {
@@ -223,6 +224,7 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
         {"{" + ok + R"(, "renderScale": 1.5})", "renderScale"},
         {"{" + ok + R"(, "targetFps": 0})", "targetFps"},
         {"{" + ok + R"(, "targetFps": 29.97})", "targetFps"},
+        {"{" + ok + R"(, "appkey": ""})", "appkey"},
     };
     for (const Case& c : bad) {
         err.clear();

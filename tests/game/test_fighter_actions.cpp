@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
+#include <filesystem>
+
+#include "tests/TempDir.h"
 #include "FighterFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Paths.h"
@@ -66,8 +70,16 @@ TEST(ActionLibraryTest, BadContentIsReportedWithFileAndEntry) {
         {json::array({{{"id", "a"}, {"type", "AttackState"}, {"dir", "North"}}}), "\"dir\" must be one of"},
         {json::array({{{"type", "FreeState"}}}), "entry 0: \"id\" must be a non-empty string"},
         {json::array({{{"id", "m"}, {"type", "MoveState"}, {"directions", {{{"begin", true}}}}}}),
-         "directions[0]: \"begin\" must be a number"},
-        {json::array({{{"id", "c"}, {"type", "CombatState"}, {"totalCombo", 0}}}), "\"totalCombo\" must be 1 or more"},
+         "directions[0]: \"begin\" must be a number from 0 to 1000"},
+        {json::array({{{"id", "c"}, {"type", "CombatState"}, {"totalCombo", 0}}}),
+         "\"totalCombo\" must be a whole number from 1 to 100"},
+        // Authored numbers out of bounds: negative counts, absurd sizes.
+        {json::array({{{"id", "a"}, {"type", "AttackState"}, {"maxHit", -1}}}), "\"maxHit\" must be a whole number from 0"},
+        {json::array({{{"id", "a"}, {"type", "AttackState"}, {"lethalRange", 1e6}}}), "\"lethalRange\" must be a number from 0 to 100"},
+        {json::array({{{"id", "a"}, {"type", "AttackState"}, {"startAttackTime", -0.5}}}), "\"startAttackTime\" must be a number from 0 to 1000"},
+        {json::array({{{"id", "c"}, {"type", "CombatState"}, {"totalCombo", 5000000000}}}), "\"totalCombo\" must be a whole number"},
+        {json::array({{{"id", "m"}, {"type", "MoveState"}, {"directions", {{{"speed", -3}}}}}}),
+         "directions[0]: \"speed\" must be a number from 0 to 100"},
     };
     for (const auto& c : cases) {
         ActionLibrary lib;
@@ -75,6 +87,27 @@ TEST(ActionLibraryTest, BadContentIsReportedWithFileAndEntry) {
         EXPECT_FALSE(lib.LoadDocument(c.doc, "bad.json", &err));
         EXPECT_NE(err.find("bad.json: "), std::string::npos) << err;
         EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_TRUE(lib.empty());
+    }
+}
+
+TEST(ActionLibraryTest, BrokenFilesNameTheirPathUnderContent) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {R"([{"id": "a", "type": "FreeState"}, {"id": )", "actions/broken.json: not valid JSON (byte 43: "},
+        {R"([{"id": "a"}])", "actions/broken.json: entry 0 (id \"a\"): \"type\" must be a string"},
+        {R"([{"id": "a", "type": "AttackState", "maxHit": 1e400}])", "actions/broken.json: not valid JSON (number overflow"},
+    };
+    for (const auto& c : cases) {
+        testutil::TempDir tmp("actions");
+        std::filesystem::create_directories(tmp.path() / "actions");
+        std::ofstream(tmp.path() / "actions" / "broken.json") << c.text;
+        ActionLibrary lib;
+        std::string err;
+        EXPECT_FALSE(lib.LoadDirectory((tmp.path() / "actions").string(), &err)) << c.text;
+        EXPECT_EQ(err.rfind(c.expect, 0), 0u) << err;
         EXPECT_TRUE(lib.empty());
     }
 }
@@ -339,7 +372,8 @@ TEST_F(ActionTest, LeavingAnAttackEarlyTurnsItsRecordOffUnlessAnotherStateTookOv
     r->OnStateUpdate(*f.anim, InfoAt("S", 0.35f));
     r->OnStateExit(*f.anim, InfoAt("S", 0.4f));
     EXPECT_TRUE(am->CurrentAttacks().empty());
-    // A combo entered mid-swing: the old record stays armed in the registry.
+    // A combo entered mid-swing: the old armed record stays live in the
+    // registry until its window would have closed (see the test below).
     auto r2 = Runner({swing});
     r->OnStateEnter(*f.anim, InfoAt("S", 0));
     r->OnStateUpdate(*f.anim, InfoAt("S", 0.35f));
@@ -351,6 +385,87 @@ TEST_F(ActionTest, LeavingAnAttackEarlyTurnsItsRecordOffUnlessAnotherStateTookOv
     EXPECT_FALSE(first->isFinished);
     am->TurnOffAll(f.body);
     EXPECT_TRUE(am->CurrentAttacks().empty());
+}
+
+TEST_F(ActionTest, ASwingCutShortBeforeItsWindowGoesBackAtOnce) {
+    auto swing = Punch(1);
+    swing->startAttackTime = 0.3f;
+    swing->endAttackTime = 0.5f;
+    Fighter f = MakeFighter("enemy", {0, 0.05f, 0}, false);
+    auto r = Runner({swing}), r2 = Runner({swing});
+    r->OnStateEnter(*f.anim, InfoAt("S", 0));
+    r->OnStateUpdate(*f.anim, InfoAt("S", 0.2f));  // not armed yet
+    AttackInfo* first = f.data->attackState.attackInfo.get();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->isRegistered);
+    ASSERT_EQ(am->CurrentAttacks().size(), 1u);
+    r2->OnStateEnter(*f.anim, InfoAt("S2", 0));  // a reaction or a combo takes over
+    // It can never be armed now: it went back at once (and the pool may hand
+    // the same record to the new swing).
+    ASSERT_EQ(am->CurrentAttacks().size(), 1u);
+    EXPECT_EQ(am->CurrentAttacks()[0], f.data->attackState.attackInfo.get()) << "only the new swing is live";
+    EXPECT_FALSE(am->CurrentAttacks()[0]->isRegistered);
+    am->ExpireLeftBehind(eng::Time::Now() + 100);
+    EXPECT_EQ(am->CurrentAttacks().size(), 1u) << "an unarmed record is never expired by time";
+}
+
+TEST_F(ActionTest, AnArmedSwingCutShortEndsWhenItsWindowWouldHaveClosed) {
+    // Armed at 0.35 of a 2 s state whose window ends at 0.5: 0.3 s of window
+    // left at speed 1, then the manager's grace of 0.05 s.
+    struct Case {
+        float stateSpeed, parameter, animatorSpeed;
+        double liveFor;  // seconds after arming it is still live
+        double goneBy;   // and finished
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0.34, 0.36},
+        {2, 1, 1, 0.19, 0.21},     // a fast state
+        {1, 2, 1, 0.19, 0.21},     // a state sped up by its speed parameter
+        {1, 2, 2, 0.115, 0.135},   // and by the animator
+        {0.5f, 1, 1, 0.64, 0.66},  // a slow state
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stateSpeed << " x " << c.parameter << " x " << c.animatorSpeed);
+        auto swing = Punch(1);
+        swing->startAttackTime = 0.3f;
+        swing->endAttackTime = 0.5f;
+        Fighter f = MakeFighter("enemy", {0, 0.05f, 0}, false);
+        f.anim->speed = c.animatorSpeed;
+        auto r = Runner({swing}), r2 = Runner({swing});
+        eng::AnimatorStateInfo info = InfoAt("S", 0);
+        info.length = 2;
+        info.speed = c.stateSpeed;
+        info.speedMultiplier = c.parameter;
+        r->OnStateEnter(*f.anim, info);
+        info.normalizedTime = 0.35f;
+        const double armedAt = eng::Time::Now();
+        r->OnStateUpdate(*f.anim, info);
+        AttackInfo* first = f.data->attackState.attackInfo.get();
+        ASSERT_TRUE(first && first->isRegistered);
+        r2->OnStateEnter(*f.anim, InfoAt("S2", 0));
+        r->OnStateExit(*f.anim, InfoAt("S", 0.4f));
+        am->ExpireLeftBehind(armedAt + c.liveFor);
+        EXPECT_FALSE(first->isFinished) << "still inside its window";
+        EXPECT_EQ(am->CurrentAttacks().size(), 2u);
+        am->ExpireLeftBehind(armedAt + c.goneBy);
+        EXPECT_TRUE(first->isFinished);
+        EXPECT_EQ(am->CurrentAttacks().size(), 1u) << "the new swing stays";
+        am->TurnOffAll(f.body);
+        world.Destroy(f.go);
+        Step();
+    }
+}
+
+TEST_F(ActionTest, StateInfoCarriesTheSpeedParameter) {
+    auto ctrl = MakeController(nlohmann::json::array({{{"name", "S"}, {"speed", 1.5}, {"speedParameter", "Target"}}}));
+    Fighter f = MakeFighter("enemy", {0, 0.05f, 0}, false, -1, ctrl);
+    f.anim->SetFloat("Target", 2.0f);
+    f.anim->Play("S");
+    Step();
+    const eng::AnimatorStateInfo info = f.anim->GetCurrentStateInfo();
+    ASSERT_TRUE(info.IsName("S"));
+    EXPECT_FLOAT_EQ(info.speed, 1.5f);
+    EXPECT_FLOAT_EQ(info.speedMultiplier, 2.0f);
 }
 
 TEST_F(ActionTest, SwingSoundFollowsTheWeaponLimb) {

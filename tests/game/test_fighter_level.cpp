@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/TempDir.h"
 #include "FighterFixture.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/SoundLibrary.h"
@@ -140,6 +141,14 @@ TEST_F(LevelTest, ClosestEnemyTiesGoToTheFirstRegistered) {
     Step();
     EXPECT_EQ(cm->GetLastClosestCharacter(true, {0, 0, 0}), b.body);
     EXPECT_EQ(cm->GetClosestCharacter(false, {0, 0, 0}), nullptr);  // the hero is not on stage
+    // Destroyed while still registered (its section went away): the handle
+    // reads as null, the query skips it and the list lets it go.
+    world.Destroy(b.go);
+    Step();
+    ASSERT_EQ(cm->enemies().size(), 2u);
+    EXPECT_FALSE(cm->enemies()[0]) << "b's handle tells it is gone";
+    EXPECT_EQ(cm->GetClosestCharacter(true, {0, 0.05f, 0}), c.body);
+    EXPECT_EQ(cm->enemies().size(), 1u);
 }
 
 TEST_F(LevelTest, SpawnPlayerReusesPooledBodies) {
@@ -175,7 +184,15 @@ TEST_F(LevelTest, SpawnPlayerReusesPooledBodies) {
     EXPECT_EQ(cm->player(), first);
     EXPECT_TRUE(first->gameObject()->activeSelf());
     EXPECT_EQ(built, 2);
-    EXPECT_EQ(first->damageDetector()->maxHealth, dm->GetHeroHealth(0));
+    EXPECT_EQ(first->damageDetector()->maxHealth, 200) << "hero 0 at health level 0";
+    // An id with no template leaves the hero on stage, where it was.
+    for (int bad : {3, -1}) {
+        cm->SpawnPlayer({7, 0, 7}, bad);
+        EXPECT_EQ(cm->player(), first) << bad;
+        EXPECT_TRUE(first->gameObject()->activeSelf()) << bad;
+        EXPECT_NEAR(first->transform().position().x, 3.0f, 1e-5f) << bad;
+    }
+    EXPECT_EQ(built, 2);
     dm->assetManager = nullptr;
 }
 
@@ -237,15 +254,30 @@ TEST_F(EffectTest, ShippedEffectsLoadIntoTheirFields) {
 }
 
 TEST_F(EffectTest, BadEffectFilesAreReported) {
-    const auto dir = std::filesystem::temp_directory_path() / "tv_bad_effects";
-    std::filesystem::create_directories(dir);
-    {
-        std::ofstream(dir / "a.json") << R"({"effects": [{"name": "x", "emitters": [{"burst": "many"}]}]})";
+    struct Case {
+        const char* text;
+        const char* expect;
+    } cases[] = {
+        {R"({"effects": [{"name": "x", "emitters": [{"burst": "many"}]}]})",
+         "effects/a.json: entry 0 (\"x\"), emitter 0: 'burst' must be a number"},
+        {R"({"effects": [{"name": "x", "emitters": [{"burst": 5}]})", "effects/a.json: not valid JSON (byte 55: "},
+        {R"({"effects": [{"name": "x"}]})", "effects/a.json: entry 0 (\"x\"): \"emitters\" must be a non-empty array"},
+        {R"({"effects": [{"name": "x", "emitters": [{"burst": -4}]}]})", "emitter 0: 'burst' must be a number within 0 .. 100000"},
+        {R"({"effects": [{"name": "x", "emitters": [{"maxParticles": 1e9}]}]})", "emitter 0: 'maxParticles'"},
+        {R"({"effects": [{"name": "x", "timeToDisable": 1e30, "emitters": [{}]}]})",
+         "entry 0 (\"x\"): \"timeToDisable\" must be a number of seconds from 0.01 to 600"},
+        {R"({"effects": [{"name": "x", "emitters": [{"offset": [0, 1]}]}]})", "\"offset\" must be [x, y, z]"},
+    };
+    for (const Case& c : cases) {
+        testutil::TempDir tmp("effects");
+        const auto dir = tmp.path() / "effects";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "a.json") << c.text;
+        std::string err;
+        EXPECT_FALSE(em->LoadEffects(dir.string(), &err)) << c.text;
+        EXPECT_NE(err.find(c.expect), std::string::npos) << err;
+        EXPECT_EQ(err.rfind("effects/a.json: ", 0), 0u) << err;
     }
-    std::string err;
-    EXPECT_FALSE(em->LoadEffects(dir.string(), &err));
-    EXPECT_NE(err.find("a.json: entry 0 (\"x\"), emitter 0"), std::string::npos) << err;
-    std::filesystem::remove_all(dir);
 }
 
 TEST_F(EffectTest, EffectsReturnToThePoolAndAreReused) {

@@ -12,6 +12,8 @@
 #include "game/Content/Arena.h"
 #include "game/Content/Fighters.h"
 #include "game/Core/WeaponInfo.h"
+#include "game/UI/HealthBar.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Manager/SlashManager.h"
 #include "tests/scenario/FightFixture.h"
 
@@ -63,6 +65,10 @@ void CheckBody(Character* c, const Kovalt::Content::FighterDef& def) {
     c->gameObject()->GetComponentsInChildren(volumes, true);
     EXPECT_GE(volumes.size(), 8u) << "the body volumes book foreign limbs";
     EXPECT_NE(c->GetComponent<Kovalt::Manager::SlashManager>(), nullptr);
+    // The floating health bar, found by the detector, is no part of the body.
+    auto* bar = dynamic_cast<Kovalt::UI::HealthBar*>(dd->healthBar());
+    ASSERT_NE(bar, nullptr);
+    for (eng::MeshRenderer* r : dd->SkinnedMeshRenderers()) EXPECT_FALSE(r->transform().IsChildOf(&bar->transform()));
 }
 }  // namespace
 

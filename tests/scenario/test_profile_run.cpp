@@ -88,3 +88,27 @@ TEST_F(RunTest, BrokenCatalogueStopsTheGameNamingFileAndEntry) {
     EXPECT_EQ(Run(&err, "TARNVALE_CONTENT='" + (dir / "content").string() + "'"), 1);
     EXPECT_NE(err.find("heroes.json: entry 1 (id 1): \"price\" must be an integer"), std::string::npos) << err;
 }
+
+TEST_F(RunTest, BrokenActionOrEffectFileStopsTheGameNamingIt) {
+    struct Case {
+        const char* file;  // under content/
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"actions/attacks.json", R"([{"id": "x", "type": "AttackState", )", "actions/attacks.json: not valid JSON (byte 37: "},
+        {"actions/common.json", R"([{"id": "x"}])", "actions/common.json: entry 0 (id \"x\"): \"type\" must be a string"},
+        {"effects/combat.json", R"({"effects": [{"name": "hit", "emitters": [{"maxParticles": -5}]}]})",
+         "effects/combat.json: entry 0 (\"hit\"), emitter 0: 'maxParticles' must be a number within 1 .. 100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const fs::path content = dir / "content";
+        fs::remove_all(content);
+        fs::copy(eng::ContentDir(), content, fs::copy_options::recursive);
+        std::ofstream(content / c.file, std::ios::trunc) << c.text;
+        std::string err;
+        EXPECT_EQ(Run(&err, "TARNVALE_CONTENT='" + content.string() + "'"), 1);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
+}

@@ -1,0 +1,96 @@
+// Desktop manners of the tarnvale binary: Escape on the opening screen quits
+// cleanly with the profile saved, and the reminder store carries one reminder
+// from run to run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "engine/platform/Prefs.h"
+#include "engine/services/Notifications.h"
+#include "game/Manager/DataManager.h"
+#include "tests/TempDir.h"
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string err;
+};
+
+Result RunApp(const std::string& args, const testutil::TempDir& dir) {
+    Result r;
+    const std::string errFile = dir / "stderr.txt";
+    const std::string cmd = std::string(std::getenv("TV_TEST_BIN")) + " " + args + " >/dev/null 2>'" + errFile + "'";
+    const int status = std::system(cmd.c_str());
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(errFile);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    r.err = ss.str();
+    return r;
+}
+
+#define NEED_BINARY() \
+    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest"
+
+}  // namespace
+
+TEST(DesktopRun, EscapeOnTheMenuQuitsWithTheProfileSaved) {
+    NEED_BINARY();
+    testutil::TempDir dir("escape");
+    const std::string data = dir / "data";
+    Kovalt::Manager::DataManager::UserData saved;
+    saved.coin = 1234;
+    saved.currentLevel = 6;
+    {
+        eng::Prefs prefs;
+        ASSERT_TRUE(prefs.Open(data));
+        prefs.SetString("USERDATA", Kovalt::Manager::DataManager::ToJson(saved));
+    }
+    // Escape (key 14) goes down at frame 30 of a run that could last 600.
+    const std::string tape = dir / "escape.tape";
+    std::ofstream(tape) << "tarnvale-input 1\nset seed 3\nwindow 1080 1920\n@30\nk 14 1\n@31\nk 14 0\nend 600\n";
+    Result r = RunApp("--headless --data-dir '" + data + "' --replay '" + tape + "'", dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("ran 31 frames"), std::string::npos) << r.err;
+    eng::Prefs prefs;
+    ASSERT_TRUE(prefs.Open(data));
+    Kovalt::Manager::DataManager::UserData after;
+    ASSERT_TRUE(Kovalt::Manager::DataManager::FromJson(prefs.GetString("USERDATA"), after));
+    EXPECT_EQ(after.coin, 1234);
+    EXPECT_EQ(after.currentLevel, 6);
+}
+
+TEST(DesktopRun, AReminderDueSinceTheLastRunIsShownAndReplaced) {
+    NEED_BINARY();
+    testutil::TempDir dir("reminder");
+    const std::string data = dir / "data";
+    Result first = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'", dir);
+    ASSERT_EQ(first.code, 0) << first.err;
+    int overdue = 0;
+    {
+        eng::SqliteNotifications store;
+        ASSERT_TRUE(store.Open(data));
+        auto all = store.All();
+        ASSERT_EQ(all.size(), 1u);
+        EXPECT_EQ(all[0].status, eng::NotificationStatus::Scheduled);
+        // Pretend the game stayed closed past the reminder's time.
+        eng::Notification n = all[0].notification;
+        n.fireTime = eng::DateTime::FromParts(2000, 1, 1, 12, 0, 0);
+        store.CancelAllNotifications();
+        overdue = store.SendNotification(n, all[0].channelId);
+    }
+    Result second = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'", dir);
+    ASSERT_EQ(second.code, 0) << second.err;
+    eng::SqliteNotifications store;
+    ASSERT_TRUE(store.Open(data));
+    auto all = store.All();
+    ASSERT_EQ(all.size(), 1u);  // shown at the start, then taken from the tray
+    EXPECT_NE(all[0].id, overdue);
+    EXPECT_EQ(all[0].status, eng::NotificationStatus::Scheduled);
+    EXPECT_EQ(all[0].notification.title, "Hey! You have rewards!");
+}

@@ -14,6 +14,8 @@
 #include "engine/ui/UICanvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
@@ -152,7 +154,8 @@ Character* ArenaBot::Threat(Character* hero) {
     const eng::Vec3 p = hero->transform().position();
     Character* worst = nullptr;
     float soonest = 1e9f;
-    for (Character* e : cm->enemies()) {
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
         if (!e || e->IsDied) continue;
         const eng::Vec3 toHero = Flat(p - e->transform().position());
         const float d = glm::length(toHero);
@@ -238,6 +241,19 @@ void ArenaBot::Fight(float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     Character* hero = cm->player();
     if (cm->enemies().empty()) {
+        // Between the sections of a level: to the way out, then along the
+        // bridge and over the jump pad.
+        auto* gm = Kovalt::Manager::GameplayManager::Instance();
+        Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
+        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+        eng::GameObject* way = module ? module->connection.get() : nullptr;
+        if (way && way->activeInHierarchy()) {
+            const eng::Vec3 p = hero->transform().position();
+            const eng::Vec3 gate = way->transform().position();
+            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
+            Steer(eng::math::Normalized(Flat(d)));
+            return;
+        }
         Release();
         return;
     }
@@ -245,7 +261,8 @@ void ArenaBot::Fight(float dt) {
     heroPos_ = p;
     Character* target = nullptr;
     float best = 1e30f;
-    for (Character* e : cm->enemies()) {
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
         if (!e || e->IsDied) continue;
         float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
         if (d < best) {
@@ -441,7 +458,6 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         }
         overTime_ = 0;
     }
-    if (getenv("BOTDBG")) { static int n = 0; if (++n % 60 == 0) fprintf(stderr, "menu %d ended %d hero %d finger %d beat %.2f menuDone %d\n", gm->OnMainMenu, gm->isEnded, hero != nullptr, int(finger_), beat_, menuDone_); }
     if (mode_ == Mode::Levels) {
         if (scene_.get() != gm) {  // a new level: its menu, its end screens
             scene_ = gm;

@@ -184,6 +184,7 @@ AnimatorStateInfo Animator::InfoOf(const Slot& s) const {
     info.normalizedTime = s.time;
     info.length = StateLength(s.state);
     info.speed = st.speed;
+    info.speedMultiplier = st.speedParameter >= 0 ? floats_[st.speedParameter] : 1.0f;
     info.loop = st.loop;
     return info;
 }
@@ -451,7 +452,7 @@ void Animator::SampleState(const Slot& s, Pose& out) {
     }
     SampleClip(*st.blend[b].clip, clipSeconds(*st.blend[b].clip), poseTmp_);
     for (size_t i = 0; i < n; ++i) {
-        out.rot[i] = math::Slerp(out.rot[i], poseTmp_.rot[i], u);
+        out.rot[i] = math::Nlerp(out.rot[i], poseTmp_.rot[i], u);
         out.pos[i] = glm::mix(out.pos[i], poseTmp_.pos[i], u);
     }
 }
@@ -464,7 +465,7 @@ void Animator::WritePose() {
         SampleState(next_, poseB_);
         float w = TransitionProgress();
         for (size_t i = 0; i < n; ++i) {
-            poseA_.rot[i] = math::Slerp(poseA_.rot[i], poseB_.rot[i], w);
+            poseA_.rot[i] = math::Nlerp(poseA_.rot[i], poseB_.rot[i], w);
             poseA_.pos[i] = glm::mix(poseA_.pos[i], poseB_.pos[i], w);
         }
     }

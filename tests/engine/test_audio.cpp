@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/TempDir.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
@@ -278,7 +279,8 @@ TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
 TEST(AudioDevice, TheSdlCallbackMixesThePlayingSources) {
     // SDL's disk driver stands in for a sound card: it pulls from our
     // callback on its own thread, at the device's pace.
-    const auto out = std::filesystem::temp_directory_path() / ("tv_audio_" + std::to_string(::getpid()) + ".raw");
+    testutil::TempDir tmp("audio");
+    const auto out = tmp.path() / "out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     {

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
 
     // Enemies on rings around the hero, mostly melee, a few throwers.
     Kovalt::GameSceneSettings settings;
+    settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
     auto& arena = settings.arenaOptions;
     arena.heroPosition = eng::Vec3(0);
     arena.decor = false;
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < warmup; ++i) stepFrame();
 
-    bench::Trace(20);
+    bench::Trace(2000);
     const long long allocBefore = bench::Allocations();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) stepFrame();

@@ -8,6 +8,7 @@
 #include "game/Controller/Character.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
+#include "game/Manager/EffectManager.h"
 #include "game/Utility/Util.h"
 
 namespace Kovalt::Manager {
@@ -82,7 +83,7 @@ void GameplayManager::OnStartGame() {
     if (hooks.guiStartGame) hooks.guiStartGame();
     if (hooks.showConnection) hooks.showConnection();
     if (hooks.startTrail) hooks.startTrail();
-    if (hooks.setBgMusic) hooks.setBgMusic(0, 0.2f, 0);
+    if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0.2f, 0);
 }
 
 void GameplayManager::OnEndGame(bool isWin) {

@@ -4,7 +4,7 @@
 // counts the hit combo and the coins earned, runs the two item buffs, hands
 // out the enemy slots every frame and ends the level once.
 //
-// The screens, the map sections, the camera, the trails and the music are
+// The screens, the map sections, the camera and the trails are
 // reached through `hooks`, which the scene sets when it builds those objects;
 // an unset hook skips its step.
 #include <functional>
@@ -50,12 +50,11 @@ public:
         std::function<void(int)> updateCombo, updateCoin;
         std::function<void()> activeAttackItem, deactiveAttackItem, activeCoinItem, deactiveCoinItem;
         std::function<void(float)> updateAttackItem, updateCoinItem;
-        // Trails, camera, music.
+        // Trails and camera.
         std::function<void()> startTrail;
         std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
         std::function<void(int id, Kovalt::Controller::Character*)> playerSpawned;
         std::function<void(const eng::Vec3&)> cameraFollow;
-        std::function<void(float menu, float ingame, float boss)> setBgMusic;
     };
 
     // What happened in this level so far, for the autoplay report and tools.

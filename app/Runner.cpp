@@ -27,6 +27,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
+#include "engine/services/RewardedVideo.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
@@ -183,8 +184,14 @@ int Run(const RunOptions& opt) {
     auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
     platform.DeliverDueReminders(*toasts, windowed);
     Kovalt::GameSceneSettings scene;
+    if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
+    // Nobody watches the loading bar of a headless run.
+    if (opt.headless) scene.loadingSeconds = 0;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
+    eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;
+    eng::SimulatedVideoService::ParseMode(opt.ads, adsMode);
+    eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, opt.seed));
     Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
 

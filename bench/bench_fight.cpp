@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
 
     // Enemies on rings around the hero, mostly melee, a few throwers.
     Kovalt::GameSceneSettings settings;
+    settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
     auto& arena = settings.arenaOptions;
     arena.heroPosition = eng::Vec3(0);
     arena.decor = false;
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
     }
     // A fight that never ends: nobody dies.
     hero->damageDetector()->health = hero->damageDetector()->maxHealth = 1 << 30;
-    for (auto* e : cm->enemies()) e->damageDetector()->health = e->damageDetector()->maxHealth = 1 << 30;
+    for (const auto& e : cm->enemies()) e->damageDetector()->health = e->damageDetector()->maxHealth = 1 << 30;
 
     // The hero taps every 0.6 s through the joystick, as a finger would.
     const eng::Vec2 stick(540, 1500);

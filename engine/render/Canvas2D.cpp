@@ -52,6 +52,15 @@ void Canvas2D::Quad(float x0, float y0, float x1, float y1, float u0, float v0, 
     batches_.back().count += 6;
 }
 
+void Canvas2D::DrawQuad(const Vec2 (&p)[4], const Vec2 (&uv)[4], const Color& c, const Texture* tex) {
+    if (batches_.empty() || batches_.back().texture != tex || batches_.back().font)
+        batches_.push_back(Batch{tex, false, uint32_t(vertices_.size()), 0});
+    const Vertex2D q[6] = {{p[0], uv[0], c}, {p[1], uv[1], c}, {p[2], uv[2], c},
+                           {p[0], uv[0], c}, {p[2], uv[2], c}, {p[3], uv[3], c}};
+    vertices_.insert(vertices_.end(), q, q + 6);
+    batches_.back().count += 6;
+}
+
 void Canvas2D::DrawRect(const Rect& r, const Color& color) {
     Quad(r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, color, nullptr, false);
 }

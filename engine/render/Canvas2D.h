@@ -53,6 +53,10 @@ public:
     // texture draws plain colour.
     void DrawImage(const Rect& r, const Texture* texture, const Color& color, float fillAmount = 1,
                    FillMethod fill = FillMethod::Horizontal);
+    // Any four-cornered shape (corners in order top-left, bottom-left,
+    // bottom-right, top-right of the texture); a triangle repeats its last
+    // corner. Rotated, sliced and radially filled images are drawn with this.
+    void DrawQuad(const Vec2 (&corners)[4], const Vec2 (&uvs)[4], const Color& color, const Texture* texture);
     // UTF-8 text; `size` is the font's pixel height in canvas units. '\n'
     // starts a new line (lines are aligned like the box).
     void DrawText(std::string_view text, const Vec2& position, float size, const Color& color,

@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include "engine/core/GameObject.h"
+#include "engine/render/Canvas2D.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UICanvas.h"
+
 namespace eng {
 
 void PointerReceiver::OnEnable() {
@@ -30,12 +36,65 @@ void EventSystem::Remove(PointerReceiver* r) {
     }
 }
 
+namespace {
+PointerHandler* HandlerOf(Component* c) { return c ? dynamic_cast<PointerHandler*>(c) : nullptr; }
+
+// The first handler on the graphic's object or its ancestors, as a component.
+Component* FindHandler(Graphic* g) {
+    for (Transform* t = &g->transform(); t; t = t->parent()) {
+        if (auto* rt = t->gameObject()->GetComponent<RectTransform>()) {
+            if (auto* h = rt->handler()) return dynamic_cast<Component*>(h);
+        } else {
+            for (auto& comp : t->gameObject()->components())
+                if (dynamic_cast<PointerHandler*>(comp.get())) return comp.get();
+        }
+        if (t->gameObject()->GetComponent<UICanvas>()) break;
+    }
+    return nullptr;
+}
+
+bool Over(Component* c, Vec2 p) {
+    auto* rt = c ? c->GetComponent<RectTransform>() : nullptr;
+    return rt && rt->ContainsCanvasPoint(p);
+}
+}  // namespace
+
+void EventSystem::UiMove(Capture& c) {
+    Component* comp = c.ui.get();
+    PointerHandler* h = HandlerOf(comp);
+    if (!h) return;
+    const bool over = comp->isActiveAndEnabled() && Over(comp, c.data.position);
+    if (over != c.inside) {
+        c.inside = over;
+        if (over) h->OnPointerEnter(c.data);
+        else h->OnPointerExit(c.data);
+    }
+    h->OnDrag(c.data);
+}
+
 void EventSystem::Dispatch(PointerEvent::Type type, int id, Vec2 p) {
     if (id < 0 || id >= int(captures_.size())) return;
     Capture& c = captures_[id];
+    World* world = world_ ? world_ : World::Main();
     switch (type) {
         case PointerEvent::Type::Down: {
             if (c.active) return;  // already down
+            if (world) {
+                if (Graphic* g = UICanvas::Raycast(*world, p)) {
+                    c = Capture{};
+                    c.active = true;
+                    c.uiPress = true;
+                    c.data = {id, p, p};
+                    Component* comp = FindHandler(g);
+                    if (PointerHandler* h = HandlerOf(comp)) {
+                        c.ui = Ref<Component>(comp);
+                        c.inside = true;
+                        h->OnPointerEnter(c.data);
+                        if (c.ui) h->OnPointerDown(c.data);
+                    }
+                    return;
+                }
+            }
             PointerReceiver* best = nullptr;
             for (auto& ref : receivers_) {
                 PointerReceiver* r = ref.get();
@@ -43,6 +102,7 @@ void EventSystem::Dispatch(PointerEvent::Type type, int id, Vec2 p) {
                 if (!best || r->sortOrder > best->sortOrder) best = r;
             }
             if (!best) return;
+            c = Capture{};
             c.active = true;
             c.receiver = Ref<PointerReceiver>(best);
             c.data = {id, p, p};
@@ -52,21 +112,42 @@ void EventSystem::Dispatch(PointerEvent::Type type, int id, Vec2 p) {
         case PointerEvent::Type::Move: {
             if (!c.active) return;
             c.data.position = p;
-            if (PointerReceiver* r = c.receiver.get()) r->OnDrag(c.data);
+            if (c.uiPress) UiMove(c);
+            else if (PointerReceiver* r = c.receiver.get()) r->OnDrag(c.data);
             break;
         }
         case PointerEvent::Type::Up: {
             if (!c.active) return;
             c.active = false;
             c.data.position = p;
-            if (PointerReceiver* r = c.receiver.get()) r->OnPointerUp(c.data);
+            if (c.uiPress) {
+                Component* comp = c.ui.get();
+                if (PointerHandler* h = HandlerOf(comp)) {
+                    const bool over = comp->isActiveAndEnabled() && Over(comp, p);
+                    h->OnPointerUp(c.data);
+                    if (over && c.ui) h->OnPointerClick(c.data);
+                    // A finger leaves the screen: the element is no longer under it.
+                    if (c.ui && c.inside) h->OnPointerExit(c.data);
+                }
+                c.ui.Reset();
+                c.uiPress = false;
+                c.inside = false;
+            } else if (PointerReceiver* r = c.receiver.get()) {
+                r->OnPointerUp(c.data);
+            }
             c.receiver.Reset();
             break;
         }
     }
 }
 
-void EventSystem::BeginFrame(World&) {
+void EventSystem::EndFrame(World& world) {
+    world_ = &world;
+    if (Canvas2D* canvas = Canvas2D::Main()) UICanvas::DrawAll(world, *canvas);
+}
+
+void EventSystem::BeginFrame(World& world) {
+    world_ = &world;
     Vec2 ws = Input::WindowSize();
     pendingMove_.fill(false);
     auto flushMove = [&](int id) {

@@ -1,8 +1,18 @@
 #pragma once
 // UI pointer events: the EventSystem (an engine System) turns the frame's
-// pointer input into down / drag / up calls on PointerReceiver components.
-// A pointer is captured by the receiver it went down on until it goes up.
-// Moves are coalesced: at most one drag per pointer per frame.
+// pointer input into calls on the UI.
+//
+// A pointer going down is offered first to the UI trees (UICanvas): the
+// topmost active graphic with raycastTarget under it takes it, and the first
+// PointerHandler on that object or its ancestors gets enter and down, drags,
+// up, then click when released over it, then exit. A press that lands on a
+// graphic without a handler is simply swallowed. Only a press that no UI
+// graphic took reaches the PointerReceivers (the joystick), the one with the
+// highest sortOrder whose HitTest holds.
+//
+// A pointer is captured by what it went down on until it goes up. Moves are
+// coalesced: at most one drag per pointer per frame. At the end of each frame
+// the EventSystem draws the UI trees into the renderer's Canvas2D.
 #include <array>
 #include <vector>
 
@@ -34,9 +44,22 @@ public:
     void OnDisable() override;
 };
 
+// Pointer events of a UI element (Button implements these).
+class PointerHandler {
+public:
+    virtual ~PointerHandler() = default;
+    virtual void OnPointerEnter(const PointerData&) {}
+    virtual void OnPointerExit(const PointerData&) {}
+    virtual void OnPointerDown(const PointerData&) {}
+    virtual void OnPointerUp(const PointerData&) {}
+    virtual void OnPointerClick(const PointerData&) {}
+    virtual void OnDrag(const PointerData&) {}
+};
+
 class EventSystem : public System {
 public:
     void BeginFrame(World& world) override;
+    void EndFrame(World& world) override;  // draws the UI
     void Add(PointerReceiver* r);
     void Remove(PointerReceiver* r);
     // Delivers one event now (tests and tools use this; BeginFrame uses it too).
@@ -46,9 +69,14 @@ private:
     std::vector<Ref<PointerReceiver>> receivers_;
     struct Capture {
         Ref<PointerReceiver> receiver;
+        Ref<Component> ui;        // the UI handler's component, when the UI took the press
+        bool uiPress = false;     // the UI took it (handler or not)
+        bool inside = false;      // the pointer is over the handler's element
         PointerData data;
         bool active = false;
     };
+    void UiMove(Capture& c);
+    World* world_ = nullptr;
     std::array<Capture, 11> captures_{};
     std::array<bool, 11> pendingMove_{};
     std::array<Vec2, 11> pendingPos_{};

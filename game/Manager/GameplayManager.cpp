@@ -6,6 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
@@ -47,7 +49,10 @@ void GameplayManager::Awake() {
 }
 
 void GameplayManager::Start() {
-    if (hooks.spawnMap) hooks.spawnMap();
+    if (auto* map = mapManager.get())
+        map->SpawnMap();
+    else if (hooks.spawnMap)
+        hooks.spawnMap();
 }
 
 void GameplayManager::TickItems(float dt) {
@@ -81,7 +86,8 @@ void GameplayManager::OnStartGame() {
     if (!OnMainMenu) return;
     OnMainMenu = false;
     if (hooks.guiStartGame) hooks.guiStartGame();
-    if (hooks.showConnection) hooks.showConnection();
+    if (auto* map = mapManager.get())
+        if (auto* module = map->GetCurrentModule()) module->ShowConnection();
     if (hooks.startTrail) hooks.startTrail();
     if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0.2f, 0);
 }
@@ -122,7 +128,8 @@ void GameplayManager::UpdateEnemiesSlot() {
 
     meleeChars_.clear();
     rangedChars_.clear();
-    for (Character* e : cm->enemies()) {
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
         if (!e || !e->gameObject()->activeInHierarchy()) continue;
         auto* brain = e->GetController();
         if (brain && brain->IsLargeRangeWeapon())

@@ -58,7 +58,9 @@ struct FightFixture : ::testing::Test {
         std::string err;
         ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
         Kovalt::GameSceneSettings settings;
+        settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
         settings.arenaOptions = arena;
+        settings.screens = false;  // the fights alone: the arena's own joystick takes every touch
         Kovalt::Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);
         Step();  // Start: the fighters step on stage
@@ -71,7 +73,11 @@ struct FightFixture : ::testing::Test {
     }
     std::vector<Kovalt::Controller::Character*> Enemies() {
         auto* cm = Kovalt::Manager::CharacterManager::Instance();
-        return cm ? cm->enemies() : std::vector<Kovalt::Controller::Character*>{};
+        std::vector<Kovalt::Controller::Character*> out;
+        if (cm)
+            for (const auto& e : cm->enemies())
+                if (e) out.push_back(e.get());
+        return out;
     }
     Kovalt::Manager::GameplayManager* Gameplay() { return Kovalt::Manager::GameplayManager::Instance(); }
 

@@ -1,0 +1,91 @@
+#include "engine/ui/SpriteAtlas.h"
+
+#include <stb/stb_image.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
+
+namespace eng {
+
+std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& png, const std::string& jsonPath,
+                                               std::string* error) {
+    auto fail = [&](const std::string& msg) {
+        if (error) *error = msg;
+        return std::unique_ptr<SpriteAtlas>();
+    };
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+    if (!px) return fail(png + ": cannot read the image (" + std::string(stbi_failure_reason()) + ")");
+    auto atlas = std::make_unique<SpriteAtlas>();
+    atlas->texture_ = std::make_shared<Texture>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const unsigned char* p = px + (size_t(y) * w + x) * 4;
+            atlas->texture_->SetPixel(x, y, Color(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f));
+        }
+    stbi_image_free(px);
+    atlas->texture_->filterLinear = true;
+
+    std::ifstream in(jsonPath);
+    if (!in) return fail(jsonPath + ": cannot open the atlas index");
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object()) return fail(jsonPath + ": not a JSON object");
+    const auto& sprites = j.find("sprites");
+    if (sprites == j.end() || !sprites->is_object()) return fail(jsonPath + ": no \"sprites\" object");
+    for (auto it = sprites->begin(); it != sprites->end(); ++it) {
+        const auto& rect = (*it)["rect"];
+        if (!rect.is_array() || rect.size() != 4 || !rect[0].is_number())
+            return fail(jsonPath + ": sprite \"" + it.key() + "\" needs \"rect\": [x, y, w, h]");
+        float x = rect[0], y = rect[1], rw = rect[2], rh = rect[3];
+        if (x < 0 || y < 0 || rw <= 0 || rh <= 0 || x + rw > w || y + rh > h)
+            return fail(jsonPath + ": sprite \"" + it.key() + "\" lies outside the " + std::to_string(w) + "x" +
+                        std::to_string(h) + " image");
+        Sprite s;
+        s.texture = atlas->texture_.get();
+        s.uv0 = Vec2(x / w, y / h);
+        s.uv1 = Vec2((x + rw) / w, (y + rh) / h);
+        s.size = Vec2(rw, rh);
+        if (it->contains("border")) {
+            const auto& b = (*it)["border"];
+            if (!b.is_array() || b.size() != 4)
+                return fail(jsonPath + ": sprite \"" + it.key() + "\" has a malformed \"border\"");
+            s.border = Vec4(float(b[0]), float(b[1]), float(b[2]), float(b[3]));
+        }
+        atlas->sprites_[it.key()] = s;
+    }
+    if (j.contains("inline")) {
+        for (const auto& name : j["inline"]) {
+            const Sprite* s = name.is_string() ? atlas->Find(name.get<std::string>()) : nullptr;
+            if (!s) return fail(jsonPath + ": inline sprite " + name.dump() + " is not in the atlas");
+            atlas->inline_.push_back(s);
+        }
+    }
+    return atlas;
+}
+
+SpriteAtlas* SpriteAtlas::Default() {
+    static std::unique_ptr<SpriteAtlas> atlas;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        std::string err;
+        const std::string dir = ContentDir() + "/ui/";
+        atlas = Load(dir + "atlas.png", dir + "atlas.json", &err);
+        if (!atlas) Log::Error("UI sprites unavailable: %s", err.c_str());
+    }
+    return atlas.get();
+}
+
+const Sprite* SpriteAtlas::Find(std::string_view name) const {
+    auto it = sprites_.find(std::string(name));
+    return it == sprites_.end() ? nullptr : &it->second;
+}
+
+const Sprite* SpriteAtlas::Inline(int i) const {
+    return i >= 0 && i < int(inline_.size()) ? inline_[size_t(i)] : nullptr;
+}
+
+}  // namespace eng

@@ -15,6 +15,7 @@
 #include "game/Manager/TimeManager.h"
 #include "game/Services/AdsController.h"
 #include "game/UI/GameUI.h"
+#include "game/UI/UILoading.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/Services/PlatformObjects.h"
 
@@ -104,16 +105,6 @@ bool CheckIds(const std::vector<Rec>& list, const std::string& file, const char*
     return true;
 }
 
-// Loads scene `index` in the background as soon as it starts.
-class SceneLoader : public eng::Component {
-public:
-    explicit SceneLoader(int index) : index_(index) {}
-    void Start() override { world().LoadSceneAsync(index_); }
-
-private:
-    int index_;
-};
-
 }  // namespace
 
 bool SectionCatalogue::Parse(std::string_view text, std::string_view file, SectionCatalogue& out,
@@ -198,7 +189,7 @@ bool Boot::CheckContent(const GameContent& content, std::string* error) {
 
 void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSceneSettings settings) {
     world.RegisterScene(kLoadingScene, "Loading", [](eng::World& w) {
-        w.CreateObject("SceneLoader")->AddComponent<SceneLoader>(kGameScene);
+        UI::BuildLoadingScreen(w);
     });
     auto shared = std::make_shared<const GameContent>(content);
     world.RegisterScene(kGameScene, "Game", [shared, settings](eng::World& w) {

@@ -4,9 +4,10 @@
 // counts the hit combo and the coins earned, runs the two item buffs, hands
 // out the enemy slots every frame and ends the level once.
 //
-// The screens, the map sections, the camera, the trails and the music are
-// reached through `hooks`, which the scene sets when it builds those objects;
-// an unset hook skips its step.
+// The screens are reached through GuiManager (none built: nothing shown);
+// the map sections, the camera, the trails and the music through `hooks`,
+// which the scene sets when it builds those objects; an unset hook skips its
+// step.
 #include <functional>
 #include <vector>
 
@@ -43,13 +44,6 @@ public:
         std::function<void()> onCharacterDeath;         // an enemy of the current section died
         std::function<bool()> canNextModule;            // asked after every enemy death
         std::function<bool(eng::Vec3&)> playerPosition; // the current section's hero position
-        // Screens and HUD.
-        std::function<void()> guiStartGame;
-        std::function<void(bool isWin, int totalCoin)> showEndScreen;
-        std::function<void(Kovalt::Controller::Character*)> setLastPlayer;
-        std::function<void(int)> updateCombo, updateCoin;
-        std::function<void()> activeAttackItem, deactiveAttackItem, activeCoinItem, deactiveCoinItem;
-        std::function<void(float)> updateAttackItem, updateCoinItem;
         // Trails, camera, music.
         std::function<void()> startTrail;
         std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying

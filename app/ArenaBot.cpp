@@ -131,7 +131,8 @@ Character* ArenaBot::Threat(Character* hero) {
     const eng::Vec3 p = hero->transform().position();
     Character* worst = nullptr;
     float soonest = 1e9f;
-    for (Character* e : cm->enemies()) {
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
         if (!e || e->IsDied) continue;
         const eng::Vec3 toHero = Flat(p - e->transform().position());
         const float d = glm::length(toHero);
@@ -160,7 +161,8 @@ void ArenaBot::Fight(float dt) {
     const eng::Vec3 p = hero->transform().position();
     Character* target = nullptr;
     float best = 1e30f;
-    for (Character* e : cm->enemies()) {
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
         if (!e || e->IsDied) continue;
         float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
         if (d < best) {

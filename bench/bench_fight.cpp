@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     }
     // A fight that never ends: nobody dies.
     hero->damageDetector()->health = hero->damageDetector()->maxHealth = 1 << 30;
-    for (auto* e : cm->enemies()) e->damageDetector()->health = e->damageDetector()->maxHealth = 1 << 30;
+    for (const auto& e : cm->enemies()) e->damageDetector()->health = e->damageDetector()->maxHealth = 1 << 30;
 
     // The hero taps every 0.6 s through the joystick, as a finger would.
     const eng::Vec2 stick(540, 1500);

@@ -184,6 +184,7 @@ AnimatorStateInfo Animator::InfoOf(const Slot& s) const {
     info.normalizedTime = s.time;
     info.length = StateLength(s.state);
     info.speed = st.speed;
+    info.speedMultiplier = st.speedParameter >= 0 ? floats_[st.speedParameter] : 1.0f;
     info.loop = st.loop;
     return info;
 }

@@ -54,7 +54,8 @@ struct AnimatorStateInfo {
     int32_t shortNameHash = 0;  // StringToHash("<state>")
     float normalizedTime = 0;   // 1 per play-through, counts on past 1 while looping
     float length = 0;           // seconds of one play-through at speed 1
-    float speed = 1;
+    float speed = 1;            // the state's own speed
+    float speedMultiplier = 1;  // its speed parameter's value (1 without one)
     bool loop = false;
     bool IsName(std::string_view stateName) const;
 };

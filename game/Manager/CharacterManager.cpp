@@ -30,10 +30,12 @@ Character* CharacterManager::GetClosestCharacter(bool isPlayer, const eng::Vec3&
         lastPlayer_ = eng::Ref<eng::Component>(p);
         return p;
     }
+    // Enemies destroyed without being removed are dropped here.
+    std::erase_if(enemies_, [](const eng::Ref<Character>& e) { return e.IsNull(); });
     Character* best = nullptr;
     float bestD = 0;
-    for (Character* e : enemies_) {
-        if (!e) continue;
+    for (const eng::Ref<Character>& ref : enemies_) {
+        Character* e = ref.get();
         const eng::Vec3 d = e->transform().position() - pos;
         const float d2 = glm::dot(d, d);
         if (!best || d2 < bestD) {
@@ -53,20 +55,20 @@ Character* CharacterManager::GetLastClosestCharacter(bool isPlayer, const eng::V
 
 void CharacterManager::AddEnemy(Character* c) {
     if (!c || std::find(enemies_.begin(), enemies_.end(), c) != enemies_.end()) return;
-    enemies_.push_back(c);
+    enemies_.emplace_back(c);
 }
 
 void CharacterManager::RemoveEnemy(Character* c) {
+    if (!c) return;
     auto it = std::find(enemies_.begin(), enemies_.end(), c);
     if (it != enemies_.end()) enemies_.erase(it);
 }
 
 void CharacterManager::SpawnPlayer(const eng::Vec3& position, int characterId) {
-    if (Character* cur = player()) {
-        if (cur->Id == characterId) return;
-        ObjectPool::Set<Character>("Player_" + std::to_string(cur->Id), cur);
-        cur->gameObject()->SetActive(false);
-    }
+    Character* cur = player();
+    if (cur && cur->Id == characterId) return;
+    // Find the new body before the current one leaves the stage: an id with no
+    // template changes nothing.
     eng::Ref<Character> body = ObjectPool::Get<Character>("Player_" + std::to_string(characterId));
     if (!body) {
         auto* dm = DataManager::Instance();
@@ -78,6 +80,10 @@ void CharacterManager::SpawnPlayer(const eng::Vec3& position, int characterId) {
         go->SetActive(false);
         body = go->GetComponentInChildren<Character>(true);
         if (!body) return;
+    }
+    if (cur) {
+        ObjectPool::Set<Character>("Player_" + std::to_string(cur->Id), cur);
+        cur->gameObject()->SetActive(false);
     }
     Character* c = body.get();
     SetPlayer(c);

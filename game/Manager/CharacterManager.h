@@ -23,10 +23,14 @@ public:
     Kovalt::Controller::Character* player() const;
     void SetPlayer(Kovalt::Controller::Character* c);
     // Living enemies of the active section, in the order they were added.
-    const std::vector<Kovalt::Controller::Character*>& enemies() const { return enemies_; }
+    // Handles: one destroyed without RemoveEnemy (its section unloaded) reads
+    // as null and is dropped at the next closest-opponent query.
+    const std::vector<eng::Ref<Kovalt::Controller::Character>>& enemies() const { return enemies_; }
 
     Kovalt::Controller::Character* GetClosestCharacter(bool isPlayer, const eng::Vec3& pos);
     Kovalt::Controller::Character* GetLastClosestCharacter(bool isPlayer, const eng::Vec3& pos);
+    // Puts hero `characterId` on stage. An id with no hero template leaves the
+    // current hero where it is.
     void SpawnPlayer(const eng::Vec3& position, int characterId);
     void AddEnemy(Kovalt::Controller::Character* c);
     void RemoveEnemy(Kovalt::Controller::Character* c);
@@ -38,7 +42,7 @@ private:
     eng::Ref<eng::Component> player_;      // a Character
     eng::Ref<eng::Component> lastPlayer_;  // a Character
     eng::Ref<eng::Component> lastEnemy_;   // a Character
-    std::vector<Kovalt::Controller::Character*> enemies_;
+    std::vector<eng::Ref<Kovalt::Controller::Character>> enemies_;
 };
 
 }  // namespace Kovalt::Manager

@@ -131,7 +131,8 @@ void GameplayManager::UpdateEnemiesSlot() {
 
     meleeChars_.clear();
     rangedChars_.clear();
-    for (Character* e : cm->enemies()) {
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
         if (!e || !e->gameObject()->activeInHierarchy()) continue;
         auto* brain = e->GetController();
         if (brain && brain->IsLargeRangeWeapon())

@@ -200,7 +200,8 @@ void AttackState::OnUpdate(CharacterState& cs, eng::Animator& a, const Info& inf
     AttackInfo* rec = Data(cs).attackState.attackInfo.get();
     if (startAttackTime <= t && t <= endAttackTime && rec && !rec->isRegistered) {
         rec->Register(this);
-        const float rate = std::max(1e-3f, std::fabs(info.speed * a.speed));
+        // Seconds left in the window at the rate the state really plays.
+        const float rate = std::max(1e-3f, std::fabs(info.speed * info.speedMultiplier * a.speed));
         rec->liveUntil = eng::Time::Now() + double(std::max(0.0f, endAttackTime - t) * info.length / rate);
     }
     if (t > endAttackTime && rec && !rec->isFinished) ClearRecord(cs);

@@ -372,7 +372,8 @@ TEST_F(ActionTest, LeavingAnAttackEarlyTurnsItsRecordOffUnlessAnotherStateTookOv
     r->OnStateUpdate(*f.anim, InfoAt("S", 0.35f));
     r->OnStateExit(*f.anim, InfoAt("S", 0.4f));
     EXPECT_TRUE(am->CurrentAttacks().empty());
-    // A combo entered mid-swing: the old record stays armed in the registry.
+    // A combo entered mid-swing: the old armed record stays live in the
+    // registry until its window would have closed (see the test below).
     auto r2 = Runner({swing});
     r->OnStateEnter(*f.anim, InfoAt("S", 0));
     r->OnStateUpdate(*f.anim, InfoAt("S", 0.35f));
@@ -384,6 +385,87 @@ TEST_F(ActionTest, LeavingAnAttackEarlyTurnsItsRecordOffUnlessAnotherStateTookOv
     EXPECT_FALSE(first->isFinished);
     am->TurnOffAll(f.body);
     EXPECT_TRUE(am->CurrentAttacks().empty());
+}
+
+TEST_F(ActionTest, ASwingCutShortBeforeItsWindowGoesBackAtOnce) {
+    auto swing = Punch(1);
+    swing->startAttackTime = 0.3f;
+    swing->endAttackTime = 0.5f;
+    Fighter f = MakeFighter("enemy", {0, 0.05f, 0}, false);
+    auto r = Runner({swing}), r2 = Runner({swing});
+    r->OnStateEnter(*f.anim, InfoAt("S", 0));
+    r->OnStateUpdate(*f.anim, InfoAt("S", 0.2f));  // not armed yet
+    AttackInfo* first = f.data->attackState.attackInfo.get();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->isRegistered);
+    ASSERT_EQ(am->CurrentAttacks().size(), 1u);
+    r2->OnStateEnter(*f.anim, InfoAt("S2", 0));  // a reaction or a combo takes over
+    // It can never be armed now: it went back at once (and the pool may hand
+    // the same record to the new swing).
+    ASSERT_EQ(am->CurrentAttacks().size(), 1u);
+    EXPECT_EQ(am->CurrentAttacks()[0], f.data->attackState.attackInfo.get()) << "only the new swing is live";
+    EXPECT_FALSE(am->CurrentAttacks()[0]->isRegistered);
+    am->ExpireLeftBehind(eng::Time::Now() + 100);
+    EXPECT_EQ(am->CurrentAttacks().size(), 1u) << "an unarmed record is never expired by time";
+}
+
+TEST_F(ActionTest, AnArmedSwingCutShortEndsWhenItsWindowWouldHaveClosed) {
+    // Armed at 0.35 of a 2 s state whose window ends at 0.5: 0.3 s of window
+    // left at speed 1, then the manager's grace of 0.05 s.
+    struct Case {
+        float stateSpeed, parameter, animatorSpeed;
+        double liveFor;  // seconds after arming it is still live
+        double goneBy;   // and finished
+    };
+    const Case cases[] = {
+        {1, 1, 1, 0.34, 0.36},
+        {2, 1, 1, 0.19, 0.21},     // a fast state
+        {1, 2, 1, 0.19, 0.21},     // a state sped up by its speed parameter
+        {1, 2, 2, 0.115, 0.135},   // and by the animator
+        {0.5f, 1, 1, 0.64, 0.66},  // a slow state
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stateSpeed << " x " << c.parameter << " x " << c.animatorSpeed);
+        auto swing = Punch(1);
+        swing->startAttackTime = 0.3f;
+        swing->endAttackTime = 0.5f;
+        Fighter f = MakeFighter("enemy", {0, 0.05f, 0}, false);
+        f.anim->speed = c.animatorSpeed;
+        auto r = Runner({swing}), r2 = Runner({swing});
+        eng::AnimatorStateInfo info = InfoAt("S", 0);
+        info.length = 2;
+        info.speed = c.stateSpeed;
+        info.speedMultiplier = c.parameter;
+        r->OnStateEnter(*f.anim, info);
+        info.normalizedTime = 0.35f;
+        const double armedAt = eng::Time::Now();
+        r->OnStateUpdate(*f.anim, info);
+        AttackInfo* first = f.data->attackState.attackInfo.get();
+        ASSERT_TRUE(first && first->isRegistered);
+        r2->OnStateEnter(*f.anim, InfoAt("S2", 0));
+        r->OnStateExit(*f.anim, InfoAt("S", 0.4f));
+        am->ExpireLeftBehind(armedAt + c.liveFor);
+        EXPECT_FALSE(first->isFinished) << "still inside its window";
+        EXPECT_EQ(am->CurrentAttacks().size(), 2u);
+        am->ExpireLeftBehind(armedAt + c.goneBy);
+        EXPECT_TRUE(first->isFinished);
+        EXPECT_EQ(am->CurrentAttacks().size(), 1u) << "the new swing stays";
+        am->TurnOffAll(f.body);
+        world.Destroy(f.go);
+        Step();
+    }
+}
+
+TEST_F(ActionTest, StateInfoCarriesTheSpeedParameter) {
+    auto ctrl = MakeController(nlohmann::json::array({{{"name", "S"}, {"speed", 1.5}, {"speedParameter", "Target"}}}));
+    Fighter f = MakeFighter("enemy", {0, 0.05f, 0}, false, -1, ctrl);
+    f.anim->SetFloat("Target", 2.0f);
+    f.anim->Play("S");
+    Step();
+    const eng::AnimatorStateInfo info = f.anim->GetCurrentStateInfo();
+    ASSERT_TRUE(info.IsName("S"));
+    EXPECT_FLOAT_EQ(info.speed, 1.5f);
+    EXPECT_FLOAT_EQ(info.speedMultiplier, 2.0f);
 }
 
 TEST_F(ActionTest, SwingSoundFollowsTheWeaponLimb) {

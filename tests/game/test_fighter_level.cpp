@@ -156,6 +156,14 @@ TEST_F(LevelTest, ClosestEnemyTiesGoToTheFirstRegistered) {
     Step();
     EXPECT_EQ(cm->GetLastClosestCharacter(true, {0, 0, 0}), b.body);
     EXPECT_EQ(cm->GetClosestCharacter(false, {0, 0, 0}), nullptr);  // the hero is not on stage
+    // Destroyed while still registered (its section went away): the handle
+    // reads as null, the query skips it and the list lets it go.
+    world.Destroy(b.go);
+    Step();
+    ASSERT_EQ(cm->enemies().size(), 2u);
+    EXPECT_FALSE(cm->enemies()[0]) << "b's handle tells it is gone";
+    EXPECT_EQ(cm->GetClosestCharacter(true, {0, 0.05f, 0}), c.body);
+    EXPECT_EQ(cm->enemies().size(), 1u);
 }
 
 TEST_F(LevelTest, SpawnPlayerReusesPooledBodies) {
@@ -191,7 +199,15 @@ TEST_F(LevelTest, SpawnPlayerReusesPooledBodies) {
     EXPECT_EQ(cm->player(), first);
     EXPECT_TRUE(first->gameObject()->activeSelf());
     EXPECT_EQ(built, 2);
-    EXPECT_EQ(first->damageDetector()->maxHealth, dm->GetHeroHealth(0));
+    EXPECT_EQ(first->damageDetector()->maxHealth, 200) << "hero 0 at health level 0";
+    // An id with no template leaves the hero on stage, where it was.
+    for (int bad : {3, -1}) {
+        cm->SpawnPlayer({7, 0, 7}, bad);
+        EXPECT_EQ(cm->player(), first) << bad;
+        EXPECT_TRUE(first->gameObject()->activeSelf()) << bad;
+        EXPECT_NEAR(first->transform().position().x, 3.0f, 1e-5f) << bad;
+    }
+    EXPECT_EQ(built, 2);
     dm->assetManager = nullptr;
 }
 

@@ -72,7 +72,11 @@ struct FightFixture : ::testing::Test {
     }
     std::vector<Kovalt::Controller::Character*> Enemies() {
         auto* cm = Kovalt::Manager::CharacterManager::Instance();
-        return cm ? cm->enemies() : std::vector<Kovalt::Controller::Character*>{};
+        std::vector<Kovalt::Controller::Character*> out;
+        if (cm)
+            for (const auto& e : cm->enemies())
+                if (e) out.push_back(e.get());
+        return out;
     }
     Kovalt::Manager::GameplayManager* Gameplay() { return Kovalt::Manager::GameplayManager::Instance(); }
 

@@ -10,6 +10,8 @@
 #include "engine/ui/Canvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/GameplayManager.h"
 
@@ -155,6 +157,19 @@ void ArenaBot::Fight(float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     Character* hero = cm->player();
     if (cm->enemies().empty()) {
+        // Between the sections of a level: to the way out, then along the
+        // bridge and over the jump pad.
+        auto* gm = Kovalt::Manager::GameplayManager::Instance();
+        Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
+        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+        eng::GameObject* way = module ? module->connection.get() : nullptr;
+        if (way && way->activeInHierarchy()) {
+            const eng::Vec3 p = hero->transform().position();
+            const eng::Vec3 gate = way->transform().position();
+            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
+            Steer(eng::math::Normalized(Flat(d)));
+            return;
+        }
         Release();
         return;
     }

@@ -110,6 +110,7 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
         ->check(cli::Seed())
         ->each([&opt](const std::string&) { opt.seedGiven = true; });
     cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)")->check(cli::Folder());
+    auto* arena = cli.add_flag("--arena", opt.arena, "the test arena with waves of enemies instead of the level");
     auto* arenaBot = cli.add_flag("--autoplay-arena", opt.autoplayArena,
                                   "a bot fights in the arena through the joystick (taps, drags, flicks)");
     auto* autoplay = cli.add_flag("--autoplay", opt.autoplay,
@@ -123,6 +124,7 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
                        ->check(CLI::ExistingFile);
     replay->excludes(autoplay)->excludes(arenaBot)->excludes(record);
     autoplay->excludes(arenaBot);
+    autoplay->excludes(arena);
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "
                    "instant (always ready, reward at once) or never")

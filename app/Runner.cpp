@@ -184,6 +184,9 @@ int Run(const RunOptions& opt) {
     auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
     platform.DeliverDueReminders(*toasts, windowed);
     Kovalt::GameSceneSettings scene;
+    if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
+    // Nobody watches the loading bar of a headless run.
+    if (opt.headless) scene.loadingSeconds = 0;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
     eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;

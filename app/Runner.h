@@ -12,6 +12,7 @@ struct RunOptions {
     std::string screenshot;
     int frames = 3;
     bool autoplayArena = false;  // a bot fights in the arena
+    bool arena = false;          // the test arena instead of the level
     std::string ads = "simulated";  // the rewarded-video stand-in: instant, never, simulated
     bool seedGiven = false;      // --seed was on the command line (else the seed comes from the clock)
     bool autoplay = false;       // the bot plays the levels

@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
 
     // Enemies on rings around the hero, mostly melee, a few throwers.
     Kovalt::GameSceneSettings settings;
+    settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
     auto& arena = settings.arenaOptions;
     arena.heroPosition = eng::Vec3(0);
     arena.decor = false;

@@ -1,5 +1,7 @@
 #include "game/Boot.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -7,8 +9,15 @@
 #include <sstream>
 
 #include "engine/core/Json.h"
+#include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Canvas2D.h"
 #include "game/Content/Arena.h"
+#include "game/Content/Fighters.h"
+#include "game/Content/Stage.h"
+#include "game/Controller/MapManager.h"
+#include "game/Manager/GameplayManager.h"
 #include "game/Controller/PlayerInput.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
@@ -124,6 +133,7 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
     out.heroFile = (fs::path(contentDir) / "heroes.json").string();
     out.levelFile = (fs::path(contentDir) / "levels.json").string();
     out.sectionFile = (fs::path(contentDir) / "sections.json").string();
+    out.themeFile = (fs::path(contentDir) / "themes.json").string();
     std::string sectionText;
     if (!ReadFile(out.heroFile, out.heroDataJson, error) || !ReadFile(out.levelFile, out.levelDataJson, error) ||
         !ReadFile(out.sectionFile, sectionText, error))
@@ -142,7 +152,66 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         !Content::Settings::Parse(settingsText, out.settingsFile, out.settings, error))
         return false;
     // The fighters' bodies, rigs, animator controllers and actions.
-    return Content::Arena::LoadContent(contentDir, error);
+    if (!Content::Arena::LoadContent(contentDir, error)) return false;
+
+    // Each section's layout, in a file named after it.
+    std::vector<std::string> kinds;
+    for (const auto& [kind, def] : Content::Arena::Catalog().enemies) kinds.push_back(kind);
+    for (auto* list : {&out.sections.sections, &out.sections.bossSections}) {
+        const bool boss = list == &out.sections.bossSections;
+        for (SectionTemplate& t : *list) {
+            const bool plain = std::all_of(t.name.begin(), t.name.end(), [](char c) {
+                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+            });
+            if (!plain) {
+                if (error)
+                    *error = out.sectionFile + ": " + (boss ? "boss_sections" : "sections") + " entry " +
+                             std::to_string(t.index) + ": \"name\" must use only a-z, 0-9 and _ (it names the layout file)";
+                return false;
+            }
+            t.layoutFile = (fs::path(contentDir) / "sections" / (t.name + ".json")).string();
+            std::string text;
+            if (!ReadFile(t.layoutFile, text, error)) return false;
+            auto layout = std::make_shared<Content::SectionLayout>();
+            if (!Content::ParseSectionLayout(text, t.layoutFile, kinds, *layout, error)) return false;
+            layout->name = t.name;
+            layout->boss = boss;
+            t.layout = std::move(layout);
+        }
+    }
+    std::string themeText;
+    if (!ReadFile(out.themeFile, themeText, error)) return false;
+    if (!Content::ParseThemes(themeText, out.themeFile, out.themes, error)) return false;
+    return CheckLevelSections(out, error);
+}
+
+bool Boot::CheckLevelSections(const GameContent& content, std::string* error) {
+    std::vector<DataManager::LevelData> levels;
+    if (!DataManager::ParseLevels(content.levelDataJson, content.levelFile, levels, error)) return false;
+    std::map<int, bool> seen;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const auto& l = levels[i];
+        if (!seen.try_emplace(l.id, true).second) continue;
+        const std::vector<int> config = DataManager::BuildConfig(l);
+        for (size_t k = 1; k < config.size(); ++k) {
+            const bool boss = k + 1 == config.size() && l.HasBoss();
+            const auto& list = boss ? content.sections.bossSections : content.sections.sections;
+            if (config[k] < 0 || size_t(config[k]) >= list.size()) continue;  // CheckContent names these
+            const SectionTemplate& t = list[size_t(config[k])];
+            if (!t.layout) continue;
+            if (boss ? !std::any_of(t.layout->enemies.begin(), t.layout->enemies.end(),
+                                    [](const auto& e) { return e.kind == "boss" && e.fromLv == 0; })
+                     : t.layout->EnemiesAt(l.enemy_lv) == 0) {
+                if (error)
+                    *error = content.levelFile + ": entry " + std::to_string(i) + " (id " + std::to_string(l.id) +
+                             "): section " + std::to_string(k + 1) + " (" + t.name + ") has " +
+                             (boss ? "no boss standing from the first enemy level in " + t.layoutFile
+                                   : "no enemy at enemy_lv " + std::to_string(l.enemy_lv) + " in " + t.layoutFile);
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool Boot::CheckContent(const GameContent& content, std::string* error) {
@@ -188,9 +257,25 @@ bool Boot::CheckContent(const GameContent& content, std::string* error) {
 }
 
 void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSceneSettings settings) {
-    world.RegisterScene(kLoadingScene, "Loading", [](eng::World& w) {
-        UI::BuildLoadingScreen(w);
+    world.RegisterScene(kLoadingScene, "Loading", [settings](eng::World& w) {
+        eng::GameObject* camera = w.CreateObject("Main Camera");
+        camera->tag = "MainCamera";
+        auto* cam = camera->AddComponent<eng::Camera>();
+        cam->clearFlags = eng::CameraClear::SolidColor;
+        cam->backgroundColor = {0.09f, 0.1f, 0.14f, 1};
+        UI::BuildLoadingScreen(w, settings.loadingSeconds);
     });
+
+    // The section and theme templates of the asset catalogue.
+    AssetManager& assets = Content::Arena::Assets();
+    assets.mapModules.clear();
+    assets.bossModules.clear();
+    for (const auto& t : content.sections.sections)
+        if (t.layout) assets.mapModules.push_back(Content::MakeSectionTemplate(t.layout));
+    for (const auto& t : content.sections.bossSections)
+        if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout));
+    assets.themeMaps = content.themes;
+
     auto shared = std::make_shared<const GameContent>(content);
     world.RegisterScene(kGameScene, "Game", [shared, settings](eng::World& w) {
         // The persistent managers, in the order they must wake. A reload makes
@@ -209,8 +294,26 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
         ads->appkey = shared->settings.appkey;
         w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
-        // Until the map sections arrive the level is the arena.
-        if (settings.arena) Content::Arena::Build(w, settings.arenaOptions);
+
+        switch (settings.ground) {
+            case GameSceneSettings::Ground::Arena:
+                Content::Arena::Build(w, settings.arenaOptions);
+                break;
+            case GameSceneSettings::Ground::Level: {
+                // The templates, on this copy and on the manager that a reload keeps.
+                data->assetManager = &Content::Arena::Assets();
+                if (auto* dm = DataManager::Instance()) dm->assetManager = &Content::Arena::Assets();
+                // The scene managers, the joystick, the camera rig.
+                Manager::GameplayManager* gm = Content::Stage::Build(w);
+                // The level's sections, built when the scene starts.
+                auto* map = w.CreateObject("MapManager")->AddComponent<Controller::MapManager>();
+                gm->mapManager = eng::Ref<Controller::MapManager>(map);
+                break;
+            }
+            case GameSceneSettings::Ground::None:
+                break;
+        }
+        // The screens.
         if (settings.screens) {
             eng::GameObject* input = w.Find("PlayerInput");
             UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/Content/Arena.h"
+#include "game/Content/Sections.h"
 #include "game/Content/Settings.h"
 
 namespace eng {
@@ -33,6 +34,9 @@ struct SectionTemplate {
     float width = 0, length = 0;  // floor size in world units (x, z)
     std::string description;
     std::string theme;        // a hint for the dressing
+    // The section's geometry, enemies and way out: content/sections/<name>.json.
+    std::string layoutFile;
+    std::shared_ptr<const Content::SectionLayout> layout;
 };
 
 struct SectionCatalogue {
@@ -46,9 +50,10 @@ struct SectionCatalogue {
 
 // The shipped documents the game scene needs, read once at start-up.
 struct GameContent {
-    std::string heroFile, levelFile, sectionFile;  // paths, for messages
+    std::string heroFile, levelFile, sectionFile, themeFile;  // paths, for messages
     std::string heroDataJson, levelDataJson;
     SectionCatalogue sections;
+    std::vector<AssetManager::ThemeMap> themes;
     std::string settingsFile;
     Content::Settings settings;  // content/settings.json
 };
@@ -57,9 +62,14 @@ struct GameContent {
 struct GameSceneSettings {
     // Length of the shop gift countdown.
     int shopRewardHours = 4, shopRewardMinutes = 0, shopRewardSeconds = 0;
-    // Build the fighting arena into the scene (off for tests of the managers alone).
-    bool arena = true;
+    // What the fight stands on: the level's sections from the level catalogue,
+    // the test arena (development, benchmarks), or nothing (tests of the
+    // managers alone).
+    enum class Ground { Level, Arena, None };
+    Ground ground = Ground::Level;
     Content::ArenaOptions arenaOptions;
+    // Seconds the loading bar takes to fill before the game scene shows.
+    float loadingSeconds = 4;
     // The screens, popups and joystick (off for tests of the managers alone).
     bool screens = true;
 };
@@ -69,14 +79,20 @@ public:
     static constexpr int kLoadingScene = 0;
     static constexpr int kGameScene = 1;
 
-    // Reads heroes.json, levels.json, sections.json and settings.json from `contentDir` and
-    // checks them (CheckContent). On a fault returns false with a message
-    // naming the file and the entry.
+    // Reads heroes.json, levels.json, sections.json and settings.json from
+    // `contentDir` and checks them (CheckContent), then the fighters, every
+    // section's layout (content/sections/) and the themes, and checks the
+    // sections of every level (CheckLevelSections). On a fault returns false
+    // with a message naming the file and the entry.
     static bool LoadContent(const std::string& contentDir, GameContent& out, std::string* error);
     // The catalogues parse; hero ids and level ids run 0..N-1 (the first of a
     // repeated id counts); every level lists at least one section and names
     // only sections that exist.
     static bool CheckContent(const GameContent& content, std::string* error);
+
+    // Every section of every level after its first has an enemy at the
+    // level's enemy_lv (the boss stands in a boss section). Needs the layouts.
+    static bool CheckLevelSections(const GameContent& content, std::string* error);
 
     static void RegisterScenes(eng::World& world, const GameContent& content, GameSceneSettings settings = {});
     // Loads the loading scene now.

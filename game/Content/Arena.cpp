@@ -16,6 +16,7 @@
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Texture.h"
 #include "game/Content/Fighters.h"
+#include "game/Content/Stage.h"
 #include "game/Content/Props.h"
 #include "engine/render/SpringArm.h"
 #include "engine/render/SkinnedBody.h"
@@ -113,6 +114,11 @@ bool Arena::LoadContent(const std::string& contentDir, std::string* error) {
 }
 
 const FighterCatalog& Arena::Catalog() { return State().catalog; }
+
+const eng::Template* Arena::EnemyTemplate(const std::string& kind) {
+    auto it = State().enemies.find(kind);
+    return it == State().enemies.end() ? nullptr : &it->second;
+}
 AssetManager& Arena::Assets() { return State().assets; }
 
 eng::GameObject* Arena::SpawnEnemy(eng::World& world, const std::string& kind, const eng::Vec3& position,
@@ -142,9 +148,10 @@ eng::GameObject* Arena::SpawnEnemy(eng::World& world, const std::string& kind, c
 }
 
 void Arena::Build(eng::World& world, const ArenaOptions& opt) {
-    SetupFighterLayers();
+    StageOptions stage;
+    stage.camera = opt.camera;
+    Manager::GameplayManager* gm = Stage::Build(world, stage);
 
-    // Theme and light.
     eng::Theme theme;
     theme.skyTop = {0.28f, 0.5f, 0.86f, 1};
     theme.skyHorizon = {0.86f, 0.9f, 0.95f, 1};
@@ -153,21 +160,6 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
     theme.fogStart = 30;
     theme.fogEnd = 110;
     eng::RenderSettings::Current().ApplyTheme(theme);
-    eng::GameObject* sun = world.CreateObject("Sun");
-    sun->transform().SetEulerAngles({55, -35, 0});
-    sun->AddComponent<eng::DirectionalLight>();
-
-    // The scene managers.
-    eng::GameObject* managers = world.CreateObject("GameplayManager");
-    auto* gm = managers->AddComponent<Manager::GameplayManager>();
-    gm->aiMelee.layerCheck = 1u << eng::Layers::kGround;
-    gm->aiLargeRange.layerCheck = 1u << eng::Layers::kGround;
-    gm->aiLargeRange.capacity = {6, 8, 10};
-    gm->aiLargeRange.radius = {5, 6.5f, 8};
-    managers->AddComponent<Manager::CharacterManager>();
-    eng::GameObject* attacks = world.CreateObject("AttackManager");
-    auto* am = attacks->AddComponent<AttackManager>();
-    am->attackInfoPrefab = eng::Template{"AttackInfo", [](eng::GameObject& g) { g.AddComponent<AttackInfo>(); }};
 
     // The ground.
     eng::GameObject* level = world.CreateObject("Arena");
@@ -196,66 +188,7 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
             BuildCrate(world, level, at);
     }
 
-    // The joystick and the touch input.
-    eng::GameObject* input = world.CreateObject("PlayerInput");
-    auto* stick = input->AddComponent<Controller::TouchJoystick>();
-    auto* pi = input->AddComponent<Controller::PlayerInput>();
-    pi->dynamicJoystick = eng::Ref<Controller::TouchJoystick>(stick);
-
-    if (opt.waves) managers->AddComponent<ArenaDirector>();
-
-    // The afterimages of the hero's dodges and dashes.
-    eng::GameObject* trails = world.CreateObject("Trail_manager");
-    auto* tm = trails->AddComponent<Trail_manager>();
-    tm->color_trail = {0.35f, 0.8f, 1.0f, 1};
-    tm->mat = eng::Material::Fresnel(tm->color_trail, 0.4f);
-    tm->trail_count = 5;
-    tm->trail_alpha = 0.4f;
-    tm->trail_interval_time = 0.04f;
-    tm->trail_disappear_speed = 7;
-    gm->hooks.startTrail = [] {
-        if (auto* t = Trail_manager::Instance()) t->StartTrail();
-    };
-    gm->hooks.setShadowTrail = [](bool on) {
-        if (auto* t = Trail_manager::Instance()) t->IsPlaying = on;
-    };
-    gm->hooks.playerSpawned = [](int id, Controller::Character* c) {
-        auto* t = Trail_manager::Instance();
-        if (!t || !c) return;
-        std::vector<eng::SkinnedBody*> bodies;
-        c->gameObject()->GetComponentsInChildren(bodies, true);
-        t->SetTarget_2(id, bodies);
-    };
-
-    if (opt.camera) {
-        // Rig > Pivot > Boom (the spring arm) > camera; the rig follows the hero.
-        eng::GameObject* rig = world.CreateObject("Rig");
-        eng::GameObject* pivot = world.CreateObject("Pivot", &rig->transform());
-        eng::GameObject* boom = world.CreateObject("Boom", &pivot->transform());
-        boom->transform().SetLocalEulerAngles({52, 0, 0});  // looks down on the hero
-        auto* arm = boom->AddComponent<eng::SpringArm>();
-        eng::GameObject* camObj = world.CreateObject("Main Camera", &boom->transform());
-        camObj->tag = "MainCamera";
-        camObj->transform().SetLocalEulerAngles({4, 0, 0});  // centre the hero, below the pivot
-        auto* camera = camObj->AddComponent<eng::Camera>();
-        camera->fieldOfView = 21;
-        camera->farClipPlane = 400;
-        camObj->AddComponent<eng::AudioListener>();
-        auto* pc = rig->AddComponent<Controller::PlayerCamera>();
-        pc->Rig = eng::Ref<eng::GameObject>(rig);
-        pc->Pivot = eng::Ref<eng::GameObject>(pivot);
-        pc->Camera = eng::Ref<eng::Camera>(camera);
-        pc->springArm = eng::Ref<eng::SpringArm>(arm);
-        pc->PositionSmoothDamp = 0.1f;
-        pc->heroSource = [] {
-            auto* m = Manager::CharacterManager::Instance();
-            return m ? m->player() : nullptr;
-        };
-        eng::Ref<Controller::PlayerCamera> camRef(pc);
-        gm->hooks.cameraFollow = [camRef](const eng::Vec3& p) {
-            if (auto* c = camRef.get()) c->SetPosition(p);
-        };
-    }
+    if (opt.waves) gm->gameObject()->AddComponent<ArenaDirector>();
 
     // The hero and the enemies step on stage when the scene starts (after
     // every object of the scene is awake).

@@ -11,6 +11,7 @@
 namespace eng {
 class World;
 class GameObject;
+struct Template;
 }
 namespace Kovalt {
 class AssetManager;
@@ -45,6 +46,8 @@ public:
     // and the entry.
     static bool LoadContent(const std::string& contentDir, std::string* error);
     static const FighterCatalog& Catalog();
+    // The template of an enemy kind of fighters.json; null for an unknown kind.
+    static const eng::Template* EnemyTemplate(const std::string& kind);
     static Kovalt::AssetManager& Assets();
 
     // Builds the arena into the current scene. The persistent managers

@@ -9,6 +9,8 @@
 #include "game/Controller/CharacterAnimator.h"
 #include "game/Controller/CharacterStateData.h"
 #include "game/Controller/DamageDetector.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "game/Controller/PlayerController.h"
 #include "game/Core/AttackInfo.h"
 #include "game/Manager/CharacterManager.h"
@@ -139,7 +141,8 @@ void Character::UpdateState(float boost, bool orientRotationToTarget) {
     const bool groundedNow = characterController_ && characterController_->isGrounded();
     if (!isGrounded_ && groundedNow) {
         if (onlyForward) {
-            if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.loadNextModule) gm->hooks.loadNextModule();
+            if (auto* gm = GameplayManager::Instance())
+                if (MapManager* map = gm->mapManager.get()) map->LoadNextModule();
         }
         onlyForward = false;
     }
@@ -204,8 +207,10 @@ void Character::OnDeath(const eng::Vec3& velocity) {
         if (gm) gm->OnEndGame(false);
     } else {
         if (gm) ++gm->levelStats().kills;
-        if (gm && gm->hooks.onCharacterDeath) gm->hooks.onCharacterDeath();
-        if (gm && gm->hooks.canNextModule) gm->hooks.canNextModule();
+        if (MapManager* map = gm ? gm->mapManager.get() : nullptr) {
+            if (MapModule* module = map->GetCurrentModule()) module->OnCharacterDeath();
+            map->CanNextModule();
+        }
         if (cm) cm->RemoveEnemy(this);
     }
     if (auto* am = Kovalt::AttackManager::Instance()) am->TurnOffAll(this);
@@ -217,8 +222,8 @@ void Character::OnRevive() {
     if (gm) gm->isEnded = false;
     if (gm && isPlayer_) ++gm->levelStats().revives;
     IsDied = false;
-    eng::Vec3 p;
-    if (gm && gm->hooks.playerPosition && gm->hooks.playerPosition(p)) transform().SetPosition(p);
+    if (MapManager* map = gm ? gm->mapManager.get() : nullptr)
+        if (MapModule* module = map->GetCurrentModule()) transform().SetPosition(module->PlayerPosition());
     if (characterController_ && !characterController_->enabled()) characterController_->SetEnabled(true);
     if (characterAnimator_) characterAnimator_->OnRevive();
     if (damageDetector_) {

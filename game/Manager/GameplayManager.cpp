@@ -6,6 +6,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/Physics.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GuiManager.h"
@@ -56,7 +58,10 @@ void GameplayManager::Awake() {
 }
 
 void GameplayManager::Start() {
-    if (hooks.spawnMap) hooks.spawnMap();
+    if (auto* map = mapManager.get())
+        map->SpawnMap();
+    else if (hooks.spawnMap)
+        hooks.spawnMap();
 }
 
 void GameplayManager::TickItems(float dt) {
@@ -90,7 +95,8 @@ void GameplayManager::OnStartGame() {
     if (!OnMainMenu) return;
     OnMainMenu = false;
     if (auto* gui = GuiManager::Instance()) gui->OnStartGame();
-    if (hooks.showConnection) hooks.showConnection();
+    if (auto* map = mapManager.get())
+        if (auto* module = map->GetCurrentModule()) module->ShowConnection();
     if (hooks.startTrail) hooks.startTrail();
     if (hooks.setBgMusic) hooks.setBgMusic(0, 0.2f, 0);
 }

@@ -4,10 +4,10 @@
 // counts the hit combo and the coins earned, runs the two item buffs, hands
 // out the enemy slots every frame and ends the level once.
 //
-// The screens are reached through GuiManager (none built: nothing shown);
-// the map sections, the camera, the trails and the music through `hooks`,
-// which the scene sets when it builds those objects; an unset hook skips its
-// step.
+// The level's sections are the MapManager's, the screens the GuiManager's
+// (none built: nothing shown). The camera, the trails and the music are
+// reached through `hooks`, which the scene sets when it builds those objects;
+// an unset hook skips its step.
 #include <functional>
 #include <vector>
 
@@ -18,6 +18,7 @@
 namespace Kovalt::Controller {
 class Character;
 class DamageDetector;
+class MapManager;
 }
 
 namespace Kovalt::Manager {
@@ -37,13 +38,8 @@ public:
 
     // What the level asks of the rest of the scene.
     struct LevelHooks {
-        // Map sections.
-        std::function<void()> spawnMap;                 // build the sections, place the hero
-        std::function<void()> showConnection;           // open the current section's way out
-        std::function<void()> loadNextModule;           // the hero landed after the jump pad
-        std::function<void()> onCharacterDeath;         // an enemy of the current section died
-        std::function<bool()> canNextModule;            // asked after every enemy death
-        std::function<bool(eng::Vec3&)> playerPosition; // the current section's hero position
+        // A scene without map sections (the test arena) puts its fighters on stage here.
+        std::function<void()> spawnMap;
         // Trails, camera, music.
         std::function<void()> startTrail;
         std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
@@ -63,6 +59,8 @@ public:
     static GameplayManager* Instance() { return instance_.get(); }
 
     LevelHooks hooks;
+    // The level's sections; none in the test arena.
+    eng::Ref<Kovalt::Controller::MapManager> mapManager;
     AiConfig aiMelee, aiLargeRange;
     std::vector<eng::Vec3> meleeSlots, largeRangeSlots;
 

@@ -19,22 +19,28 @@ eng::Routine Load(UILoading* self, std::shared_ptr<eng::AsyncOperation>* op) {
     self->SetProgress(0);
     *op = self->world().LoadSceneAsync(Boot::kGameScene);
     (*op)->allowSceneActivation = false;
+    const float seconds = self->loadSeconds;
+    if (seconds <= 0) {
+        self->SetProgress(1);
+        (*op)->allowSceneActivation = true;
+        co_return;
+    }
     eng::Ref<UILoading> ref(self);
     self->world()
         .tweens()
-        .Float(self->Progress(), 1, 4,
+        .Float(self->Progress(), 1, seconds,
                [ref](float v) {
                    if (UILoading* l = ref.get()) l->SetProgress(v);
                })
         .SetLink(self);
-    co_await eng::WaitForSeconds{4};
+    co_await eng::WaitForSeconds{seconds};
     (*op)->allowSceneActivation = true;
 }
 }  // namespace
 
 void UILoading::Start() { StartRoutine(Load(this, &async)); }
 
-UILoading* BuildLoadingScreen(eng::World& world) {
+UILoading* BuildLoadingScreen(eng::World& world, float seconds) {
     namespace ui = eng::ui;
     UILoading* loading = nullptr;
     world.Batch([&] {
@@ -59,6 +65,7 @@ UILoading* BuildLoadingScreen(eng::World& world) {
                   ui::Rgb(0xC9CED8));
         loading = root->AddComponent<UILoading>();
         loading->imgProgressBar = fill;
+        loading->loadSeconds = seconds;
     });
     return loading;
 }

@@ -18,6 +18,7 @@ namespace Kovalt::UI {
 class UILoading : public eng::Component {
 public:
     eng::Ref<eng::Image> imgProgressBar;
+    float loadSeconds = 4;  // how long the bar takes (0: the game scene at once, for headless runs)
 
     void Start() override;
 
@@ -30,6 +31,6 @@ private:
 };
 
 // The loading scene's screen: the game's name, the bar and a tip.
-UILoading* BuildLoadingScreen(eng::World& world);
+UILoading* BuildLoadingScreen(eng::World& world, float seconds = 4);
 
 }  // namespace Kovalt::UI

@@ -134,7 +134,7 @@ TEST_F(GameFixture, LoadingSceneLoadsTheGameSceneWithItsManagers) {
     Boot::RegisterScenes(world, ShippedContent());
     Boot::Start(world);
     EXPECT_EQ(world.activeScene(), Boot::kLoadingScene);
-    for (int i = 0; i < 300 && world.activeScene() != Boot::kGameScene; ++i) world.Step(1.0f / 60);  // the bar
+    for (int i = 0; i < 300 && world.activeScene() != Boot::kGameScene; ++i) world.Step(1.0f / 60);
     ASSERT_EQ(world.activeScene(), Boot::kGameScene);
     DataManager* dm = DataManager::Instance();
     TimeManager* tm = TimeManager::Instance();

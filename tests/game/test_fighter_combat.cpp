@@ -2,6 +2,8 @@
 // frame, damage through the shield, deaths, ragdoll, revive and the flash.
 #include <gtest/gtest.h>
 
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "FighterFixture.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/Utility/ObjectPool.h"
@@ -287,8 +289,16 @@ TEST_F(CombatTest, MeleeKillAddsCoinsAndThrowsTheRagdoll) {
     auto* rb = arm->AddComponent<eng::Rigidbody>();
     rb->SetKinematic(true);
     Fighter victim = e1;
-    int removed = 0, deaths = 0;
-    gm->hooks.onCharacterDeath = [&] { ++deaths; };
+    int removed = 0;
+    // The victim stands in the first of two sections.
+    auto* map = world.CreateObject("MapManager")->AddComponent<Kovalt::Controller::MapManager>();
+    for (int i = 0; i < 2; ++i)
+        map->modules.emplace_back(world.CreateObject("Section", &map->transform())->AddComponent<Kovalt::Controller::MapModule>());
+    map->modules[0]->remainCharacters = 1;
+    eng::GameObject* way = world.CreateObject("Connection", &map->modules[0]->transform());
+    way->SetActive(false);
+    map->modules[0]->connection = eng::Ref<eng::GameObject>(way);
+    gm->mapManager = eng::Ref<Kovalt::Controller::MapManager>(map);
     cm->AddEnemy(victim.body);
     // Re-collect: the arm was added after the body woke.
     victim.dd->TurnOffRagdoll();
@@ -299,7 +309,8 @@ TEST_F(CombatTest, MeleeKillAddsCoinsAndThrowsTheRagdoll) {
     ASSERT_TRUE(e1.dd->CheckOpponentAttack(false, false));
     EXPECT_TRUE(e1.body->IsDied);
     EXPECT_EQ(gm->totalCoin(), 11);  // the killing hit counted in the combo first
-    EXPECT_EQ(deaths, 1);
+    EXPECT_EQ(map->modules[0]->remainCharacters, 0);
+    EXPECT_TRUE(way->activeSelf()) << "the last death of the section opens its way out";
     EXPECT_TRUE(cm->enemies().empty());
     (void)removed;
     for (eng::Collider* c : e1.dd->RagdollParts()) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
 #include "FighterFixture.h"
 
 using namespace testgame;
@@ -71,23 +73,27 @@ TEST_F(MotorTest, JumpRisesAtJumpSpeedAndIsBrakedByAbortAndGravity) {
 }
 
 TEST_F(MotorTest, JumpPadFlightGoesForwardAtDoubleSpeedAndLoadsTheNextSectionOnce) {
-    int loads = 0;
-    gm->hooks.loadNextModule = [&] { ++loads; };
+    // A level of three sections; the flight starts in the first.
+    auto* map = world.CreateObject("MapManager")->AddComponent<Kovalt::Controller::MapManager>();
+    for (int i = 0; i < 3; ++i)
+        map->modules.emplace_back(world.CreateObject("Section", &map->transform())->AddComponent<Kovalt::Controller::MapModule>());
+    gm->mapManager = eng::Ref<Kovalt::Controller::MapManager>(map);
+    auto loads = [&] { return map->currentModulesIndex; };
     input->dynamicJoystick->SetDirectionOverride(true, {1, 0});  // the brain wants +x
     f.body->SetJumpInput(true);
-    for (int i = 0; i < 150 && (loads == 0 || i < 5); ++i) {
+    for (int i = 0; i < 150 && (loads() == 0 || i < 5); ++i) {
         f.body->OnFreeControl();
         f.body->OnFixedUpdate(1, false);
         if (i == 0) {
             EXPECT_FLOAT_EQ(f.body->targetHorizontalSpeed(), 16.0f);
         }
     }
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(loads(), 1);
     EXPECT_FALSE(f.body->onlyForwardFlight());
     EXPECT_GT(f.body->transform().position().z, 3.0f);
     EXPECT_NEAR(f.body->transform().position().x, 0.0f, 1e-3f);
     for (int i = 0; i < 20; ++i) f.body->OnFixedUpdate(1, false);
-    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(loads(), 1);
 }
 
 TEST_F(MotorTest, EnemyAtRestFacesItsTargetAtMinRotationSpeed) {
@@ -144,10 +150,14 @@ TEST_F(MotorTest, AnimationBridgeWritesTheLocomotionParameters) {
 TEST_F(MotorTest, DeathAndReviveSwitchBodyAndAnimation) {
     f.anim->SetEnabled(true);
     eng::Vec3 spot(3, 0.05f, 3);
-    gm->hooks.playerPosition = [&](eng::Vec3& p) {
-        p = spot;
-        return true;
-    };
+    // The revive puts the hero back at the current section's hero position.
+    auto* map = world.CreateObject("MapManager")->AddComponent<Kovalt::Controller::MapManager>();
+    auto* section = world.CreateObject("Section", &map->transform())->AddComponent<Kovalt::Controller::MapModule>();
+    eng::GameObject* marker = world.CreateObject("PlayerPosition", &section->transform());
+    marker->transform().SetPosition(spot);
+    section->playerPosition = eng::Ref<eng::GameObject>(marker);
+    map->modules.emplace_back(section);
+    gm->mapManager = eng::Ref<Kovalt::Controller::MapManager>(map);
     f.dd->health = 0;
     f.dd->maxHealth = 250;
     f.body->OnDeath(eng::Vec3(0));

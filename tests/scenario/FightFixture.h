@@ -58,6 +58,7 @@ struct FightFixture : ::testing::Test {
         std::string err;
         ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
         Kovalt::GameSceneSettings settings;
+        settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
         settings.arenaOptions = arena;
         settings.screens = false;  // the fights alone: the arena's own joystick takes every touch
         Kovalt::Boot::RegisterScenes(world, content, settings);

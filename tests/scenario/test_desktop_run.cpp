@@ -69,7 +69,7 @@ TEST(DesktopRun, AReminderDueSinceTheLastRunIsShownAndReplaced) {
     NEED_BINARY();
     testutil::TempDir dir("reminder");
     const std::string data = dir / "data";
-    Result first = RunApp("--headless --max-seconds 4.3 --data-dir '" + data + "'", dir);
+    Result first = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'", dir);
     ASSERT_EQ(first.code, 0) << first.err;
     int overdue = 0;
     {
@@ -84,7 +84,7 @@ TEST(DesktopRun, AReminderDueSinceTheLastRunIsShownAndReplaced) {
         store.CancelAllNotifications();
         overdue = store.SendNotification(n, all[0].channelId);
     }
-    Result second = RunApp("--headless --max-seconds 4.3 --data-dir '" + data + "'", dir);
+    Result second = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'", dir);
     ASSERT_EQ(second.code, 0) << second.err;
     eng::SqliteNotifications store;
     ASSERT_TRUE(store.Open(data));

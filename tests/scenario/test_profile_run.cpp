@@ -34,7 +34,7 @@ struct RunTest : ::testing::Test {
     // Runs the game headless for 2 simulated seconds; returns the exit code, stderr in *err.
     int Run(std::string* err = nullptr, const std::string& env = "") {
         fs::path log = dir / "stderr.txt";
-        std::string cmd = env + " '" + bin + "' --headless --max-seconds 5 --data-dir '" + (dir / "data").string() +
+        std::string cmd = env + " '" + bin + "' --headless --max-seconds 2 --data-dir '" + (dir / "data").string() +
                           "' 2>'" + log.string() + "'";
         int rc = std::system(cmd.c_str());
         if (err) {

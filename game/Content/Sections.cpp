@@ -1,0 +1,538 @@
+#include "game/Content/Sections.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <nlohmann/json.hpp>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Json.h"
+#include "engine/core/Layers.h"
+#include "engine/physics/Physics.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/Texture.h"
+#include "game/Content/Arena.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
+#include "game/Core/DitherFade.h"
+#include "game/Manager/DataManager.h"
+
+namespace Kovalt::Content {
+
+using nlohmann::json;
+using eng::Vec2;
+using eng::Vec3;
+
+// ---- layout ------------------------------------------------------------------------------
+
+int SectionLayout::EnemiesAt(int enemyLv) const {
+    int n = 0;
+    for (const Spawn& s : enemies)
+        if (s.fromLv <= enemyLv) ++n;
+    return n;
+}
+
+bool SectionLayout::OnFloor(Vec2 p, float margin) const {
+    for (const Floor& f : floor) {
+        const Vec2 d = p - f.at;
+        if (f.disc) {
+            if (glm::length(d) <= f.radius - margin) return true;
+        } else if (std::abs(d.x) <= f.size.x * 0.5f - margin && std::abs(d.y) <= f.size.y * 0.5f - margin) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+struct Reader {
+    std::string_view file;
+    std::string* error;
+    bool Fail(const std::string& what) {
+        if (error) *error = std::string(file) + ": " + what;
+        return false;
+    }
+};
+
+bool Numbers(const json& v, size_t n, float* out) {
+    if (!v.is_array() || v.size() != n) return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (!v[i].is_number()) return false;
+        const double d = v[i].get<double>();
+        if (!std::isfinite(d) || std::abs(d) > 1000) return false;
+        out[i] = float(d);
+    }
+    return true;
+}
+
+bool Colour(const json& v, eng::Color& out) {
+    float c[3];
+    if (!Numbers(v, 3, c)) return false;
+    for (float x : c)
+        if (x < 0 || x > 1) return false;
+    out = {c[0], c[1], c[2], 1};
+    return true;
+}
+
+const json* Field(const json& obj, const char* key) {
+    auto it = obj.find(key);
+    return it == obj.end() || it->is_null() ? nullptr : &*it;
+}
+
+const char* kSceneryKinds[] = {"pillar", "rock", "block", "tree", "stall"};
+
+}  // namespace
+
+namespace {
+
+bool ReadSectionLayout(const json& doc, Reader& r, const std::vector<std::string>& kinds, SectionLayout& out) {
+    out = SectionLayout{};
+
+    if (const json* v = Field(doc, "floor_color"); v && !Colour(*v, out.floorColor))
+        return r.Fail("\"floor_color\" must be [r, g, b] in 0..1");
+    if (const json* v = Field(doc, "wall_color"); v && !Colour(*v, out.wallColor))
+        return r.Fail("\"wall_color\" must be [r, g, b] in 0..1");
+
+    auto list = [&](const char* key, bool required, const json*& arr) {
+        arr = Field(doc, key);
+        if (!arr) return !required;
+        return arr->is_array();
+    };
+    const json* arr = nullptr;
+
+    if (!list("floor", true, arr) || arr->empty()) return r.Fail("\"floor\" must be a non-empty array");
+    for (size_t i = 0; i < arr->size(); ++i) {
+        const json& e = (*arr)[i];
+        const std::string entry = "\"floor\" entry " + std::to_string(i);
+        SectionLayout::Floor f;
+        float n[4];
+        const json* box = e.is_object() ? Field(e, "box") : nullptr;
+        const json* disc = e.is_object() ? Field(e, "disc") : nullptr;
+        if (box && Numbers(*box, 4, n) && n[2] > 0 && n[3] > 0) {
+            f.at = {n[0], n[1]};
+            f.size = {n[2], n[3]};
+        } else if (disc && Numbers(*disc, 3, n) && n[2] > 0) {
+            f.disc = true;
+            f.at = {n[0], n[1]};
+            f.radius = n[2];
+        } else {
+            return r.Fail(entry + ": must be {\"box\": [x, z, width, length]} or {\"disc\": [x, z, radius]}");
+        }
+        out.floor.push_back(f);
+    }
+
+    if (!list("walls", false, arr)) return r.Fail("\"walls\" must be an array");
+    if (arr)
+        for (size_t i = 0; i < arr->size(); ++i) {
+            const json& e = (*arr)[i];
+            const std::string entry = "\"walls\" entry " + std::to_string(i);
+            SectionLayout::Wall w;
+            float a[2], b[2];
+            if (!e.is_object() || !Field(e, "from") || !Numbers(*Field(e, "from"), 2, a) || !Field(e, "to") ||
+                !Numbers(*Field(e, "to"), 2, b))
+                return r.Fail(entry + ": needs \"from\" and \"to\" as [x, z]");
+            w.from = {a[0], a[1]};
+            w.to = {b[0], b[1]};
+            if (glm::length(w.to - w.from) < 0.5f) return r.Fail(entry + ": is shorter than half a unit");
+            if (const json* h = Field(e, "height")) {
+                if (!h->is_number() || h->get<double>() < 0.5 || h->get<double>() > 20)
+                    return r.Fail(entry + ": \"height\" must be a number from 0.5 to 20");
+                w.height = h->get<float>();
+            }
+            out.walls.push_back(w);
+        }
+
+    if (!list("scenery", false, arr)) return r.Fail("\"scenery\" must be an array");
+    if (arr)
+        for (size_t i = 0; i < arr->size(); ++i) {
+            const json& e = (*arr)[i];
+            const std::string entry = "\"scenery\" entry " + std::to_string(i);
+            SectionLayout::Piece p;
+            const json* kind = e.is_object() ? Field(e, "kind") : nullptr;
+            if (!kind || !kind->is_string() ||
+                std::find(std::begin(kSceneryKinds), std::end(kSceneryKinds), kind->get<std::string>()) ==
+                    std::end(kSceneryKinds))
+                return r.Fail(entry + ": \"kind\" must be one of pillar, rock, block, tree, stall");
+            p.kind = kind->get<std::string>();
+            float a[3];
+            if (!Field(e, "at") || !Numbers(*Field(e, "at"), 2, a)) return r.Fail(entry + ": \"at\" must be [x, z]");
+            p.at = {a[0], a[1]};
+            if (const json* s = Field(e, "size")) {
+                if (!Numbers(*s, 3, a) || a[0] <= 0 || a[1] <= 0 || a[2] <= 0)
+                    return r.Fail(entry + ": \"size\" must be three positive numbers [w, h, d]");
+                p.size = {a[0], a[1], a[2]};
+            }
+            if (const json* y = Field(e, "yaw")) {
+                if (!y->is_number()) return r.Fail(entry + ": \"yaw\" must be a number of degrees");
+                p.yaw = y->get<float>();
+            }
+            if (const json* c = Field(e, "color")) {
+                if (!Colour(*c, p.color)) return r.Fail(entry + ": \"color\" must be [r, g, b] in 0..1");
+                p.hasColor = true;
+            }
+            out.scenery.push_back(p);
+        }
+
+    if (!list("crates", true, arr)) return r.Fail("\"crates\" must be an array of [x, z]");
+    if (arr->size() < 2 || arr->size() > 5) return r.Fail("\"crates\" must list 2 to 5 crate spots");
+    for (size_t i = 0; i < arr->size(); ++i) {
+        float a[2];
+        if (!Numbers((*arr)[i], 2, a)) return r.Fail("\"crates\" entry " + std::to_string(i) + ": must be [x, z]");
+        out.crates.push_back({a[0], a[1]});
+    }
+
+    if (!list("enemies", true, arr) || arr->empty()) return r.Fail("\"enemies\" must be a non-empty array");
+    for (size_t i = 0; i < arr->size(); ++i) {
+        const json& e = (*arr)[i];
+        const std::string entry = "\"enemies\" entry " + std::to_string(i);
+        SectionLayout::Spawn s;
+        const json* kind = e.is_object() ? Field(e, "kind") : nullptr;
+        if (!kind || !kind->is_string() ||
+            std::find(kinds.begin(), kinds.end(), kind->get<std::string>()) == kinds.end())
+            return r.Fail(entry + ": \"kind\" must name an enemy kind of fighters.json");
+        s.kind = kind->get<std::string>();
+        float a[2];
+        if (!Field(e, "at") || !Numbers(*Field(e, "at"), 2, a)) return r.Fail(entry + ": \"at\" must be [x, z]");
+        s.at = {a[0], a[1]};
+        if (const json* lv = Field(e, "from_lv")) {
+            if (!lv->is_number_integer() || lv->get<int64_t>() < 0 || lv->get<int64_t>() > 1000)
+                return r.Fail(entry + ": \"from_lv\" must be a whole number 0 or more");
+            s.fromLv = int(lv->get<int64_t>());
+        }
+        out.enemies.push_back(s);
+    }
+
+    float a[2];
+    if (!Field(doc, "start") || !Numbers(*Field(doc, "start"), 2, a)) return r.Fail("\"start\" must be [x, z]");
+    out.start = {a[0], a[1]};
+    const json* exit = Field(doc, "exit");
+    if (!exit || !exit->is_number()) return r.Fail("\"exit\" must be the local z where the connection leaves");
+    out.exit = exit->get<float>();
+
+    // Where things stand.
+    if (glm::length(out.start - kLandingPoint) > kStartAreaRadius)
+        return r.Fail("\"start\" must stand within " + std::to_string(int(kStartAreaRadius)) +
+                      " units of (0, -15), where the jump pad's flight lands");
+    if (!out.OnFloor(out.start, 0.5f)) return r.Fail("\"start\" is not on the floor");
+    if (!out.OnFloor(kLandingPoint, 1.5f))
+        return r.Fail("the landing area around (0, -15) is not on the floor");
+    if (!out.OnFloor({0, out.exit - 0.5f}, 0)) return r.Fail("\"exit\" must lie on the floor's far edge");
+    if (out.OnFloor({0, out.exit + 1.0f}, 0)) return r.Fail("\"exit\" must lie on the floor's far edge, not inside it");
+    for (size_t i = 0; i < out.crates.size(); ++i)
+        if (!out.OnFloor(out.crates[i], 0.5f)) return r.Fail("\"crates\" entry " + std::to_string(i) + ": not on the floor");
+    for (size_t i = 0; i < out.enemies.size(); ++i)
+        if (!out.OnFloor(out.enemies[i].at, 0.5f))
+            return r.Fail("\"enemies\" entry " + std::to_string(i) + ": not on the floor");
+    return true;
+}
+
+bool ReadThemes(const json& doc, Reader& r, std::vector<AssetManager::ThemeMap>& out);
+
+}  // namespace
+
+bool ParseSectionLayout(std::string_view text, std::string_view file, const std::vector<std::string>& kinds,
+                        SectionLayout& out, std::string* error) {
+    Reader r{file, error};
+    json doc;
+    std::string why;
+    if (!eng::ParseJson(text, doc, &why)) return r.Fail(why);
+    if (!doc.is_object()) return r.Fail("not a JSON object");
+    bool failed = false;
+    if (!eng::GuardJson([&] { return ReadSectionLayout(doc, r, kinds, out) || (failed = true, false); }, &why))
+        return failed ? false : r.Fail(why);
+    return true;
+}
+
+bool ParseThemes(std::string_view text, std::string_view file, std::vector<AssetManager::ThemeMap>& out,
+                 std::string* error) {
+    Reader r{file, error};
+    json doc;
+    std::string why;
+    if (!eng::ParseJson(text, doc, &why)) return r.Fail(why);
+    if (!doc.is_array()) return r.Fail("not a JSON array of themes");
+    bool failed = false;
+    if (!eng::GuardJson([&] { return ReadThemes(doc, r, out) || (failed = true, false); }, &why))
+        return failed ? false : r.Fail(why);
+    return true;
+}
+
+namespace {
+
+bool ReadThemes(const json& doc, Reader& r, std::vector<AssetManager::ThemeMap>& out) {
+    if (doc.size() < 5) return r.Fail("lists " + std::to_string(doc.size()) + " themes; a level cycle needs 5");
+    out.clear();
+    for (size_t i = 0; i < doc.size(); ++i) {
+        const json& e = doc[i];
+        const std::string entry = "entry " + std::to_string(i);
+        if (!e.is_object()) return r.Fail(entry + ": not a JSON object");
+        AssetManager::ThemeMap t;
+        const json* name = Field(e, "name");
+        if (!name || !name->is_string()) return r.Fail(entry + ": \"name\" must be a string");
+        t.name = name->get<std::string>();
+        struct {
+            const char* key;
+            eng::Color* c;
+        } colours[] = {{"sky_top", &t.skyTop},         {"sky_horizon", &t.skyHorizon},   {"sky_bottom", &t.skyBottom},
+                       {"fog", &t.fogColor},           {"floor_tint", &t.floorTint},     {"light", &t.lightColor},
+                       {"ambient_sky", &t.ambientSky}, {"ambient_ground", &t.ambientGround}};
+        for (auto& c : colours) {
+            const json* v = Field(e, c.key);
+            if (!v || !Colour(*v, *c.c))
+                return r.Fail(entry + " (" + t.name + "): \"" + c.key + "\" must be [r, g, b] in 0..1");
+        }
+        struct {
+            const char* key;
+            float* f;
+            float lo, hi;
+        } numbers[] = {{"fog_start", &t.fogStart, 0, 1000}, {"fog_end", &t.fogEnd, 1, 2000},
+                       {"light_intensity", &t.lightIntensity, 0, 4}};
+        for (auto& n : numbers) {
+            const json* v = Field(e, n.key);
+            if (!v || !v->is_number() || v->get<double>() < n.lo || v->get<double>() > n.hi)
+                return r.Fail(entry + " (" + t.name + "): \"" + n.key + "\" must be a number from " +
+                              std::to_string(int(n.lo)) + " to " + std::to_string(int(n.hi)));
+            *n.f = v->get<float>();
+        }
+        if (t.fogEnd <= t.fogStart) return r.Fail(entry + " (" + t.name + "): \"fog_end\" must lie past \"fog_start\"");
+        float a[3];
+        const json* sun = Field(e, "light_angles");
+        if (!sun || !Numbers(*sun, 3, a)) return r.Fail(entry + " (" + t.name + "): \"light_angles\" must be [x, y, z]");
+        t.lightAngles = {a[0], a[1], a[2]};
+        out.push_back(t);
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- building ------------------------------------------------------------------------------
+
+namespace {
+
+eng::Color Tint(const eng::Color& c, const eng::Color& t) { return {c.r * t.r, c.g * t.g, c.b * t.b, c.a}; }
+eng::Color Shade(const eng::Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
+
+struct Builder {
+    eng::World& world;
+    eng::GameObject& root;
+    eng::Color tint{1, 1, 1, 1};
+    std::map<std::tuple<float, float, float, float>, std::shared_ptr<eng::Material>> materials;
+
+    // Materials are shared between pieces of one colour (faded pieces copy theirs).
+    std::shared_ptr<eng::Material> Lit(const eng::Color& c, const eng::Color& emission = {0, 0, 0, 1}) {
+        auto key = std::make_tuple(c.r, c.g, c.b, emission.r + emission.g * 10 + emission.b * 100);
+        auto& m = materials[key];
+        if (!m) {
+            m = eng::Material::Lit(c);
+            if (emission.r + emission.g + emission.b > 0) m->SetColor(eng::prop::EmissionColor, emission);
+        }
+        return m;
+    }
+
+    eng::GameObject* Object(const char* name, eng::Transform* parent, Vec3 local, float yaw = 0) {
+        eng::GameObject* go = world.CreateObject(name, parent ? parent : &root.transform());
+        go->transform().SetLocalPosition(local);
+        if (yaw != 0) go->transform().SetLocalRotation(eng::math::Euler(0, yaw, 0));
+        return go;
+    }
+    // A drawn primitive under `parent`, scaled to `scale`.
+    eng::MeshRenderer* Mesh(eng::GameObject* parent, eng::PrimitiveType type, Vec3 local, Vec3 scale,
+                            std::shared_ptr<eng::Material> m, bool fade = false) {
+        eng::GameObject* go = world.CreateObject("mesh", &parent->transform());
+        go->transform().SetLocalPosition(local);
+        go->transform().SetLocalScale(scale);
+        auto* r = go->AddComponent<eng::MeshRenderer>(type, std::move(m));
+        if (fade) {
+            // Faded when the camera boom pulls in close to it.
+            auto* f = go->AddComponent<DitherFade>();
+            f->minDistance = 4;
+            f->maxDistance = 64;
+        }
+        return r;
+    }
+    eng::BoxCollider* Box(eng::GameObject* go, Vec3 size, Vec3 center, int layer) {
+        go->SetLayer(layer);
+        auto* c = go->AddComponent<eng::BoxCollider>();
+        c->size = size;
+        c->center = center;
+        return c;
+    }
+
+    void Floor(const SectionLayout& l) {
+        const eng::Color a = Tint(l.floorColor, tint);
+        const eng::Color b = Tint({l.floorColor.r * 0.88f, l.floorColor.g * 0.88f, l.floorColor.b * 0.88f, 1}, tint);
+        auto mat = eng::Material::Lit({1, 1, 1, 1});
+        mat->SetMainTexture(eng::Texture::Checker(256, 8, a, b));
+        auto edge = Lit(Tint({l.floorColor.r * 0.7f, l.floorColor.g * 0.7f, l.floorColor.b * 0.7f, 1}, tint));
+        for (const auto& f : l.floor) {
+            eng::GameObject* go = Object("Floor", nullptr, {f.at.x, 0, f.at.y});
+            if (f.disc) {
+                // The collision of a round floor: four squares turned 22.5 degrees apart.
+                for (int k = 0; k < 4; ++k) {
+                    eng::GameObject* part = Object("FloorPart", &go->transform(), {0, 0, 0}, 22.5f * float(k));
+                    Box(part, {2 * f.radius, 1, 2 * f.radius}, {0, -0.5f, 0}, eng::Layers::kGround);
+                }
+                go->SetLayer(eng::Layers::kGround);
+                Mesh(go, eng::PrimitiveType::Cylinder, {0, -0.5f, 0}, {2 * f.radius, 0.5f, 2 * f.radius}, mat)
+                    ->castShadows = false;
+                Mesh(go, eng::PrimitiveType::Cylinder, {0, -2.0f, 0}, {2 * f.radius - 0.6f, 1.0f, 2 * f.radius - 0.6f},
+                     edge)
+                    ->castShadows = false;
+            } else {
+                Box(go, {f.size.x, 1, f.size.y}, {0, -0.5f, 0}, eng::Layers::kGround);
+                Mesh(go, eng::PrimitiveType::Box, {0, -0.5f, 0}, {f.size.x, 1, f.size.y}, mat)->castShadows = false;
+                Mesh(go, eng::PrimitiveType::Box, {0, -2.0f, 0}, {f.size.x - 0.6f, 2, f.size.y - 0.6f}, edge)
+                    ->castShadows = false;
+            }
+        }
+    }
+
+    void Wall(const SectionLayout::Wall& w, const eng::Color& colour) {
+        const Vec2 d = w.to - w.from;
+        const float len = glm::length(d);
+        const float yaw = glm::degrees(std::atan2(d.x, d.y));
+        const Vec2 mid = (w.from + w.to) * 0.5f;
+        eng::GameObject* go = Object(w.height <= 1.2f ? "Rail" : "Wall", nullptr, {mid.x, 0, mid.y}, yaw);
+        if (w.height <= 1.2f) {
+            Box(go, {0.3f, w.height, len}, {0, w.height * 0.5f, 0}, eng::Layers::kDefault);
+            auto m = Lit(colour);
+            Mesh(go, eng::PrimitiveType::Box, {0, w.height - 0.1f, 0}, {0.22f, 0.2f, len}, m);
+            const int posts = std::max(2, int(len / 2.5f) + 1);
+            for (int i = 0; i < posts; ++i) {
+                const float z = -len * 0.5f + len * float(i) / float(posts - 1);
+                Mesh(go, eng::PrimitiveType::Box, {0, w.height * 0.5f, z}, {0.2f, w.height, 0.2f}, m);
+            }
+        } else {
+            Box(go, {0.8f, w.height, len}, {0, w.height * 0.5f, 0}, eng::Layers::kDefault);
+            Mesh(go, eng::PrimitiveType::Box, {0, w.height * 0.5f, 0}, {0.8f, w.height, len}, Lit(colour), true);
+            // A cap stone along the top.
+            Mesh(go, eng::PrimitiveType::Box, {0, w.height + 0.1f, 0}, {1.0f, 0.2f, len + 0.2f},
+                 Lit(Shade(colour, 0.8f)), true);
+        }
+    }
+
+    void Piece(const SectionLayout::Piece& p, const SectionLayout& l) {
+        const eng::Color c = p.hasColor ? Tint(p.color, tint) : Tint(l.wallColor, tint);
+        const Vec3 s = p.size;
+        eng::GameObject* go = Object(p.kind.c_str(), nullptr, {p.at.x, 0, p.at.y}, p.yaw);
+        if (p.kind == "pillar") {
+            Box(go, {s.x, s.y, s.z}, {0, s.y * 0.5f, 0}, eng::Layers::kDefault);
+            Mesh(go, eng::PrimitiveType::Cylinder, {0, s.y * 0.5f, 0}, {s.x, s.y * 0.5f, s.z}, Lit(c), true);
+            Mesh(go, eng::PrimitiveType::Box, {0, 0.2f, 0}, {s.x * 1.3f, 0.4f, s.z * 1.3f}, Lit(Shade(c, 0.85f)), true);
+            Mesh(go, eng::PrimitiveType::Box, {0, s.y - 0.2f, 0}, {s.x * 1.3f, 0.4f, s.z * 1.3f}, Lit(Shade(c, 0.85f)), true);
+        } else if (p.kind == "rock") {
+            go->SetLayer(eng::Layers::kDefault);
+            auto* col = go->AddComponent<eng::SphereCollider>();
+            col->radius = std::min({s.x, s.y * 2, s.z}) * 0.5f;
+            col->center = {0, s.y * 0.25f, 0};
+            Mesh(go, eng::PrimitiveType::Sphere, {0, s.y * 0.3f, 0}, s, Lit(c), s.y > 2);
+        } else if (p.kind == "block") {
+            Box(go, s, {0, s.y * 0.5f, 0}, eng::Layers::kDefault);
+            Mesh(go, eng::PrimitiveType::Box, {0, s.y * 0.5f, 0}, s, Lit(c), s.y > 2);
+        } else if (p.kind == "tree") {
+            const float trunk = std::max(0.3f, s.x * 0.18f);
+            Box(go, {trunk, s.y, trunk}, {0, s.y * 0.5f, 0}, eng::Layers::kDefault);
+            Mesh(go, eng::PrimitiveType::Cylinder, {0, s.y * 0.35f, 0}, {trunk, s.y * 0.35f, trunk},
+                 Lit({0.42f, 0.3f, 0.2f, 1}));
+            Mesh(go, eng::PrimitiveType::Sphere, {0, s.y * 0.78f, 0}, {s.x, s.y * 0.55f, s.z}, Lit(c), true);
+        } else if (p.kind == "stall") {
+            Box(go, s, {0, s.y * 0.5f, 0}, eng::Layers::kDefault);
+            Mesh(go, eng::PrimitiveType::Box, {0, s.y * 0.3f, 0}, {s.x, s.y * 0.6f, s.z}, Lit({0.5f, 0.36f, 0.24f, 1}));
+            Mesh(go, eng::PrimitiveType::Box, {0, s.y * 0.9f, 0}, {s.x * 1.15f, s.y * 0.12f, s.z * 1.2f}, Lit(c), true);
+        }
+    }
+
+    // The way out: a gate, a bridge with rails and the jump pad at its end.
+    eng::GameObject* Connection(const SectionLayout& l) {
+        eng::GameObject* con = Object("Connection", nullptr, {0, 0, l.exit});
+        const eng::Color wood = Tint({0.55f, 0.4f, 0.26f, 1}, tint);
+        eng::GameObject* deck = Object("Bridge", &con->transform(), {0, 0, kBridgeLength * 0.5f});
+        Box(deck, {kBridgeWidth, 1, kBridgeLength}, {0, -0.5f, 0}, eng::Layers::kGround);
+        Mesh(deck, eng::PrimitiveType::Box, {0, -0.3f, 0}, {kBridgeWidth, 0.6f, kBridgeLength}, Lit(wood))
+            ->castShadows = false;
+        const auto glow = Lit({1, 0.75f, 0.3f, 1}, {0.9f, 0.55f, 0.15f, 1});
+        for (int i = 1; i < int(kBridgeLength / 6); ++i)
+            Mesh(deck, eng::PrimitiveType::Box, {0, 0.01f, -kBridgeLength * 0.5f + 6 * float(i)}, {1.6f, 0.04f, 0.5f},
+                 glow)
+                ->castShadows = false;
+        const eng::Color railColour = Tint(l.wallColor, tint);
+        for (float side : {-1.0f, 1.0f}) {
+            SectionLayout::Wall rail{{side * (kBridgeWidth * 0.5f + 0.15f), 0}, {side * (kBridgeWidth * 0.5f + 0.15f), kBridgeLength}, 1.0f};
+            const Vec2 d = rail.to - rail.from;
+            const float len = glm::length(d);
+            eng::GameObject* go = Object("Rail", &con->transform(), {rail.from.x, 0, len * 0.5f});
+            Box(go, {0.3f, rail.height, len}, {0, rail.height * 0.5f, 0}, eng::Layers::kDefault);
+            Mesh(go, eng::PrimitiveType::Box, {0, rail.height - 0.1f, 0}, {0.22f, 0.2f, len}, Lit(railColour));
+            for (int i = 0; i <= int(len / 3); ++i)
+                Mesh(go, eng::PrimitiveType::Box, {0, rail.height * 0.5f, -len * 0.5f + 3 * float(i)},
+                     {0.2f, rail.height, 0.2f}, Lit(railColour));
+            // The gate posts.
+            eng::GameObject* post = Object("GatePost", &con->transform(), {side * (kBridgeWidth * 0.5f + 0.5f), 0, 0.3f});
+            Box(post, {0.8f, 4, 0.8f}, {0, 2, 0}, eng::Layers::kDefault);
+            Mesh(post, eng::PrimitiveType::Box, {0, 2, 0}, {0.8f, 4, 0.8f}, Lit(railColour), true);
+        }
+        eng::GameObject* lintel = Object("GateLintel", &con->transform(), {0, 4.2f, 0.3f});
+        Mesh(lintel, eng::PrimitiveType::Box, {0, 0, 0}, {kBridgeWidth + 2, 0.5f, 0.9f}, glow, true);
+
+        // The pad: touching it launches the hero towards the next section.
+        eng::GameObject* pad = Object("JumpPad", &con->transform(), {0, 0, kBridgeLength + kPadLength * 0.5f});
+        pad->tag = "JumpUp";
+        Box(pad, {kBridgeWidth, 0.4f, kPadLength}, {0, -0.15f, 0}, eng::Layers::kGround);
+        Mesh(pad, eng::PrimitiveType::Box, {0, -0.15f, 0}, {kBridgeWidth, 0.4f, kPadLength},
+             Lit({0.3f, 0.9f, 1, 1}, {0.2f, 0.8f, 1.0f, 1}))
+            ->castShadows = false;
+        for (float x : {-1.6f, 0.0f, 1.6f})
+            Mesh(pad, eng::PrimitiveType::Box, {x, 0.07f, 0}, {0.5f, 0.06f, 1.2f}, Lit({1, 1, 1, 1}, {1, 1, 1, 1}))
+                ->castShadows = false;
+        con->SetActive(false);
+        return con;
+    }
+};
+
+}  // namespace
+
+eng::Template MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout) {
+    eng::Template t;
+    t.name = layout->name;
+    t.build = [layout](eng::GameObject& root) {
+        const SectionLayout& l = *layout;
+        eng::World& world = root.world();
+        Builder b{world, root};
+        // Built hidden, up where sections wait; showing it drops it into place.
+        eng::Vec3 at = root.transform().localPosition();
+        root.transform().SetLocalPosition({at.x, Controller::MapModule::kHiddenHeight, at.z});
+        if (auto* map = Controller::MapManager::Instance()) b.tint = map->theme().floorTint;
+
+        b.Floor(l);
+        const eng::Color wall = Tint(l.wallColor, b.tint);
+        for (const auto& w : l.walls) b.Wall(w, wall);
+        for (const auto& p : l.scenery) b.Piece(p, l);
+        for (const Vec2& c : l.crates) b.Object("CrateSpot", nullptr, {c.x, 0, c.y});
+
+        eng::GameObject* start = b.Object("PlayerPosition", nullptr, {l.start.x, 0, l.start.y});
+        eng::GameObject* con = b.Connection(l);
+
+        int enemyLv = 0;
+        if (auto* dm = Manager::DataManager::Instance()) enemyLv = dm->GetCurrentLevelData().enemy_lv;
+        for (const auto& s : l.enemies) {
+            if (s.fromLv > enemyLv) continue;
+            const eng::Template* fighter = Arena::EnemyTemplate(s.kind);
+            if (!fighter) continue;  // the content check names unknown kinds at start-up
+            eng::Vec2 look = l.start - s.at;
+            const eng::Quat facing = glm::dot(look, look) > 1e-4f ? eng::math::LookRotation(Vec3(look.x, 0, look.y))
+                                                                   : eng::Quat(1, 0, 0, 0);
+            eng::GameObject* go = world.Instantiate(*fighter, &root.transform());
+            go->transform().SetLocalPosition({s.at.x, 0, s.at.y});
+            go->transform().SetLocalRotation(facing);
+        }
+
+        auto* module = root.AddComponent<Controller::MapModule>();
+        module->connection = eng::Ref<eng::GameObject>(con);
+        module->playerPosition = eng::Ref<eng::GameObject>(start);
+    };
+    return t;
+}
+
+}  // namespace Kovalt::Content

@@ -1,0 +1,138 @@
+// Whole levels, headless: the hero crosses the sections of a level through
+// the real joystick path, from the start marker over each bridge and jump pad
+// to the win.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "FightFixture.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
+#include "game/Manager/DataManager.h"
+
+namespace {
+
+using Kovalt::Controller::MapManager;
+using Kovalt::Controller::MapModule;
+using Kovalt::Manager::DataManager;
+
+struct LevelTest : fight::FightFixture {
+    // How the level ended (it ends once).
+    int Wins() { return Gameplay()->isEnded && Gameplay()->levelStats().isWin ? 1 : 0; }
+    int Losses() { return Gameplay()->isEnded && !Gameplay()->levelStats().isWin ? 1 : 0; }
+
+    // Loads the game scene on the level `level` of `levels` (the shipped
+    // catalogue when empty) and lets it start.
+    void StartLevel(int level, const std::string& levels = "") {
+        DataManager::UserData profile;
+        profile.currentLevel = level;
+        eng::Prefs::Main().SetString(DataManager::kUserDataKey, DataManager::ToJson(profile));
+        Kovalt::GameContent content;
+        std::string err;
+        ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
+        if (!levels.empty()) content.levelDataJson = levels;
+        Kovalt::GameSceneSettings settings;
+        settings.screens = false;  // the level alone: the stage's joystick takes every touch
+        Kovalt::Boot::RegisterScenes(world, content, settings);
+        world.LoadSceneNow(Kovalt::Boot::kGameScene);
+        Step();  // Start: the sections are built and the hero stands on the start marker
+        ASSERT_NE(Hero(), nullptr);
+        ASSERT_NE(Map(), nullptr);
+    }
+    MapManager* Map() { return MapManager::Instance(); }
+    MapModule* Section(int i) { return Map()->modules[size_t(i)].get(); }
+
+    // Every enemy of the active section falls (the death the brains ask for
+    // when a fighter drops out of the world).
+    void ClearSection() {
+        for (auto* e : Enemies()) e->damageDetector()->TakeDamageMyself();
+        Run(0.1f);
+    }
+    // Holds the joystick pushed straight up the screen (ahead, +z) until
+    // `done` or `seconds` pass; then lets go.
+    template <class Done>
+    bool RunAhead(float seconds, Done done) {
+        const eng::Vec2 ahead = kStick + eng::Vec2(0, -110);  // canvas y grows down the screen
+        Pointer(eng::PointerEvent::Type::Down, kStick);
+        Step();
+        bool reached = false;
+        for (int i = 0; i < int(seconds * 60) && !(reached = done()); ++i) {
+            Pointer(eng::PointerEvent::Type::Move, ahead);
+            Step();
+        }
+        Pointer(eng::PointerEvent::Type::Up, ahead);
+        Step();
+        return reached;
+    }
+};
+
+TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
+    StartLevel(0, R"([{"id":0,"enemy_lv":0,"module_1":3,"module_2":0}])");
+    EXPECT_EQ(Map()->TotalModules(), 2);
+    EXPECT_FALSE(Map()->HasBoss);
+    const eng::Vec3 start = Section(0)->playerPosition->transform().position();
+    EXPECT_LT(glm::distance(Hero()->transform().position(), start), 0.1f);
+    EXPECT_EQ(int(Enemies().size()), Section(0)->remainCharacters);
+    EXPECT_EQ(Section(0)->remainCharacters, 2);  // the two that stand from the first enemy level
+    const auto registered = Enemies();
+    for (auto& e : Section(1)->characters)
+        EXPECT_EQ(std::count(registered.begin(), registered.end(), e.get()), 0) << "section 1 waits its turn";
+
+    // The next section drops in from height 80 over 2.5 s.
+    EXPECT_GT(Section(1)->transform().localPosition().y, 40.0f);
+    Run(2.6f);
+    EXPECT_NEAR(Section(1)->transform().localPosition().y, 0.0f, 1e-3f);
+    EXPECT_NEAR(Section(1)->transform().position().z,
+                Section(0)->connection->transform().position().z + 75, 1e-3f);
+
+    // The first touch starts the level and opens the way out of the start section.
+    EXPECT_FALSE(Section(0)->connection->activeSelf());
+    Tap();
+    EXPECT_FALSE(Gameplay()->OnMainMenu);
+    EXPECT_TRUE(Section(0)->connection->activeSelf());
+    ClearSection();
+    EXPECT_EQ(Section(0)->remainCharacters, 0);
+    EXPECT_EQ(Wins(), 0);
+
+    // Up the section, along the bridge, onto the pad: the flight lands in section 1.
+    ASSERT_TRUE(RunAhead(20, [&] { return Map()->currentModulesIndex == 1; }))
+        << "the hero stopped at z " << Hero()->transform().position().z;
+    EXPECT_FALSE(Section(0)->gameObject()->activeSelf()) << "the section left behind goes";
+    const eng::Vec3 landed = Hero()->transform().position();
+    const eng::Vec3 start1 = Section(1)->playerPosition->transform().position();
+    EXPECT_LT(std::abs(landed.z - start1.z), 5.0f) << "lands in the start area, z " << landed.z;
+    EXPECT_EQ(int(Enemies().size()), Section(1)->remainCharacters);
+    EXPECT_EQ(Section(1)->remainCharacters, 2);
+
+    // The last section never opens its way out; clearing it wins.
+    ClearSection();
+    EXPECT_FALSE(Section(1)->connection->activeSelf());
+    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(Losses(), 0);
+    EXPECT_TRUE(Gameplay()->isEnded);
+    EXPECT_FALSE(Hero()->IsDied);
+}
+
+// The shipped levels, section after section: every jump pad of their chains
+// lands the hero in the next section.
+TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
+    for (int level : {1, 4}) {
+        SCOPED_TRACE(level);
+        StartLevel(level);
+        Tap();
+        const int n = Map()->TotalModules();
+        for (int k = 0; k < n; ++k) {
+            EXPECT_EQ(Map()->currentModulesIndex, k);
+            EXPECT_EQ(int(Enemies().size()), Section(k)->remainCharacters) << "section " << k;
+            ClearSection();
+            EXPECT_EQ(Section(k)->remainCharacters, 0) << "section " << k;
+            if (k + 1 == n) break;
+            ASSERT_TRUE(RunAhead(25, [&] { return Map()->currentModulesIndex == k + 1; }))
+                << "section " << k << ": the hero stopped at z " << Hero()->transform().position().z;
+        }
+        EXPECT_EQ(Wins(), 1);
+        EXPECT_EQ(Losses(), 0);
+    }
+}
+
+}  // namespace

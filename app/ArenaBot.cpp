@@ -14,9 +14,11 @@
 #include "engine/ui/UICanvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/DamageDetector.h"
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
 #include "game/Controller/Projectiles.h"
+#include "game/Core/CrashCrate.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"
@@ -237,44 +239,38 @@ eng::Vec3 ArenaBot::ShotEscape(eng::Vec3 p, bool& urgent) const {
 
 // ---- the fight ------------------------------------------------------------------------
 
+// The current section's crates and items, read once per section.
+void ArenaBot::ReadSection() {
+    auto* gm = Kovalt::Manager::GameplayManager::Instance();
+    Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
+    Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+    if (module == section_.get() && !section_.IsStale()) return;
+    section_ = module;
+    crates_.clear();
+    items_.clear();
+    if (!module) return;
+    std::vector<Kovalt::CrashCrate*> crates;
+    module->gameObject()->GetComponentsInChildren(crates, true);
+    for (auto* c : crates) crates_.push_back({c, 0});
+    std::vector<Kovalt::CrateItem*> items;
+    module->gameObject()->GetComponentsInChildren(items, true);
+    for (auto* i : items) items_.emplace_back(i);
+}
+
+// Walks toward a crate or an item; gives up on one it cannot reach.
+bool ArenaBot::Fetch(eng::Vec3 p, eng::Vec3 at, float& tried) {
+    tried += frameDt_;
+    if (tried > 6.0f) return false;
+    Steer(Flat(at - p));
+    return true;
+}
+
 void ArenaBot::Fight(float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     Character* hero = cm->player();
-    if (cm->enemies().empty()) {
-        // Between the sections of a level: to the way out, then along the
-        // bridge and over the jump pad.
-        auto* gm = Kovalt::Manager::GameplayManager::Instance();
-        Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
-        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
-        eng::GameObject* way = module ? module->connection.get() : nullptr;
-        if (way && way->activeInHierarchy()) {
-            const eng::Vec3 p = hero->transform().position();
-            const eng::Vec3 gate = way->transform().position();
-            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
-            Steer(eng::math::Normalized(Flat(d)));
-            return;
-        }
-        Release();
-        return;
-    }
     const eng::Vec3 p = hero->transform().position();
     heroPos_ = p;
-    Character* target = nullptr;
-    float best = 1e30f;
-    for (const auto& ref : cm->enemies()) {
-        Character* e = ref.get();
-        if (!e || e->IsDied) continue;
-        float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
-        if (d < best) {
-            best = d;
-            target = e;
-        }
-    }
-    if (!target) {
-        Release();
-        return;
-    }
-    const float dist = std::sqrt(best);
+    if (mode_ == Mode::Levels) ReadSection();
 
     // A rocket's blast or a knife's line: get out of it, with a dodge when it is close.
     bool urgent = false;
@@ -294,6 +290,73 @@ void ArenaBot::Fight(float dt) {
         }
         return;
     }
+
+    Character* target = nullptr;
+    float best = 1e30f;
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
+        if (!e || e->IsDied) continue;
+        float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
+        if (d < best) {
+            best = d;
+            target = e;
+        }
+    }
+
+    // An item out of a crate: taken when no enemy is close, or at once when hurt.
+    const auto* dd = hero->damageDetector();
+    const bool hurt = dd && dd->maxHealth > 0 && dd->health * 2 < dd->maxHealth;
+    if (!target || best > 4.0f * 4.0f || hurt) {
+        Kovalt::CrateItem* item = nullptr;
+        float near = 14.0f * 14.0f;
+        for (const auto& ref : items_) {
+            Kovalt::CrateItem* i = ref.get();
+            if (!i || !i->gameObject()->activeInHierarchy() || !i->canPick()) continue;
+            const float d = eng::math::SqrMagnitude(Flat(i->transform().position() - p));
+            if (d < near) {
+                near = d;
+                item = i;
+            }
+        }
+        if (item) {
+            if (item != fetching_.get()) {
+                fetching_ = item;
+                fetchTime_ = 0;
+            }
+            if (Fetch(p, item->transform().position(), fetchTime_)) return;
+        }
+    }
+
+    if (!target) {
+        // The section is clear: its crates first, then the way out along the
+        // bridge and over the jump pad.
+        CrateSlot* crate = nullptr;
+        float near = 30.0f * 30.0f;
+        for (auto& slot : crates_) {
+            Kovalt::CrashCrate* c = slot.crate.get();
+            if (!c || c->itemIndex() != -2 || !c->gameObject()->activeInHierarchy() || slot.tried > 6.0f) continue;
+            const float d = eng::math::SqrMagnitude(Flat(c->transform().position() - p));
+            if (d < near) {
+                near = d;
+                crate = &slot;
+            }
+        }
+        if (crate && Fetch(p, crate->crate->transform().position(), crate->tried)) return;
+        auto* gm = Kovalt::Manager::GameplayManager::Instance();
+        Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
+        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+        eng::GameObject* way = module ? module->connection.get() : nullptr;
+        if (way && way->activeInHierarchy() && hero->IsGrounded()) {
+            const eng::Vec3 gate = way->transform().position();
+            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
+            Steer(eng::math::Normalized(Flat(d)));
+            return;
+        }
+        Release();
+        return;
+    }
+    const float dist = std::sqrt(best);
+
     // A blow on its way: get out of its arc.
     if (flickCooldown_ <= 0) {
         if (Character* attacker = Threat(hero)) {

@@ -30,7 +30,12 @@ class Animator;
 namespace Kovalt::Manager {
 class GameplayManager;
 }
+namespace Kovalt {
+class CrashCrate;
+class CrateItem;
+}
 namespace Kovalt::Controller {
+class MapModule;
 class Character;
 class RocketController;
 class KnifeController;
@@ -66,6 +71,8 @@ private:
     void Release();  // lets go of whatever the finger does
 
     void Fight(float dt);
+    void ReadSection();
+    bool Fetch(eng::Vec3 p, eng::Vec3 at, float& tried);
     bool Press(eng::World& world, std::string_view button);
     void MainMenu(eng::World& world);
     void EndScreens(eng::World& world);
@@ -104,6 +111,17 @@ private:
     float detour_ = 0;
     float detourSide_ = 1;
     int taps_ = 0, flicks_ = 0, restarts_ = 0, presses_ = 0;
+    // The section under way: its crates (with the seconds spent reaching
+    // each) and the items inside them.
+    struct CrateSlot {
+        eng::Ref<Kovalt::CrashCrate> crate;
+        float tried = 0;
+    };
+    eng::Ref<Kovalt::Controller::MapModule> section_;
+    std::vector<CrateSlot> crates_;
+    std::vector<eng::Ref<Kovalt::CrateItem>> items_;
+    eng::Ref<Kovalt::CrateItem> fetching_;
+    float fetchTime_ = 0;
     std::vector<eng::Ref<Kovalt::Controller::RocketController>> rockets_;
     std::vector<eng::Ref<Kovalt::Controller::KnifeController>> knives_;
     float shotScan_ = 0;

@@ -1,5 +1,7 @@
 #include "app/ArenaBot.h"
 
+#include "app/FloorGrid.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -63,10 +65,14 @@ bool ArenaBot::GroundAt(eng::Vec3 p, float heroY) const {
 
 // Floor all along a move from p in direction d (normalized, flat).
 bool ArenaBot::SafeWay(eng::Vec3 p, eng::Vec3 d, float length) const {
+    if (grid_ && grid_->built()) return grid_->Clear(p, p + d * length);
     for (float s = 1.0f; s <= length + 1e-3f; s += 1.0f)
         if (!GroundAt(p + d * s, p.y)) return false;
     return true;
 }
+
+ArenaBot::ArenaBot(uint64_t seed, Mode mode) : rng_(seed), mode_(mode) {}
+ArenaBot::~ArenaBot() = default;
 
 // ---- the finger ---------------------------------------------------------------------
 
@@ -105,7 +111,13 @@ void ArenaBot::Steer(eng::Vec3 d) {
         stuckClock_ = 0;
         stuckFrom_ = heroPos_;
     }
-    if (detour_ > 0) d = Turn(Flat(d), 80.0f * detourSide_);
+    if (detour_ > 0) {
+        const eng::Vec3 round = Turn(eng::math::Normalized(Flat(d)), 80.0f * detourSide_);
+        if (SafeWay(heroPos_, round, 2))
+            d = round;
+        else
+            detour_ = 0;  // no floor that way (a bridge): keep on
+    }
     MoveTo(downAt_ + StickOffset(d, kStickReach));
 }
 
@@ -248,7 +260,13 @@ void ArenaBot::ReadSection() {
     section_ = module;
     crates_.clear();
     items_.clear();
+    if (!grid_) grid_ = std::make_unique<FloorGrid>();
+    grid_->Clear();
     if (!module) return;
+    // The floor of the section, as far as its way out.
+    const uint32_t floor = 1u << eng::Layers::kGround, solid = 1u << eng::Layers::kDefault;
+    const eng::Vec3 c = module->transform().position();
+    grid_->Build(c, 27, 0.75f, floor, solid, c.y);
     std::vector<Kovalt::CrashCrate*> crates;
     module->gameObject()->GetComponentsInChildren(crates, true);
     for (auto* c : crates) crates_.push_back({c, 0});
@@ -257,11 +275,22 @@ void ArenaBot::ReadSection() {
     for (auto* i : items) items_.emplace_back(i);
 }
 
+// Walks toward a point: straight when the floor between is clear, else the
+// way round over the section's floor.
+void ArenaBot::GoTo(eng::Vec3 p, eng::Vec3 at) {
+    eng::Vec3 d = Flat(at - p);
+    if (grid_ && grid_->built() && !grid_->Clear(p, at)) {
+        eng::Vec3 way;
+        if (grid_->Way(p, at, way)) d = way;
+    }
+    Steer(d);
+}
+
 // Walks toward a crate or an item; gives up on one it cannot reach.
 bool ArenaBot::Fetch(eng::Vec3 p, eng::Vec3 at, float& tried) {
     tried += frameDt_;
-    if (tried > 6.0f) return false;
-    Steer(Flat(at - p));
+    if (tried > 8.0f) return false;
+    GoTo(p, at);
     return true;
 }
 
@@ -295,7 +324,8 @@ void ArenaBot::Fight(float dt) {
     float best = 1e30f;
     for (const auto& ref : cm->enemies()) {
         Character* e = ref.get();
-        if (!e || e->IsDied) continue;
+        // One falling off the floor is no one to follow.
+        if (!e || e->IsDied || e->transform().position().y < p.y - 1.5f) continue;
         float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
         if (d < best) {
             best = d;
@@ -348,8 +378,10 @@ void ArenaBot::Fight(float dt) {
         eng::GameObject* way = module ? module->connection.get() : nullptr;
         if (way && way->activeInHierarchy() && hero->IsGrounded()) {
             const eng::Vec3 gate = way->transform().position();
-            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
-            Steer(eng::math::Normalized(Flat(d)));
+            if (p.z < gate.z + 2)
+                GoTo(p, gate + eng::Vec3(0, 0, 3));
+            else
+                Steer(eng::Vec3(gate.x - p.x, 0, 10));
             return;
         }
         Release();
@@ -391,8 +423,9 @@ void ArenaBot::Fight(float dt) {
             return;
         }
     }
-    if (dist > kTapRange) {
-        Steer(target->transform().position() - p);
+    // A tap from a few steps dashes straight at the target: only over clear floor.
+    if (dist > kTapRange || (grid_ && grid_->built() && !grid_->Clear(p, target->transform().position()))) {
+        GoTo(p, target->transform().position());
         return;
     }
     if (finger_ == Finger::Holding) {  // in reach: let go of the stick, then tap

@@ -14,6 +14,7 @@
 //           buttons like a player. Buttons are found in the UI tree by name
 //           and pressed at their place on the canvas.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -43,10 +44,13 @@ class KnifeController;
 
 namespace tv {
 
+class FloorGrid;
+
 class ArenaBot {
 public:
     enum class Mode { Arena, Levels };
-    ArenaBot(uint64_t seed, Mode mode = Mode::Arena) : rng_(seed), mode_(mode) {}
+    ArenaBot(uint64_t seed, Mode mode = Mode::Arena);
+    ~ArenaBot();
     // Pushes this frame's pointer events; call after Input::BeginFrame and
     // before World::Step.
     void Drive(eng::World& world, float dt);
@@ -73,6 +77,7 @@ private:
     void Fight(float dt);
     void ReadSection();
     bool Fetch(eng::Vec3 p, eng::Vec3 at, float& tried);
+    void GoTo(eng::Vec3 p, eng::Vec3 at);
     bool Press(eng::World& world, std::string_view button);
     void MainMenu(eng::World& world);
     void EndScreens(eng::World& world);
@@ -118,6 +123,7 @@ private:
         float tried = 0;
     };
     eng::Ref<Kovalt::Controller::MapModule> section_;
+    std::unique_ptr<FloorGrid> grid_;
     std::vector<CrateSlot> crates_;
     std::vector<eng::Ref<Kovalt::CrateItem>> items_;
     eng::Ref<Kovalt::CrateItem> fetching_;

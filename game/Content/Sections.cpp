@@ -518,8 +518,8 @@ eng::Template MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout) {
 
         int enemyLv = 0;
         if (auto* dm = Manager::DataManager::Instance()) enemyLv = dm->GetCurrentLevelData().enemy_lv;
-        // The start area of a level waits empty (see MapManager::BuildingModule).
-        const bool startArea = map && map->BuildingModule() == 0;
+        // The start area of a level waits empty (see MapManager::BuildingStartArea).
+        const bool startArea = map && map->BuildingStartArea();
         for (const auto& s : l.enemies) {
             if (startArea || s.fromLv > enemyLv) continue;
             const eng::Template* fighter = Arena::EnemyTemplate(s.kind);

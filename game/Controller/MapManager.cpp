@@ -68,9 +68,9 @@ void MapManager::SpawnMap() {
         const std::vector<eng::Template>& list = boss ? assets->bossModules : assets->mapModules;
         // The content check at start-up guarantees every entry exists.
         if (entry < 0 || size_t(entry) >= list.size()) continue;
-        buildingModule_ = int(i);
+        buildingStartArea_ = i == 0 && n > 1;
         eng::GameObject* go = world().Instantiate(list[size_t(entry)], &transform());
-        buildingModule_ = -1;
+        buildingStartArea_ = false;
         MapModule* module = go->GetComponent<MapModule>();
         if (!module) continue;
         module->isLastModule = i + 1 == n;

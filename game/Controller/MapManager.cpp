@@ -9,6 +9,8 @@
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Manager/GuiManager.h"
+#include "game/UI/IngameScreen.h"
 
 namespace Kovalt::Controller {
 
@@ -111,7 +113,7 @@ bool MapManager::CanNextModule() {
     MapModule* m = GetCurrentModule();
     if (!m || !m->CanNextModule()) return false;
     auto* gm = GameplayManager::Instance();
-    if (gm && gm->hooks.updateStage) gm->hooks.updateStage();
+    if (auto* gui = Kovalt::Manager::GuiManager::Instance(); gui && gui->ingameScreen) gui->ingameScreen->UpdateStage();
     if (m->isLastModule) {
         if (gm) gm->OnEndGame(true);
         return true;

@@ -58,6 +58,11 @@ eng::Template SoundPlayerTemplate() {
     t.name = "SoundInfo";
     t.build = [](eng::GameObject& root) {
         auto* src = root.AddComponent<eng::AudioSource>();
+        // The ears ride the camera, up to 40 m above the fight: everything
+        // on screen plays at its authored level (panned by side), whatever
+        // the boom's length; only sounds far off screen fade.
+        src->minDistance = 50;
+        src->maxDistance = 150;
         auto* si = root.AddComponent<Kovalt::SoundInfo>();
         si->audioSource = src;
     };

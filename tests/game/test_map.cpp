@@ -40,7 +40,7 @@ const GameContent& Shipped() {
 
 struct MapTest : testgame::GameFixture {
     std::vector<float> music;  // the boss track's volume of every fade asked for
-    int wins = 0, losses = 0;
+    int Wins() { return GameplayManager::Instance()->isEnded && GameplayManager::Instance()->levelStats().isWin; }
 
     // The game scene on `level` of the catalogue `levels`, started.
     void Load(const std::string& levels, int level = 0) {
@@ -55,7 +55,6 @@ struct MapTest : testgame::GameFixture {
         world.LoadSceneNow(Boot::kGameScene);
         auto* gm = GameplayManager::Instance();
         gm->hooks.setBgMusic = [this](float, float, float boss) { music.push_back(boss); };
-        gm->hooks.showEndScreen = [this](bool win, int) { ++(win ? wins : losses); };
         world.Step(1.0f / 60);  // Start: SpawnMap
     }
     MapManager* Map() { return MapManager::Instance(); }
@@ -161,7 +160,7 @@ TEST_F(MapTest, ClearingAMiddleSectionOpensItAndDropsTheNextOneIn) {
     EXPECT_TRUE(Map()->CanNextModule());
     EXPECT_TRUE(Section(1)->connection->activeSelf());
     EXPECT_TRUE(Section(2)->gameObject()->activeSelf());
-    EXPECT_EQ(wins, 0);
+    EXPECT_EQ(Wins(), 0);
 
     // An ease-out-quart drop: 80 (1 - t)^4 from the top.
     Run(1.25f);
@@ -183,7 +182,7 @@ TEST_F(MapTest, ClearingTheLastSectionWinsAndAOneSectionLevelFightsInItsOnlySect
     ASSERT_GT(Section(0)->remainCharacters, 0) << "no start area in a level of one section";
     Map()->ShowNextModule();  // none: nothing happens
     KillAll();
-    EXPECT_EQ(wins, 1);
+    EXPECT_EQ(Wins(), 1);
     EXPECT_FALSE(Section(0)->connection->activeSelf()) << "the last section never opens";
     EXPECT_TRUE(GameplayManager::Instance()->isEnded);
 }

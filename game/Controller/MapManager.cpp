@@ -139,8 +139,7 @@ void MapManager::LoadNextModule() {
     m->LoadMaps();
     if (HasBoss && m->isLastModule) {
         if (auto* em = EffectManager::Instance()) em->SpawnSoundFightEffect(m->transform().position());
-        auto* gm = GameplayManager::Instance();
-        if (gm && gm->hooks.setBgMusic) gm->hooks.setBgMusic(0, 0, 0.2f);
+        if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0, 0.2f);
     }
 }
 

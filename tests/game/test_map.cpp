@@ -17,6 +17,8 @@
 #include "game/Controller/MapModule.h"
 #include "game/Controller/Character.h"
 #include "game/Manager/CharacterManager.h"
+#include "game/Manager/EffectManager.h"
+#include "engine/audio/AudioSource.h"
 #include "game/Manager/GameplayManager.h"
 
 namespace {
@@ -39,7 +41,6 @@ const GameContent& Shipped() {
 }
 
 struct MapTest : testgame::GameFixture {
-    std::vector<float> music;  // the boss track's volume of every fade asked for
     int Wins() { return GameplayManager::Instance()->isEnded && GameplayManager::Instance()->levelStats().isWin; }
 
     // The game scene on `level` of the catalogue `levels`, started.
@@ -54,7 +55,6 @@ struct MapTest : testgame::GameFixture {
         Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Boot::kGameScene);
         auto* gm = GameplayManager::Instance();
-        gm->hooks.setBgMusic = [this](float, float, float boss) { music.push_back(boss); };
         world.Step(1.0f / 60);  // Start: SpawnMap
     }
     MapManager* Map() { return MapManager::Instance(); }
@@ -92,16 +92,14 @@ TEST_P(ChainTest, TheLevelConfigPicksOrdinaryAndBossSections) {
     EXPECT_TRUE(Section(2)->isLastModule);
 
     // Entering the last section: the boss music only where the boss stands.
-    music.clear();
+    auto* em = Kovalt::Manager::EffectManager::Instance();
+    auto bossVolume = [&] { return em->ingameBossMusic ? em->ingameBossMusic->volume : 0.0f; };
     Map()->LoadNextModule();
-    EXPECT_TRUE(music.empty());
+    Run(1);
+    EXPECT_FLOAT_EQ(bossVolume(), 0);
     Map()->LoadNextModule();
-    if (c.hasBoss) {
-        ASSERT_EQ(music.size(), 1u);
-        EXPECT_FLOAT_EQ(music[0], 0.2f);
-    } else {
-        EXPECT_TRUE(music.empty());
-    }
+    Run(1);
+    EXPECT_FLOAT_EQ(bossVolume(), c.hasBoss ? 0.2f : 0.0f);
     EXPECT_EQ(Map()->currentModulesIndex, 2);
     Map()->LoadNextModule();  // no section after the last: nothing
     EXPECT_EQ(Map()->currentModulesIndex, 2);

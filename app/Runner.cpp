@@ -192,14 +192,15 @@ int Run(const RunOptions& opt) {
     scene.arenaOptions.floorSize = 60;
     eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;
     eng::SimulatedVideoService::ParseMode(opt.ads, adsMode);
-    eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, opt.seed));
+    eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, seed));
     Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
 
     std::unique_ptr<Kovalt::UI::UiDemo> demo;
     if (!opt.uiDemo.empty()) demo = std::make_unique<Kovalt::UI::UiDemo>(opt.uiDemo);
     std::unique_ptr<ArenaBot> bot;
-    if (opt.autoplayArena || opt.autoplay) bot = std::make_unique<ArenaBot>(seed);
+    if (opt.autoplayArena || opt.autoplay)
+        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena);
 
     LevelReport report;
     if (!opt.report.empty() && !report.Open(opt.report, &err)) {

@@ -10,6 +10,7 @@
 #include "game/Controller/MapModule.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
+#include "game/Manager/EffectManager.h"
 #include "game/Manager/GuiManager.h"
 #include "game/UI/IngameScreen.h"
 #include "game/Utility/Util.h"
@@ -98,7 +99,7 @@ void GameplayManager::OnStartGame() {
     if (auto* map = mapManager.get())
         if (auto* module = map->GetCurrentModule()) module->ShowConnection();
     if (hooks.startTrail) hooks.startTrail();
-    if (hooks.setBgMusic) hooks.setBgMusic(0, 0.2f, 0);
+    if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0.2f, 0);
 }
 
 void GameplayManager::OnEndGame(bool isWin) {

@@ -18,6 +18,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "tests/TempDir.h"
 
 using namespace eng;
 
@@ -345,7 +346,8 @@ TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
 TEST(AudioDevice, TheSdlCallbackMixesThePlayingSources) {
     // SDL's disk driver stands in for a sound card: it pulls from our
     // callback on its own thread, at the device's pace.
-    const auto out = std::filesystem::temp_directory_path() / ("tv_audio_" + std::to_string(::getpid()) + ".raw");
+    testutil::TempDir tmp("audio");
+    const auto out = tmp.path() / "out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     {

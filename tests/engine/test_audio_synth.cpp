@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/TempDir.h"
 #include "engine/audio/SoundLibrary.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/Paths.h"
@@ -184,8 +185,8 @@ TEST(SoundRecipes, BadRecipesNameTheFileAndTheEntry) {
 
 TEST(SoundRecipes, DuplicateNamesAndBrokenFilesAreRefused) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tv_sounds_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    testutil::TempDir tmp("sounds");
+    const fs::path dir = tmp.path();
     std::ofstream(dir / "a.json") << R"({"clips": {"tick": {"duration": 0.05, "layers": [{"wave": "sine", "freq": 900}]}}})";
     std::ofstream(dir / "b.json") << R"({"clips": {"tick": {"duration": 0.05, "layers": [{"wave": "sine"}]}}})";
     SoundLibrary lib;
@@ -197,12 +198,11 @@ TEST(SoundRecipes, DuplicateNamesAndBrokenFilesAreRefused) {
     fs::remove(dir / "b.json");
     std::ofstream(dir / "c.json") << R"({"clips": {"tock": )";
     EXPECT_FALSE(lib.LoadDirectory(dir.string(), &err));
-    EXPECT_NE(err.find("c.json: not valid JSON"), std::string::npos) << err;
+    EXPECT_NE(err.find("c.json: not valid JSON (byte 20: "), std::string::npos) << err;
 
     fs::remove(dir / "c.json");
     EXPECT_TRUE(lib.LoadDirectory(dir.string(), &err)) << err;
     EXPECT_TRUE(lib.Get("tick"));
-    fs::remove_all(dir);
 }
 
 TEST(Synth, NoteNames) {

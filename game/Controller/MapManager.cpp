@@ -9,6 +9,8 @@
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Manager/GuiManager.h"
+#include "game/UI/IngameScreen.h"
 
 namespace Kovalt::Controller {
 
@@ -68,7 +70,9 @@ void MapManager::SpawnMap() {
         const std::vector<eng::Template>& list = boss ? assets->bossModules : assets->mapModules;
         // The content check at start-up guarantees every entry exists.
         if (entry < 0 || size_t(entry) >= list.size()) continue;
+        buildingStartArea_ = i == 0 && n > 1;
         eng::GameObject* go = world().Instantiate(list[size_t(entry)], &transform());
+        buildingStartArea_ = false;
         MapModule* module = go->GetComponent<MapModule>();
         if (!module) continue;
         module->isLastModule = i + 1 == n;
@@ -109,7 +113,7 @@ bool MapManager::CanNextModule() {
     MapModule* m = GetCurrentModule();
     if (!m || !m->CanNextModule()) return false;
     auto* gm = GameplayManager::Instance();
-    if (gm && gm->hooks.updateStage) gm->hooks.updateStage();
+    if (auto* gui = Kovalt::Manager::GuiManager::Instance(); gui && gui->ingameScreen) gui->ingameScreen->UpdateStage();
     if (m->isLastModule) {
         if (gm) gm->OnEndGame(true);
         return true;
@@ -135,8 +139,7 @@ void MapManager::LoadNextModule() {
     m->LoadMaps();
     if (HasBoss && m->isLastModule) {
         if (auto* em = EffectManager::Instance()) em->SpawnSoundFightEffect(m->transform().position());
-        auto* gm = GameplayManager::Instance();
-        if (gm && gm->hooks.setBgMusic) gm->hooks.setBgMusic(0, 0, 0.2f);
+        if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0, 0.2f);
     }
 }
 

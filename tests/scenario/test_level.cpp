@@ -17,7 +17,9 @@ using Kovalt::Controller::MapModule;
 using Kovalt::Manager::DataManager;
 
 struct LevelTest : fight::FightFixture {
-    int wins = 0, losses = 0;
+    // How the level ended (it ends once).
+    int Wins() { return Gameplay()->isEnded && Gameplay()->levelStats().isWin ? 1 : 0; }
+    int Losses() { return Gameplay()->isEnded && !Gameplay()->levelStats().isWin ? 1 : 0; }
 
     // Loads the game scene on the level `level` of `levels` (the shipped
     // catalogue when empty) and lets it start.
@@ -33,7 +35,6 @@ struct LevelTest : fight::FightFixture {
         settings.screens = false;  // the level alone: the stage's joystick takes every touch
         Kovalt::Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);
-        Gameplay()->hooks.showEndScreen = [this](bool isWin, int) { ++(isWin ? wins : losses); };
         Step();  // Start: the sections are built and the hero stands on the start marker
         ASSERT_NE(Hero(), nullptr);
         ASSERT_NE(Map(), nullptr);
@@ -71,8 +72,8 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     EXPECT_FALSE(Map()->HasBoss);
     const eng::Vec3 start = Section(0)->playerPosition->transform().position();
     EXPECT_LT(glm::distance(Hero()->transform().position(), start), 0.1f);
-    EXPECT_EQ(int(Enemies().size()), Section(0)->remainCharacters);
-    EXPECT_EQ(Section(0)->remainCharacters, 2);  // the two that stand from the first enemy level
+    EXPECT_EQ(Section(0)->remainCharacters, 0) << "the start area waits empty";
+    EXPECT_TRUE(Enemies().empty());
     const auto registered = Enemies();
     for (auto& e : Section(1)->characters)
         EXPECT_EQ(std::count(registered.begin(), registered.end(), e.get()), 0) << "section 1 waits its turn";
@@ -89,9 +90,7 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     Tap();
     EXPECT_FALSE(Gameplay()->OnMainMenu);
     EXPECT_TRUE(Section(0)->connection->activeSelf());
-    ClearSection();
-    EXPECT_EQ(Section(0)->remainCharacters, 0);
-    EXPECT_EQ(wins, 0);
+    EXPECT_EQ(Wins(), 0);
 
     // Up the section, along the bridge, onto the pad: the flight lands in section 1.
     ASSERT_TRUE(RunAhead(20, [&] { return Map()->currentModulesIndex == 1; }))
@@ -101,13 +100,13 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     const eng::Vec3 start1 = Section(1)->playerPosition->transform().position();
     EXPECT_LT(std::abs(landed.z - start1.z), 5.0f) << "lands in the start area, z " << landed.z;
     EXPECT_EQ(int(Enemies().size()), Section(1)->remainCharacters);
-    EXPECT_EQ(Section(1)->remainCharacters, 2);
+    EXPECT_EQ(Section(1)->remainCharacters, 2);  // the two that stand from the first enemy level
 
     // The last section never opens its way out; clearing it wins.
     ClearSection();
     EXPECT_FALSE(Section(1)->connection->activeSelf());
-    EXPECT_EQ(wins, 1);
-    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(Losses(), 0);
     EXPECT_TRUE(Gameplay()->isEnded);
     EXPECT_FALSE(Hero()->IsDied);
 }
@@ -117,7 +116,6 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
 TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
     for (int level : {1, 4}) {
         SCOPED_TRACE(level);
-        wins = losses = 0;
         StartLevel(level);
         Tap();
         const int n = Map()->TotalModules();
@@ -130,9 +128,21 @@ TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
             ASSERT_TRUE(RunAhead(25, [&] { return Map()->currentModulesIndex == k + 1; }))
                 << "section " << k << ": the hero stopped at z " << Hero()->transform().position().z;
         }
-        EXPECT_EQ(wins, 1);
-        EXPECT_EQ(losses, 0);
+        EXPECT_EQ(Wins(), 1);
+        EXPECT_EQ(Losses(), 0);
     }
 }
 
+}  // namespace
+
+namespace {
+TEST_F(LevelTest, OnTheMainMenuTheHeroWaitsUnharmed) {
+    StartLevel(3);
+    for (int k = 1; k < Map()->TotalModules(); ++k) EXPECT_GT(Section(k)->remainCharacters, 0) << k;
+    const int health = Hero()->damageDetector()->health;
+    Run(20);
+    EXPECT_TRUE(Gameplay()->OnMainMenu);
+    ASSERT_NE(Hero(), nullptr);
+    EXPECT_EQ(Hero()->damageDetector()->health, health);
+}
 }  // namespace

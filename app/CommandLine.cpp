@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/platform/Paths.h"
+#include "game/UI/UiDemo.h"
 
 namespace tv {
 
@@ -125,6 +126,10 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     replay->excludes(autoplay)->excludes(arenaBot)->excludes(record);
     autoplay->excludes(arenaBot);
     autoplay->excludes(arena);
+    cli.add_option("--ui-demo", opt.uiDemo,
+                   "go to one screen to look at it: loading, main, hud, win, revive, lose, skin, daily, shop, "
+                   "settings, pause")
+        ->check(CLI::IsMember(Kovalt::UI::UiDemo::Names()));
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "
                    "instant (always ready, reward at once) or never")

@@ -28,6 +28,7 @@
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/RewardedVideo.h"
+#include "game/UI/UiDemo.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
@@ -186,17 +187,20 @@ int Run(const RunOptions& opt) {
     Kovalt::GameSceneSettings scene;
     if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
     // Nobody watches the loading bar of a headless run.
-    if (opt.headless) scene.loadingSeconds = 0;
+    if (opt.headless && opt.uiDemo != "loading") scene.loadingSeconds = 0;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
     eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;
     eng::SimulatedVideoService::ParseMode(opt.ads, adsMode);
-    eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, opt.seed));
+    eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, seed));
     Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
 
+    std::unique_ptr<Kovalt::UI::UiDemo> demo;
+    if (!opt.uiDemo.empty()) demo = std::make_unique<Kovalt::UI::UiDemo>(opt.uiDemo);
     std::unique_ptr<ArenaBot> bot;
-    if (opt.autoplayArena || opt.autoplay) bot = std::make_unique<ArenaBot>(seed);
+    if (opt.autoplayArena || opt.autoplay)
+        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena);
 
     LevelReport report;
     if (!opt.report.empty() && !report.Open(opt.report, &err)) {
@@ -245,6 +249,7 @@ int Run(const RunOptions& opt) {
         }
         if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);
+        if (demo) demo->Drive(world, dt);
         recorder.FrameTime(dt);
         if (ownClock) eng::DeviceClock::Advance(eng::TimeSpan::FromSeconds(dt));
         world.Step(dt);

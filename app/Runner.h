@@ -13,6 +13,7 @@ struct RunOptions {
     int frames = 3;
     bool autoplayArena = false;  // a bot fights in the arena
     bool arena = false;          // the test arena instead of the level
+    std::string uiDemo;          // go to this screen (see Kovalt::UI::UiDemo)
     std::string ads = "simulated";  // the rewarded-video stand-in: instant, never, simulated
     bool seedGiven = false;      // --seed was on the command line (else the seed comes from the clock)
     bool autoplay = false;       // the bot plays the levels

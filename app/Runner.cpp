@@ -13,6 +13,7 @@
 #include "app/LevelReport.h"
 #include "app/PlatformServices.h"
 
+#include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DateTime.h"
@@ -34,6 +35,7 @@
 #include "engine/ui/Toast.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
+#include "game/Services/FPSDisplay.h"
 
 namespace tv {
 
@@ -153,6 +155,7 @@ int Run(const RunOptions& opt) {
     const bool windowed = !opt.headless;
     if (windowed) {
         eng::WindowDesc desc;
+        desc.vsync = !opt.uncapped;
         if (!window.Open(desc, &err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
@@ -230,7 +233,17 @@ int Run(const RunOptions& opt) {
     int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
+    eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
+    frameTimer.Reset();
+    FPSDisplay::shown = FPSDisplay::shown || opt.fps;
     while (!g_quit && !eng::Application::QuitRequested()) {
+        frameTimer.BeginFrame(eng::PlatformSeconds());
+        if (opt.fps && frameTimer.WindowDue(eng::PlatformSeconds(), 5.0)) {
+            char line[160];
+            eng::FrameTimer::Format(frameTimer.TakeWindow(eng::PlatformSeconds()), line, sizeof line);
+            const eng::Renderer* r = world.GetSystem<eng::Renderer>();
+            std::fprintf(stderr, "tarnvale: %s, %d draw calls\n", line, r ? r->stats().drawCalls : 0);
+        }
         float dt = kHeadlessFrame;
         eng::Input::BeginFrame();
         recorder.BeginFrame(frame);
@@ -274,11 +287,14 @@ int Run(const RunOptions& opt) {
             window.SwapBuffers();
         }
         if (windowed) {
+            frameTimer.EndWork(eng::PlatformSeconds());
             // Hold the target frame rate when vsync does not (or runs faster).
             const int fps = eng::Display::Main().TargetFrameRate();
-            const double target = fps > 0 ? 1.0 / fps : 0.0;
+            const double target = fps > 0 && !opt.uncapped ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
             if (spent < target) eng::PlatformSleep(target - spent);
+        } else {
+            frameTimer.EndWork(eng::PlatformSeconds());
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }

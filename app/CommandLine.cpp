@@ -139,6 +139,8 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")
         ->check(cli::Integer(1, 1000000))
         ->needs(shot);
+    cli.add_flag("--uncapped", opt.uncapped, "no vsync and no 60 fps hold: draw frames as fast as they come");
+    cli.add_flag("--fps", opt.fps, "show the frame-time overlay and log the frame times every 5 s");
 }
 
 int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt) {

@@ -13,6 +13,7 @@
 #include "app/LevelReport.h"
 #include "app/PlatformServices.h"
 
+#include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DateTime.h"
@@ -34,6 +35,7 @@
 #include "engine/ui/Toast.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
+#include "game/Services/FPSDisplay.h"
 
 namespace tv {
 
@@ -153,6 +155,7 @@ int Run(const RunOptions& opt) {
     const bool windowed = !opt.headless;
     if (windowed) {
         eng::WindowDesc desc;
+        desc.vsync = !opt.uncapped;
         if (!window.Open(desc, &err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
@@ -227,9 +230,20 @@ int Run(const RunOptions& opt) {
 
     double simSeconds = 0;
     int frame = 0;
+    int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
+    eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
+    frameTimer.Reset();
+    FPSDisplay::shown = FPSDisplay::shown || opt.fps;
     while (!g_quit && !eng::Application::QuitRequested()) {
+        frameTimer.BeginFrame(eng::PlatformSeconds());
+        if (opt.fps && frameTimer.WindowDue(eng::PlatformSeconds(), 5.0)) {
+            char line[160];
+            eng::FrameTimer::Format(frameTimer.TakeWindow(eng::PlatformSeconds()), line, sizeof line);
+            const eng::Renderer* r = world.GetSystem<eng::Renderer>();
+            std::fprintf(stderr, "tarnvale: %s, %d draw calls\n", line, r ? r->stats().drawCalls : 0);
+        }
         float dt = kHeadlessFrame;
         eng::Input::BeginFrame();
         recorder.BeginFrame(frame);
@@ -257,8 +271,11 @@ int Run(const RunOptions& opt) {
         report.AfterFrame(dt);
         if (opt.levels > 0 && report.levels() >= opt.levels) break;
         if (tape && frame >= tape->endFrame()) break;
-        if (windowed) {
-            if (!opt.screenshot.empty() && frame >= opt.frames) {
+        // A frame that loaded a scene draws nothing: the window keeps the last
+        // picture and a screenshot counts the frames that were drawn.
+        if (windowed && !world.sceneLoadedThisFrame()) {
+            ++drawn;
+            if (!opt.screenshot.empty() && drawn >= opt.frames) {
                 std::vector<uint8_t> px;
                 int w = 0, h = 0;
                 if (!window.ReadPixels(px, w, h) || !eng::WritePng(opt.screenshot, px, w, h, &err)) {
@@ -268,11 +285,16 @@ int Run(const RunOptions& opt) {
                 break;
             }
             window.SwapBuffers();
+        }
+        if (windowed) {
+            frameTimer.EndWork(eng::PlatformSeconds());
             // Hold the target frame rate when vsync does not (or runs faster).
             const int fps = eng::Display::Main().TargetFrameRate();
-            const double target = fps > 0 ? 1.0 / fps : 0.0;
+            const double target = fps > 0 && !opt.uncapped ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
             if (spent < target) eng::PlatformSleep(target - spent);
+        } else {
+            frameTimer.EndWork(eng::PlatformSeconds());
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }

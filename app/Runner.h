@@ -21,6 +21,8 @@ struct RunOptions {
     std::string report;          // one JSON line per finished level
     std::string record;          // write the run's input here
     std::string replay;          // feed this recording instead of the bot or the window
+    bool uncapped = false;       // no vsync and no frame-rate hold: frames as fast as they come
+    bool fps = false;            // the frame-time overlay from the start, and a frame-time line every 5 s
 };
 
 // Runs the game loop; returns the process exit code.

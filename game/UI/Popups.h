@@ -4,13 +4,13 @@
 // reward, shop gift, pause, settings, hero selection) build on these classes.
 #include "engine/core/Component.h"
 #include "game/UI/BasePopup.h"
+#include "game/UI/PausePopup.h"
+#include "game/UI/SettingPopup.h"
 
 namespace Kovalt::UI {
 
 class DailyPopup : public BasePopup {};
 class ShopPopup : public BasePopup {};
-class PausePopup : public BasePopup {};
-class SettingPopup : public BasePopup {};
 
 class SkinScreen : public eng::Component {};
 

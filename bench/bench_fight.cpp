@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < warmup; ++i) stepFrame();
 
-    bench::Trace(20);
+    bench::Trace(2000);
     const long long allocBefore = bench::Allocations();
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) stepFrame();

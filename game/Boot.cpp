@@ -25,6 +25,7 @@
 #include "game/Manager/TimeManager.h"
 #include "game/Services/AdsController.h"
 #include "game/UI/GameUI.h"
+#include "game/UI/UILoading.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/Services/PlatformObjects.h"
 #include "game/UI/SettingPopup.h"
@@ -114,40 +115,6 @@ bool CheckIds(const std::vector<Rec>& list, const std::string& file, const char*
     }
     return true;
 }
-
-// The loading screen: loads scene `index` in the background as soon as it
-// starts and shows it once the bar has filled (over `seconds`).
-class SceneLoader : public eng::Component {
-public:
-    SceneLoader(int index, float seconds) : index_(index), seconds_(seconds) {}
-    void Start() override {
-        op_ = world().LoadSceneAsync(index_);
-        op_->allowSceneActivation = seconds_ <= 0;
-    }
-    void Update() override {
-        elapsed_ += eng::Time::UnscaledDeltaTime();
-        const float fill = seconds_ > 0 ? std::min(1.0f, elapsed_ / seconds_) : 1.0f;
-        if (op_ && fill >= 1) op_->allowSceneActivation = true;
-        eng::Canvas2D* canvas = eng::Canvas2D::Main();
-        if (!canvas) return;
-        const float w = eng::Canvas2D::kReferenceWidth, h = eng::Canvas2D::kReferenceHeight;
-        canvas->DrawText("TARNVALE", {w * 0.5f, h * 0.38f}, 150, {0.96f, 0.85f, 0.55f, 1}, eng::TextAlign::MiddleCenter);
-        canvas->DrawText("Drag to steer  -  tap to strike  -  flick to dodge", {w * 0.5f, h * 0.46f}, 40,
-                         {0.8f, 0.84f, 0.9f, 1}, eng::TextAlign::MiddleCenter);
-        const eng::Rect bar{w * 0.15f, h * 0.7f, w * 0.7f, 44};
-        canvas->DrawRect({bar.x - 6, bar.y - 6, bar.width + 12, bar.height + 12}, {0.25f, 0.27f, 0.33f, 1});
-        canvas->DrawImage(bar, nullptr, {0.95f, 0.7f, 0.25f, 1}, fill);
-        char pct[32];
-        std::snprintf(pct, sizeof pct, "Loading %d%%", int(fill * 100 + 0.5f));
-        canvas->DrawText(pct, {w * 0.5f, bar.y + 110}, 48, {0.9f, 0.9f, 0.92f, 1}, eng::TextAlign::MiddleCenter);
-    }
-
-private:
-    int index_;
-    float seconds_;
-    float elapsed_ = 0;
-    std::shared_ptr<eng::AsyncOperation> op_;
-};
 
 }  // namespace
 
@@ -298,7 +265,7 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         auto* cam = camera->AddComponent<eng::Camera>();
         cam->clearFlags = eng::CameraClear::SolidColor;
         cam->backgroundColor = {0.09f, 0.1f, 0.14f, 1};
-        w.CreateObject("SceneLoader")->AddComponent<SceneLoader>(kGameScene, settings.loadingSeconds);
+        UI::BuildLoadingScreen(w, settings.loadingSeconds);
     });
 
     // The section and theme templates of the asset catalogue.

@@ -180,8 +180,9 @@ V SampleKeys(const std::vector<Key>& k, float time, V none, Mix mix) {
 }  // namespace
 
 Quat AnimationClip::SampleRotation(const BoneTrack& t, float time) {
+    // Keys are close together: a normalized lerp is as good as a slerp here.
     return SampleKeys(t.rotations, time, Quat(1, 0, 0, 0),
-                      static_cast<Quat (*)(const Quat&, const Quat&, float)>(math::Slerp));
+                      [](const Quat& a, const Quat& b, float u) { return math::Nlerp(a, b, u); });
 }
 
 Vec3 AnimationClip::SamplePosition(const BoneTrack& t, float time) {

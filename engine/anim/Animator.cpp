@@ -452,7 +452,7 @@ void Animator::SampleState(const Slot& s, Pose& out) {
     }
     SampleClip(*st.blend[b].clip, clipSeconds(*st.blend[b].clip), poseTmp_);
     for (size_t i = 0; i < n; ++i) {
-        out.rot[i] = math::Slerp(out.rot[i], poseTmp_.rot[i], u);
+        out.rot[i] = math::Nlerp(out.rot[i], poseTmp_.rot[i], u);
         out.pos[i] = glm::mix(out.pos[i], poseTmp_.pos[i], u);
     }
 }
@@ -465,7 +465,7 @@ void Animator::WritePose() {
         SampleState(next_, poseB_);
         float w = TransitionProgress();
         for (size_t i = 0; i < n; ++i) {
-            poseA_.rot[i] = math::Slerp(poseA_.rot[i], poseB_.rot[i], w);
+            poseA_.rot[i] = math::Nlerp(poseA_.rot[i], poseB_.rot[i], w);
             poseA_.pos[i] = glm::mix(poseA_.pos[i], poseB_.pos[i], w);
         }
     }

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
@@ -19,7 +23,7 @@ AudioSystem::AudioSystem(AudioDeviceMode mode) : mode_(mode) {
     pendingShots_.reserve(kMaxVoices);
     scratch_.resize(size_t(kBlockFrames) * 2);
     if (mode_ == AudioDeviceMode::Sdl && !OpenSdl()) {
-        Log::Warning("audio: no audio device (%s); playing on the null device", SDL_GetError());
+        Log::Warning("audio: no sound device (%s); playing on, silent", SDL_GetError());
         mode_ = AudioDeviceMode::Null;
     }
 }
@@ -34,7 +38,38 @@ AudioSystem::~AudioSystem() {
     }
 }
 
+namespace {
+
+// While alive, stderr goes nowhere: the sound libraries under SDL (ALSA's
+// first of all) print a complaint for every device they try and fail to
+// open. SDL's own error text still says what went wrong.
+struct QuietStderr {
+    int saved = -1;
+    QuietStderr() {
+        std::fflush(stderr);
+        saved = dup(2);
+        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved < 0 || null < 0) {
+            if (null >= 0) close(null);
+            return;
+        }
+        dup2(null, 2);
+        close(null);
+    }
+    ~QuietStderr() { End(); }
+    void End() {
+        if (saved < 0) return;
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        saved = -1;
+    }
+};
+
+}  // namespace
+
 bool AudioSystem::OpenSdl() {
+    QuietStderr quiet;
     if (!(SDL_WasInit(SDL_INIT_AUDIO) & SDL_INIT_AUDIO)) {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
         sdlInitHere_ = true;
@@ -56,8 +91,9 @@ bool AudioSystem::OpenSdl() {
         }
         return false;
     }
-    Log::Info("audio: %s, %d Hz stereo", SDL_GetCurrentAudioDriver(), have.freq);
     SDL_PauseAudioDevice(device_, 0);
+    quiet.End();
+    Log::Info("audio: %s, %d Hz stereo", SDL_GetCurrentAudioDriver(), have.freq);
     return true;
 }
 
@@ -69,6 +105,11 @@ void AudioSystem::SdlCallback(void* user, uint8_t* stream, int len) {
 }
 
 void AudioSystem::SetVolume(float v) { volume_ = std::clamp(v, 0.0f, 1.0f); }
+
+void AudioSystem::CaptureOutput(std::vector<float>* sink) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    capture_ = sink;
+}
 void AudioSystem::SetPaused(bool paused) { paused_ = paused; }
 
 int AudioSystem::ActiveVoices() const {
@@ -143,7 +184,7 @@ void AudioSystem::FreeVoice(int i) {
 void AudioSystem::Sync() {
     const AudioListener* lis = listener();
     std::unique_lock<std::mutex> lock(mutex_);
-    mixVolume_ = volume_;
+    mixVolume_ = volume_ * clips_.masterGain();
     mixPaused_ = paused_;
 
     // Read back: finished voices, owners gone or switched off.
@@ -293,9 +334,22 @@ void AudioSystem::MixLocked(float* out, int frames) {
     }
     float peakL = 0, peakR = 0;
     double sumL = 0, sumR = 0;
+    const float release = std::exp(-1.0f / (kLimiterRelease * float(kSampleRate)));
+    float env = limiterEnv_;
     for (int f = 0; f < frames; ++f) {
-        float l = std::clamp(out[2 * f] * mixVolume_, -1.0f, 1.0f);
-        float r = std::clamp(out[2 * f + 1] * mixVolume_, -1.0f, 1.0f);
+        float l = out[2 * f] * mixVolume_;
+        float r = out[2 * f + 1] * mixVolume_;
+        // Peak follower: jumps up at once, decays smoothly; the gain keeps
+        // the louder side at kLimit while the follower is above it.
+        const float level = std::max(std::fabs(l), std::fabs(r));
+        env = std::max(level, env * release);
+        if (env > kLimit) {
+            const float g = kLimit / env;
+            l *= g;
+            r *= g;
+        }
+        l = std::clamp(l, -1.0f, 1.0f);  // a non-finite sample stays in range too
+        r = std::clamp(r, -1.0f, 1.0f);
         out[2 * f] = l;
         out[2 * f + 1] = r;
         peakL = std::max(peakL, std::fabs(l));
@@ -303,6 +357,8 @@ void AudioSystem::MixLocked(float* out, int frames) {
         sumL += double(l) * l;
         sumR += double(r) * r;
     }
+    limiterEnv_ = std::isfinite(env) ? env : 0.0f;
+    if (capture_) capture_->insert(capture_->end(), out, out + size_t(frames) * 2);
     if (frames > 0) {
         levels_.peakLeft = peakL;
         levels_.peakRight = peakR;

@@ -25,6 +25,12 @@ class AudioListener;
 
 enum class AudioDeviceMode { Sdl, Null };
 
+// The mix keeps headroom: the voices' sum is scaled by the sound library's
+// authored master gain and the global volume, then passes a limiter that
+// rides the gain down whenever the sum would go past kLimit (instant attack,
+// a smooth release), so the output never clips however many voices play.
+// Below kLimit the mix is untouched.
+//
 // Output levels of the last mixed block (after the global volume).
 struct AudioLevels {
     float peakLeft = 0, peakRight = 0;
@@ -36,6 +42,8 @@ public:
     static constexpr int kSampleRate = 48000;
     static constexpr int kMaxVoices = 64;
     static constexpr int kBlockFrames = 1024;  // device buffer and null-device chunk
+    static constexpr float kLimit = 0.8f;      // about -2 dBFS
+    static constexpr float kLimiterRelease = 0.12f;  // seconds to recover 63 % of the gain
 
     // Sdl falls back to Null (with a warning) when no device opens.
     explicit AudioSystem(AudioDeviceMode mode);
@@ -56,6 +64,10 @@ public:
     // The game's clips; the app loads content/sounds/ into it at start-up.
     SoundLibrary& clips() { return clips_; }
     const SoundLibrary& clips() const { return clips_; }
+
+    // Appends every block mixed from now on (stereo, interleaved) to `sink`
+    // while it is set: to measure what a player hears. Null stops it.
+    void CaptureOutput(std::vector<float>* sink);
 
     // Voices in use right now (main voices and one-shots).
     int ActiveVoices() const;
@@ -119,10 +131,12 @@ private:
     float volume_ = 1;
     bool paused_ = false;
 
-    mutable std::mutex mutex_;  // guards voices_, mixVolume_, mixPaused_, levels_
+    mutable std::mutex mutex_;  // guards voices_, mixVolume_, mixPaused_, levels_, limiterEnv_, capture_
     std::array<Voice, kMaxVoices> voices_{};
     float mixVolume_ = 1;
     bool mixPaused_ = false;
+    float limiterEnv_ = 0;  // the limiter's peak follower
+    std::vector<float>* capture_ = nullptr;
     AudioLevels levels_;
 
     std::array<Slot, kMaxVoices> slots_{};

@@ -151,6 +151,7 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
     std::vector<PendingSong> songs;
     std::vector<PendingSet> sets;
     std::map<std::string, std::string, std::less<>> owner;  // name -> file, for duplicates
+    float master = masterGain_;
 
     auto claim = [&](const std::string& file, const std::string& kind, const std::string& name) {
         std::string where = file + ": " + kind + " '" + name + "'";
@@ -167,10 +168,20 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
         if (!doc.is_object()) return Fail(error, file + ": expected an object with clips, sets or music");
         for (auto it = doc.begin(); it != doc.end(); ++it) {
             const std::string& key = it.key();
-            if (key != "clips" && key != "sets" && key != "music" && key != "comment")
-                return Fail(error, file + ": unknown section '" + key + "' (clips, sets, music)");
+            if (key != "clips" && key != "sets" && key != "music" && key != "mix" && key != "comment")
+                return Fail(error, file + ": unknown section '" + key + "' (clips, sets, music, mix)");
             if (key == "comment") continue;
             if (!it->is_object()) return Fail(error, file + ": '" + key + "' must be an object of named entries");
+        }
+        if (auto mix = doc.find("mix"); mix != doc.end()) {
+            for (auto it = mix->begin(); it != mix->end(); ++it) {
+                if (it.key() == "comment") continue;
+                if (it.key() != "master") return Fail(error, file + ": mix: unknown entry '" + it.key() + "' (master)");
+                const double g = it->is_number() ? it->get<double>() : -1;
+                if (!(g > 0 && g <= 4))
+                    return Fail(error, file + ": mix: 'master' must be a gain above 0 and at most 4");
+                master = float(g);
+            }
         }
         if (auto c = doc.find("clips"); c != doc.end())
             for (auto it = c->begin(); it != c->end(); ++it) {
@@ -287,6 +298,7 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
     }
     for (auto& [name, e] : added) entries_[name] = std::move(e);
     clipCount_ += newClips;
+    masterGain_ = master;
     if (background_ && !jobs.empty()) {
         auto batch = std::make_unique<Batch>();
         batch->jobs = std::move(jobs);

@@ -52,6 +52,8 @@ public:
     bool Has(std::string_view name) const { return entries_.find(name) != entries_.end(); }
 
     std::vector<std::string> Names() const;  // clips and sets
+    // The authored gain of the whole mix ("mix": {"master": g}); 1 if none.
+    float masterGain() const { return masterGain_; }
     size_t ClipCount() const { return clipCount_; }
     // Seconds spent synthesizing so far (summed over worker threads).
     double synthesisSeconds() const;
@@ -65,6 +67,7 @@ private:
     bool Load(const std::vector<std::pair<std::string, nlohmann::json>>& docs, std::string* error);
     std::map<std::string, Entry, std::less<>> entries_;
     size_t clipCount_ = 0;
+    float masterGain_ = 1;
     double synthSeconds_ = 0;
     bool background_ = false;
     struct Batch;  // one load call's background synthesis

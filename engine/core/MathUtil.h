@@ -2,6 +2,7 @@
 // Math conventions of the engine: y is up, +z is forward, +x is right, angles
 // are in degrees. Euler angles apply z, then x, then y (yaw last), so
 // Euler(0, 90, 0) turns forward (0,0,1) into right (1,0,0).
+#include <cmath>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -37,6 +38,19 @@ float Angle(const Vec3& a, const Vec3& b);
 float SignedAngle(const Vec3& from, const Vec3& to, const Vec3& axis);
 Quat RotateTowards(const Quat& from, const Quat& to, float maxDegrees);
 Quat Slerp(const Quat& a, const Quat& b, float t);
+// Normalized lerp along the shorter arc: the speed along the arc is not
+// constant, but between nearby rotations (animation keys, pose blends) it
+// lands within a fraction of a degree of Slerp for a fraction of its cost.
+inline Quat Nlerp(const Quat& a, const Quat& b, float t) {
+    t = t < 0 ? 0.0f : t > 1 ? 1.0f : t;
+    const float sign = (a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z) < 0 ? -1.0f : 1.0f;
+    const float s = 1 - t, u = t * sign;
+    Quat q(a.w * s + b.w * u, a.x * s + b.x * u, a.y * s + b.y * u, a.z * s + b.z * u);
+    const float len2 = q.w * q.w + q.x * q.x + q.y * q.y + q.z * q.z;
+    if (len2 < 1e-12f) return a;
+    const float inv = 1.0f / std::sqrt(len2);
+    return Quat(q.w * inv, q.x * inv, q.y * inv, q.z * inv);
+}
 Vec3 MoveTowards(const Vec3& current, const Vec3& target, float maxDelta);
 float MoveTowards(float current, float target, float maxDelta);
 float Clamp01(float v);

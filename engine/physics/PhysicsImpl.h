@@ -3,6 +3,7 @@
 // trigger pair books. Included by the physics sources only.
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -38,6 +39,7 @@ struct ColliderBody {
     Vec3 center{0}, dims{0}, scale{1};
     bool trigger = false;
     int layer = 0;
+    uint32_t filedMask = 0;  // the layers it was filed to meet
     bool kinematic = false;
     // Scenery: no rigid body, not a mover, not part of a character. Two
     // scenery colliders never report to each other, even when moved (a

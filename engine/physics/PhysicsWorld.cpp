@@ -423,6 +423,7 @@ void PhysicsImpl::Build(ColliderBody* r) {
     bool owns = rb && rb->gameObject() == go && (rb->body_ == nullptr || rb->body_ == r);
     int group = int(1u << r->layer);
     int mask = int(Physics::CollisionMask(r->layer));
+    r->filedMask = uint32_t(mask);
     if (owns) {
         r->rb = rb;
         r->kinematic = rb->kinematic_;
@@ -486,6 +487,7 @@ void PhysicsImpl::Readd(ColliderBody* r) {
     r->layer = r->collider->gameObject()->layer();
     int group = int(1u << r->layer);
     int mask = int(Physics::CollisionMask(r->layer));
+    r->filedMask = uint32_t(mask);
     if (btRigidBody* b = r->body()) {
         // Constraints hold the body pointer, not its world membership; they
         // survive a remove and add of the body.
@@ -667,9 +669,12 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
 
 void PhysicsImpl::SyncAll(bool inStep) {
     if (matrixSeen != Physics::MatrixVersion()) {
+        // Set-ups that write the whole matrix again (every spawn of some
+        // props) mostly leave it as it was: re-file only the colliders whose
+        // layer's row really changed.
         matrixSeen = Physics::MatrixVersion();
         for (auto& b : bodies)
-            if (b->inWorld) Readd(b.get());
+            if (b->inWorld && Physics::CollisionMask(b->layer) != b->filedMask) Readd(b.get());
     }
     if (attachDirty) {
         attachDirty = false;
@@ -717,7 +722,8 @@ void PhysicsImpl::WriteBack() {
         dynamicOrder.clear();
         for (auto& b : bodies)
             if (b->rb) dynamicOrder.push_back(b.get());
-        std::stable_sort(dynamicOrder.begin(), dynamicOrder.end(), [](const ColliderBody* x, const ColliderBody* y) {
+        // Serials are unique: a plain sort is stable enough and needs no buffer.
+        std::sort(dynamicOrder.begin(), dynamicOrder.end(), [](const ColliderBody* x, const ColliderBody* y) {
             return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
         });
         orderDirty = false;

@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/render/Particles.h"
 
 #include <algorithm>
@@ -194,18 +195,10 @@ bool ParseParticleEmitterDef(const json& j, ParticleEmitterDef& d, std::string& 
 }
 
 bool LoadParticleEmitterDef(const std::string& path, ParticleEmitterDef& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot be read";
-        return false;
-    }
-    json j = json::parse(in, nullptr, false);
-    if (j.is_discarded()) {
-        error = path + ": not valid JSON";
-        return false;
-    }
+    json j;
+    if (!ReadJsonFile(path, j, error)) return false;
     std::string e;
-    if (!ParseParticleEmitterDef(j, out, e)) {
+    if (!GuardJson([&] { return ParseParticleEmitterDef(j, out, e); }, &e)) {
         error = path + ": " + e;
         return false;
     }

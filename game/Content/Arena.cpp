@@ -29,6 +29,7 @@
 #include "game/Core/AttackInfo.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
+#include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
 
 namespace Kovalt::Content {
@@ -194,6 +195,8 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
     // every object of the scene is awake).
     gm->hooks.spawnMap = [&world, opt] {
         if (auto* dm = Manager::DataManager::Instance()) dm->assetManager = &Assets();
+        // The menu track, as the main screen asks for it.
+        if (auto* em = Manager::EffectManager::Instance()) em->SetBgMusic(0.24f, 0, 0);
         int hero = opt.heroId;
         if (hero < 0)
             if (auto* dm = Manager::DataManager::Instance()) hero = dm->userData.currentCharacterId;

@@ -16,6 +16,7 @@
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Manager/GuiManager.h"
 
 namespace Kovalt::Controller {
 
@@ -201,7 +202,7 @@ void Character::OnDeath(const eng::Vec3& velocity) {
     auto* gm = GameplayManager::Instance();
     auto* cm = CharacterManager::Instance();
     if (isPlayer_) {
-        if (gm && gm->hooks.setLastPlayer) gm->hooks.setLastPlayer(this);
+        if (auto* gui = Kovalt::Manager::GuiManager::Instance()) gui->lastPlayer = this;
         if (cm) cm->SetPlayer(nullptr);
         if (gm) gm->OnEndGame(false);
     } else {

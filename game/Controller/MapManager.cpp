@@ -9,6 +9,10 @@
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Manager/GuiManager.h"
+#include "game/UI/IngameScreen.h"
+#include "game/Manager/GuiManager.h"
+#include "game/UI/IngameScreen.h"
 
 namespace Kovalt::Controller {
 
@@ -109,7 +113,7 @@ bool MapManager::CanNextModule() {
     MapModule* m = GetCurrentModule();
     if (!m || !m->CanNextModule()) return false;
     auto* gm = GameplayManager::Instance();
-    if (gm && gm->hooks.updateStage) gm->hooks.updateStage();
+    if (auto* gui = Kovalt::Manager::GuiManager::Instance(); gui && gui->ingameScreen) gui->ingameScreen->UpdateStage();
     if (m->isLastModule) {
         if (gm) gm->OnEndGame(true);
         return true;
@@ -135,8 +139,7 @@ void MapManager::LoadNextModule() {
     m->LoadMaps();
     if (HasBoss && m->isLastModule) {
         if (auto* em = EffectManager::Instance()) em->SpawnSoundFightEffect(m->transform().position());
-        auto* gm = GameplayManager::Instance();
-        if (gm && gm->hooks.setBgMusic) gm->hooks.setBgMusic(0, 0, 0.2f);
+        if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0, 0.2f);
     }
 }
 

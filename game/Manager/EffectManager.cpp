@@ -58,6 +58,11 @@ eng::Template SoundPlayerTemplate() {
     t.name = "SoundInfo";
     t.build = [](eng::GameObject& root) {
         auto* src = root.AddComponent<eng::AudioSource>();
+        // The ears ride the camera, up to 40 m above the fight: everything
+        // on screen plays at its authored level (panned by side), whatever
+        // the boom's length; only sounds far off screen fade.
+        src->minDistance = 50;
+        src->maxDistance = 150;
         auto* si = root.AddComponent<Kovalt::SoundInfo>();
         si->audioSource = src;
     };
@@ -115,6 +120,8 @@ const eng::ClipRef* PickFrom(const std::vector<eng::ClipRef>* set) {
 void EffectManager::OnAwake() {
     Kovalt::StateMachine::ActionLibrary::RegisterBehaviours();
     if (!soundEffectPrefab.build) soundEffectPrefab = SoundPlayerTemplate();
+    MakeMusicSources();
+    RefeshMusic();
     if (!loadContent) return;
     std::string err;
     const std::string dir =
@@ -211,6 +218,78 @@ void EffectManager::LoadClips(const eng::SoundLibrary& lib) {
     pickUpItemSound = lib.Get("pickUpItemSound");
     upgradeSound = lib.Get("upgradeSound");
     vibrationSound = lib.Get("vibrationSound");
+    // The songs (a clip still being synthesized starts once it is ready).
+    if (menuMusic) menuMusic->clip = lib.Get("menuMusic");
+    if (ingameMusic) ingameMusic->clip = lib.Get("ingameMusic");
+    if (ingameBossMusic) ingameBossMusic->clip = lib.Get("ingameBossMusic");
+}
+
+// ---- music ----------------------------------------------------------------------------
+
+void EffectManager::MakeMusicSources() {
+    auto make = [&](const char* name) {
+        eng::GameObject* go = world().CreateObject(name, &transform());
+        auto* src = go->AddComponent<eng::AudioSource>();
+        src->loop = true;
+        src->spatialBlend = 0;
+        src->volume = 0;
+        return eng::Ref<eng::AudioSource>(src);
+    };
+    if (!menuMusic) menuMusic = make("menuMusic");
+    if (!ingameMusic) ingameMusic = make("ingameMusic");
+    if (!ingameBossMusic) ingameBossMusic = make("ingameBossMusic");
+}
+
+void EffectManager::RefeshMusic() {
+    for (eng::Tween* t : {&menuFade_, &ingameFade_, &bossFade_}) {
+        t->Kill(false);
+        *t = eng::Tween();
+    }
+    for (eng::AudioSource* s : {menuMusic.get(), ingameMusic.get(), ingameBossMusic.get()}) {
+        if (!s) continue;
+        s->volume = 0;
+        s->Stop();
+    }
+}
+
+void EffectManager::SetBgMusic(float menu_vl, float ingame_vl, float ingame_boss_vl) {
+    auto* dm = DataManager::Instance();
+    if (dm && !dm->IsMusicOn()) {
+        RefeshMusic();
+        return;
+    }
+    SetBg(menuMusic.get(), menu_vl, 2.0f, menuFade_);
+    SetBg(ingameMusic.get(), ingame_vl, 0.5f, ingameFade_);
+    SetBg(ingameBossMusic.get(), ingame_boss_vl, 0.5f, bossFade_);
+}
+
+// Fades run on unscaled time: the pause popup's time scale of 0 holds the
+// game, not the music.
+void EffectManager::SetBg(eng::AudioSource* source, float volume, float timefade, eng::Tween& tweener) {
+    if (!source) return;
+    if (volume > 0 && !source->isPlaying()) source->Play();
+    // A fade under way stops here too, also when the volume already is the
+    // target: left running it would carry the track away from the target it
+    // was just given, with nothing left holding its handle.
+    tweener.Kill(false);
+    if (source->volume == volume) {
+        tweener = eng::Tween();
+        if (volume == 0 && source->isPlaying()) source->Stop();  // already silent
+        return;
+    }
+    eng::Ref<eng::AudioSource> src(source);
+    tweener = world()
+                  .tweens()
+                  .Float(source->volume, volume, timefade,
+                         [src](float v) {
+                             if (eng::AudioSource* s = src.get()) s->volume = v;
+                         })
+                  .SetUpdate(true)
+                  .SetLink(source)
+                  .OnComplete([src, volume] {
+                      eng::AudioSource* s = src.get();
+                      if (volume == 0 && s && s->isPlaying()) s->Stop();
+                  });
 }
 
 // ---- spawning -------------------------------------------------------------------------

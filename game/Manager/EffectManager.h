@@ -18,6 +18,7 @@
 #include "game/Utility/Singleton.h"
 
 namespace eng {
+class AudioSource;
 class SoundLibrary;
 class Transform;
 }
@@ -89,6 +90,16 @@ public:
     void SpawnVibrationSound(const eng::Vec3& pos);
     void SpawnSoundClickBtn();
 
+    // ---- music ---------------------------------------------------------------------
+    // Three looping tracks, each on its own source under this object. Instead
+    // of switching tracks each source fades toward a target volume (the menu
+    // track over 2 s, the fight and boss tracks over 0.5 s); a source faded to
+    // silence stops, a silent one given a target starts. With the player's
+    // music switch off everything is silent and stopped at once.
+    //   main screen 0.24, 0, 0; play 0, 0.2, 0; boss section 0, 0, 0.2
+    eng::Ref<eng::AudioSource> menuMusic, ingameMusic, ingameBossMusic;
+    void SetBgMusic(float menu_vl, float ingame_vl, float ingame_boss_vl);
+
     // The family a swing or hurt draws from (null for values outside the enum).
     const std::vector<eng::ClipRef>* SwingSet(SoundType t) const;
     const std::vector<eng::ClipRef>* HurtSet(VoiceType v) const;
@@ -96,6 +107,10 @@ public:
     const eng::Template* FindTemplate(std::string_view name) const;
 
 private:
+    void MakeMusicSources();
+    void RefeshMusic();
+    void SetBg(eng::AudioSource* source, float volume, float timefade, eng::Tween& tweener);
+    eng::Tween menuFade_, ingameFade_, bossFade_;
     void PlayFrom(const std::vector<eng::ClipRef>* set, const eng::Vec3& pos, float _3d);
     std::vector<eng::Template> loaded_;
 };

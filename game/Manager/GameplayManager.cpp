@@ -10,22 +10,33 @@
 #include "game/Controller/MapModule.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
+#include "game/Manager/EffectManager.h"
+#include "game/Manager/GuiManager.h"
+#include "game/UI/IngameScreen.h"
 #include "game/Utility/Util.h"
 
 namespace Kovalt::Manager {
 
 using Kovalt::Controller::Character;
 
+namespace {
+// The HUD of the scene, or null (no screens built).
+Kovalt::UI::IngameScreen* Hud() {
+    auto* gui = GuiManager::Instance();
+    return gui ? gui->ingameScreen.get() : nullptr;
+}
+}  // namespace
+
 void GameplayManager::ItemProperties::SetAttack() {
     attackValue = 1.25f;
     attackTimer = maxAttackTimer;
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.activeAttackItem) gm->hooks.activeAttackItem();
+    if (auto* hud = Hud()) hud->ActiveAttackItem();
 }
 
 void GameplayManager::ItemProperties::SetCoin() {
     coinValue = 2;
     coinTimer = maxCoinTimer;
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.activeCoinItem) gm->hooks.activeCoinItem();
+    if (auto* hud = Hud()) hud->ActiveCoinItem();
 }
 
 void GameplayManager::Awake() {
@@ -58,16 +69,16 @@ void GameplayManager::TickItems(float dt) {
     ItemProperties& ip = itemProperties_;
     ip.attackTimer = std::max(0.0f, ip.attackTimer - dt);
     if (ip.attackTimer > 0) {
-        if (hooks.updateAttackItem) hooks.updateAttackItem(ip.attackTimer / ip.maxAttackTimer);
+        if (auto* hud = Hud()) hud->UpdateAttackItem(ip.attackTimer / ip.maxAttackTimer);
     } else {
-        if (ip.attackValue != 1 && hooks.deactiveAttackItem) hooks.deactiveAttackItem();
+        if (auto* hud = Hud(); hud && ip.attackValue != 1) hud->DeactiveAttackItem();
         ip.attackValue = 1;
     }
     ip.coinTimer = std::max(0.0f, ip.coinTimer - dt);
     if (ip.coinTimer > 0) {
-        if (hooks.updateCoinItem) hooks.updateCoinItem(ip.coinTimer / ip.maxCoinTimer);
+        if (auto* hud = Hud()) hud->UpdateCoinItem(ip.coinTimer / ip.maxCoinTimer);
     } else {
-        if (ip.coinValue != 1 && hooks.deactiveCoinItem) hooks.deactiveCoinItem();
+        if (auto* hud = Hud(); hud && ip.coinValue != 1) hud->DeactiveCoinItem();
         ip.coinValue = 1;
     }
 }
@@ -84,31 +95,31 @@ void GameplayManager::Update() {
 void GameplayManager::OnStartGame() {
     if (!OnMainMenu) return;
     OnMainMenu = false;
-    if (hooks.guiStartGame) hooks.guiStartGame();
+    if (auto* gui = GuiManager::Instance()) gui->OnStartGame();
     if (auto* map = mapManager.get())
         if (auto* module = map->GetCurrentModule()) module->ShowConnection();
     if (hooks.startTrail) hooks.startTrail();
-    if (hooks.setBgMusic) hooks.setBgMusic(0, 0.2f, 0);
+    if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0.2f, 0);
 }
 
 void GameplayManager::OnEndGame(bool isWin) {
     if (isEnded) return;
     isEnded = true;
     levelStats_.isWin = isWin;
-    if (hooks.showEndScreen) hooks.showEndScreen(isWin, totalCoin_);
+    if (auto* gui = GuiManager::Instance()) gui->ShowEndScreen(isWin, totalCoin_);
 }
 
 void GameplayManager::AddCombo() {
     if (timeUpdateCombo != 0) return;
     ++combo;
     timeCombo = 2;
-    if (hooks.updateCombo) hooks.updateCombo(combo);
+    if (auto* hud = Hud()) hud->UpdateCombo(combo);
 }
 
 void GameplayManager::RefeshCombo(bool hit) {
     if (hit) timeUpdateCombo = 0.5f;
     combo = 0;
-    if (hooks.updateCombo) hooks.updateCombo(0);
+    if (auto* hud = Hud()) hud->UpdateCombo(0);
 }
 
 void GameplayManager::AddCoin() {
@@ -116,7 +127,7 @@ void GameplayManager::AddCoin() {
     if (auto* dm = DataManager::Instance()) goldLv = dm->userData.goldLv;
     float gain = (1.0f + 0.1f * float(goldLv)) * float(combo + 10) * itemProperties_.coinValue;
     totalCoin_ += RoundHalfEven(gain);
-    if (hooks.updateCoin) hooks.updateCoin(totalCoin_);
+    if (auto* hud = Hud()) hud->UpdateCoin(totalCoin_);
 }
 
 void GameplayManager::UpdateEnemiesSlot() {

@@ -4,9 +4,10 @@
 // counts the hit combo and the coins earned, runs the two item buffs, hands
 // out the enemy slots every frame and ends the level once.
 //
-// The level's sections are the MapManager's. The screens, the camera, the
-// trails and the music are reached through `hooks`, which the scene sets when
-// it builds those objects; an unset hook skips its step.
+// The level's sections are the MapManager's, the screens the GuiManager's
+// (none built: nothing shown), the music the EffectManager's. The camera and
+// the trails are reached through `hooks`, which the scene sets when it builds
+// those objects; an unset hook skips its step.
 #include <functional>
 #include <vector>
 
@@ -39,20 +40,11 @@ public:
     struct LevelHooks {
         // A scene without map sections (the test arena) puts its fighters on stage here.
         std::function<void()> spawnMap;
-        // Screens and HUD.
-        std::function<void()> guiStartGame;
-        std::function<void()> updateStage;              // the HUD's section count
-        std::function<void(bool isWin, int totalCoin)> showEndScreen;
-        std::function<void(Kovalt::Controller::Character*)> setLastPlayer;
-        std::function<void(int)> updateCombo, updateCoin;
-        std::function<void()> activeAttackItem, deactiveAttackItem, activeCoinItem, deactiveCoinItem;
-        std::function<void(float)> updateAttackItem, updateCoinItem;
-        // Trails, camera, music.
+        // Trails and camera.
         std::function<void()> startTrail;
         std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
         std::function<void(int id, Kovalt::Controller::Character*)> playerSpawned;
         std::function<void(const eng::Vec3&)> cameraFollow;
-        std::function<void(float menu, float ingame, float boss)> setBgMusic;
     };
 
     // What happened in this level so far, for the autoplay report and tools.

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/PlayerInput.h"
+#include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
 #include "game/UI/EndgameScreen.h"
 #include "game/UI/IngameScreen.h"
@@ -30,7 +31,7 @@ void GuiManager::ShowMainScreen() {
     Set(skinScreen.get(), false);
     Set(ingameScreen.get(), false);
     // Menu music up, fight and boss music down.
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.setBgMusic) gm->hooks.setBgMusic(0.24f, 0, 0);
+    if (auto* em = EffectManager::Instance()) em->SetBgMusic(0.24f, 0, 0);
 }
 
 void GuiManager::OnStartGame() {

@@ -283,6 +283,13 @@ std::shared_ptr<StateBase> ActionLibrary::Find(std::string_view id) const {
     return it == actions_.end() ? nullptr : it->second;
 }
 
+bool ActionLibrary::Remove(std::string_view id) {
+    auto it = actions_.find(id);
+    if (it == actions_.end()) return false;
+    actions_.erase(it);
+    return true;
+}
+
 std::vector<std::string> ActionLibrary::Ids() const {
     std::vector<std::string> out;
     for (auto& [k, v] : actions_) out.push_back(k);

@@ -34,6 +34,8 @@ public:
     bool empty() const { return actions_.empty(); }
     std::vector<std::string> Ids() const;
     void Clear() { actions_.clear(); }
+    // Takes one asset out; false when there was none of that id.
+    bool Remove(std::string_view id);
     // Where the assets came from ("" until a directory was loaded).
     const std::string& directory() const { return directory_; }
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Random.h"
+#include "game/Controller/MapManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"
 #include "game/Manager/GuiManager.h"
@@ -69,8 +70,9 @@ void IngameScreen::UpdateCoin(int total) {
 }
 
 void IngameScreen::UpdateStage() {
-    const int total = totalModules ? totalModules() : 0;
-    const int current = currentModule ? currentModule() : 0;
+    auto* map = Controller::MapManager::Instance();
+    const int total = map ? map->TotalModules() : 0;
+    const int current = map ? map->CurrentModule() : 0;
     const int n = int(stages.size());
     for (int i = 0; i < n; ++i) Show(stages[size_t(i)].get(), i < total);
     auto& tw = world().tweens();

@@ -4,7 +4,6 @@
 // two buff bars and the pause button. It keeps no game state: the gameplay
 // and map managers push every change into it.
 #include <array>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,9 +27,6 @@ public:
     eng::Ref<eng::Image> coinFillBar;
     std::vector<eng::Ref<eng::GameObject>> stages;
     std::array<std::string, 4> toasts{"NICE!!!", "AMAZING!!", "GOOD!!", "AWESOME!!"};
-
-    // The level's section count and the current section (from 0).
-    std::function<int()> totalModules, currentModule;
 
     void UpdateCombo(int _combo);
     void UpdateCoin(int _totalCoin);

@@ -437,6 +437,9 @@ TEST_F(AnimTest, SharedControllerKeepsEachAnimatorsOwnStateAndBehaviours) {
         std::vector<const StateMachineBehaviour*>* seen;
         void OnStateEnter(Animator&, const AnimatorStateInfo&) override { seen->push_back(this); }
     };
+    struct Unregister {
+        ~Unregister() { BehaviourRegistry::Instance().Unregister("Recorder"); }
+    } unregister;
     BehaviourRegistry::Instance().Register("Recorder", [&](const json&, std::string&) {
         auto r = std::make_unique<Recorder>();
         r->seen = &seen;
@@ -461,7 +464,6 @@ TEST_F(AnimTest, SharedControllerKeepsEachAnimatorsOwnStateAndBehaviours) {
     b->Tick(0.02f);
     EXPECT_EQ(Current(a), "B");
     EXPECT_EQ(Current(b), "A") << "parameters are per animator";
-    BehaviourRegistry::Instance().Unregister("Recorder");
 }
 
 TEST_F(AnimTest, EventsReachEveryComponentWithTheirArguments) {

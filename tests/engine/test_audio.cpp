@@ -4,13 +4,21 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
+#include "tests/TempDir.h"
 
 using namespace eng;
 
@@ -268,6 +276,66 @@ TEST_F(AudioTest, ClipsStillBeingSynthesizedStartOnceReady) {
     EXPECT_NEAR(main->time(), 0.2f, 1e-3f) << "it started from its beginning";
 }
 
+TEST_F(AudioTest, TheLimiterHoldsAPileUpBelowFullScaleAndLetsQuietMixesBe) {
+    // Eight flat voices of 0.5: a sum of 4 held at the limit, never clipped.
+    std::vector<AudioSource*> loud;
+    for (int i = 0; i < 8; ++i) loud.push_back(MakeSource({0, 0, 0}, ConstantClip(0.3f), 0));
+    for (AudioSource* s : loud) s->Play();
+    float peak = 0;
+    for (int i = 0; i < 3; ++i) {
+        audio->MixForTest(4800, buf);
+        for (float v : buf) peak = std::max(peak, std::fabs(v));
+    }
+    EXPECT_LE(peak, AudioSystem::kLimit + 1e-5f);
+    EXPECT_GT(peak, AudioSystem::kLimit - 0.01f) << "held at the limit, not squashed far below it";
+    // Once the pile-up is over the gain comes back: a lone voice plays as is.
+    for (int i = 0; i < 20; ++i) audio->MixForTest(4800, buf);  // 2 s of silence
+    AudioSource* lone = MakeSource({0, 0, 0}, ConstantClip(2, 0.6f), 0);
+    lone->Play();
+    EXPECT_NEAR(Mix().left, 0.6f, 1e-3f);
+}
+
+TEST_F(AudioTest, TheLibrarysMasterGainScalesTheWholeMix) {
+    std::string err;
+    ASSERT_TRUE(audio->clips().LoadDocument(nlohmann::json::parse(R"({"mix": {"master": 0.5}})"), "mix.json", &err))
+        << err;
+    AudioSource* s = MakeSource({0, 0, 0}, ConstantClip(2, 0.6f), 0);
+    s->Play();
+    EXPECT_NEAR(Mix().left, 0.3f, 1e-3f);
+}
+
+// The sound libraries under SDL print their own complaints about every
+// device they try; a machine without a sound card gets one line from us.
+TEST(AudioDevice, NoSoundCardIsOneWarningLine) {
+    const std::string path = testing::TempDir() + "tv_audio_stderr_" + std::to_string(getpid()) + ".txt";
+    std::fflush(stderr);
+    const int saved = dup(2);
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_TRUE(f);
+    dup2(fileno(f), 2);
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    setenv("AUDIODEV", "no-such-sound-card", 1);
+    AudioDeviceMode mode;
+    {
+        AudioSystem sys(AudioDeviceMode::Sdl);
+        mode = sys.mode();
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    unsetenv("AUDIODEV");
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fclose(f);
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::remove(path.c_str());
+    if (mode == AudioDeviceMode::Sdl) GTEST_SKIP() << "this machine opened a device of that name";
+    ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines[0] + "\n...\n" + lines.back());
+    EXPECT_NE(lines[0].find("audio: no sound device"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("silent"), std::string::npos) << lines[0];
+}
+
 TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     AudioSystem sys(AudioDeviceMode::Sdl);
@@ -278,7 +346,8 @@ TEST(AudioDevice, FallsBackToTheNullDeviceWhenNoDeviceOpens) {
 TEST(AudioDevice, TheSdlCallbackMixesThePlayingSources) {
     // SDL's disk driver stands in for a sound card: it pulls from our
     // callback on its own thread, at the device's pace.
-    const auto out = std::filesystem::temp_directory_path() / ("tv_audio_" + std::to_string(::getpid()) + ".raw");
+    testutil::TempDir tmp("audio");
+    const auto out = tmp.path() / "out.raw";
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
     {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/TempDir.h"
 #include "engine/audio/SoundLibrary.h"
 #include "engine/audio/Synth.h"
 #include "engine/platform/Paths.h"
@@ -161,6 +162,9 @@ TEST(SoundRecipes, BadRecipesNameTheFileAndTheEntry) {
         {R"({"sets": {"hits": ["boom"]}})", "bad.json: set 'hits': unknown clip or set 'boom'"},
         {R"({"sets": {"hits": []}})", "set 'hits': must be a non-empty list"},
         {R"({"sounds": {}})", "bad.json: unknown section 'sounds'"},
+        {R"({"mix": {"master": 0}})", "bad.json: mix: 'master' must be a gain above 0 and at most 4"},
+        {R"({"mix": {"master": "loud"}})", "bad.json: mix: 'master' must be a gain"},
+        {R"({"mix": {"volume": 1}})", "bad.json: mix: unknown entry 'volume' (master)"},
         {R"({"music": {"song": {"instruments": {"b": {"layers": [{"wave": "saw", "ratio": 1}]}},
              "tracks": [{"instrument": "b", "bars": ["C2 . ."]}]}}})", "music 'song': track 1: bar 1 has 3 steps, expected 8"},
         {R"({"music": {"song": {"instruments": {"b": {"layers": [{"wave": "saw", "ratio": 1}]}},
@@ -181,8 +185,8 @@ TEST(SoundRecipes, BadRecipesNameTheFileAndTheEntry) {
 
 TEST(SoundRecipes, DuplicateNamesAndBrokenFilesAreRefused) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("tv_sounds_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    testutil::TempDir tmp("sounds");
+    const fs::path dir = tmp.path();
     std::ofstream(dir / "a.json") << R"({"clips": {"tick": {"duration": 0.05, "layers": [{"wave": "sine", "freq": 900}]}}})";
     std::ofstream(dir / "b.json") << R"({"clips": {"tick": {"duration": 0.05, "layers": [{"wave": "sine"}]}}})";
     SoundLibrary lib;
@@ -194,12 +198,11 @@ TEST(SoundRecipes, DuplicateNamesAndBrokenFilesAreRefused) {
     fs::remove(dir / "b.json");
     std::ofstream(dir / "c.json") << R"({"clips": {"tock": )";
     EXPECT_FALSE(lib.LoadDirectory(dir.string(), &err));
-    EXPECT_NE(err.find("c.json: not valid JSON"), std::string::npos) << err;
+    EXPECT_NE(err.find("c.json: not valid JSON (byte 20: "), std::string::npos) << err;
 
     fs::remove(dir / "c.json");
     EXPECT_TRUE(lib.LoadDirectory(dir.string(), &err)) << err;
     EXPECT_TRUE(lib.Get("tick"));
-    fs::remove_all(dir);
 }
 
 TEST(Synth, NoteNames) {

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/TempDir.h"
 #include "engine/core/World.h"
 #include "engine/render/Particles.h"
 
@@ -179,10 +180,18 @@ TEST_F(ParticleTest, ConeFollowsTheEmitterAndSpaceDecidesWhoMoves) {
     sphere.speed = {1, 1};
     ParticleEmitter* s = Make(sphere);
     s->Play();
-    int below = 0;
-    for (const Particle& p : s->particles()) below += p.velocity.y < 0;
-    EXPECT_GT(below, 50);
-    EXPECT_LT(below, 150);
+    // The emitter keeps its cap of 100. A sphere sends them every way: on
+    // each axis both halves get a share (fewer than 15 of 100 on one side has
+    // a chance below one in a million per axis for a fair sphere, and is
+    // certain for a hemisphere or a cone), every speed is the set 1.
+    ASSERT_EQ(s->particles().size(), 100u);
+    for (int axis = 0; axis < 3; ++axis) {
+        int negative = 0;
+        for (const Particle& p : s->particles()) negative += p.velocity[axis] < 0;
+        EXPECT_GE(negative, 15) << "axis " << axis;
+        EXPECT_LE(negative, 85) << "axis " << axis;
+    }
+    for (const Particle& p : s->particles()) EXPECT_NEAR(glm::length(p.velocity), 1.0f, 1e-4f);
 
     // Moving the emitter drags local particles along, not world ones.
     ParticleEmitterDef local = Def();
@@ -256,9 +265,12 @@ TEST(ParticleDef, ParsesTheJsonForm) {
         EXPECT_NE(err.find(c.expect), std::string::npos) << "got: " << err;
     }
 
-    const auto path = std::filesystem::temp_directory_path() / ("tv_fx_" + std::to_string(::getpid()) + ".json");
+    testutil::TempDir tmp("fx");
+    const auto path = tmp.path() / "fx.json";
     std::ofstream(path) << R"({"burst": "many"})";
     EXPECT_FALSE(LoadParticleEmitterDef(path.string(), d, err));
     EXPECT_NE(err.find(path.string() + ": 'burst'"), std::string::npos) << err;
-    std::filesystem::remove(path);
+    std::ofstream(path, std::ios::trunc) << R"({"burst": 1e999})";
+    EXPECT_FALSE(LoadParticleEmitterDef(path.string(), d, err));
+    EXPECT_NE(err.find(path.string() + ": not valid JSON (number overflow"), std::string::npos) << err;
 }

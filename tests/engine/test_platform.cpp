@@ -16,17 +16,9 @@
 using namespace eng;
 namespace fs = std::filesystem;
 
-namespace {
-std::string TempDir(const char* name) {
-    fs::path p = fs::temp_directory_path() / ("tarnvale-" + std::string(name) + "-" + std::to_string(getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
-}  // namespace
-
 TEST(Prefs, IntsAndStringsSurviveReopen) {
-    std::string dir = TempDir("prefs");
+    testutil::TempDir tmp("prefs");
+    const std::string dir = tmp.str();
     {
         Prefs p;
         ASSERT_TRUE(p.Open(dir));
@@ -45,7 +37,6 @@ TEST(Prefs, IntsAndStringsSurviveReopen) {
     // A key read with the other type yields the fallback.
     EXPECT_EQ(p.GetInt("USERDATA", -1), -1);
     EXPECT_EQ(p.GetString("SOUND", "none"), "none");
-    fs::remove_all(dir);
 }
 
 TEST(Prefs, KeyWithQuotesIsStoredVerbatim) {
@@ -59,7 +50,8 @@ TEST(Prefs, KeyWithQuotesIsStoredVerbatim) {
 }
 
 TEST(Prefs, WriteSurvivesAKilledProcess) {
-    std::string dir = TempDir("kill");
+    testutil::TempDir tmp("kill");
+    const std::string dir = tmp.str();
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -77,7 +69,6 @@ TEST(Prefs, WriteSurvivesAKilledProcess) {
     ASSERT_TRUE(p.Open(dir));
     EXPECT_EQ(p.GetString("USERDATA"), "{\"coin\":777}");
     EXPECT_EQ(p.GetInt("MUSIC", 1), 0);
-    fs::remove_all(dir);
 }
 
 TEST(Prefs, OpenFailsWithAMessage) {

@@ -151,7 +151,10 @@ protected:
         return mustWork_ ? "no GL window on a working display: " + err
                          : "no display, no Xvfb and no offscreen GL driver: " + err;
     }
-    void TearDown() override { window_.Close(); }
+    void TearDown() override {
+        RenderSettings::Current().Reset();  // the tests change sky, fog and shadows
+        window_.Close();
+    }
 
     static PrivateXvfb& Server() {
         static PrivateXvfb server;
@@ -288,7 +291,6 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         Rgb plain = At(px, w, h, 30, y0);
         EXPECT_LT(plain.r, 200);
     }
-    RenderSettings::Current().Reset();
 }
 
 TEST_F(RenderSmoke, LandscapeWindowIsLetterboxedAndGhostsGlowAtTheRim) {
@@ -403,5 +405,4 @@ TEST_F(RenderSmoke, ShadowMapDarkensTheFloorUnderAFloatingBox) {
         Rgb top = AtWorld(*cam, px, w, h, Vec3(0, 2.5f, -0.3f));
         EXPECT_GT(top.r, under.r + 60);
     }
-    RenderSettings::Current().Reset();
 }

@@ -77,6 +77,11 @@ struct FighterFixture : GameFixture {
     eng::ClipLibrary clips;
     std::shared_ptr<const eng::AnimatorController> controller;
 
+    void TearDown() override {
+        eng::Physics::ResetCollisionMatrix();  // fighter bodies change the layer matrix
+        GameFixture::TearDown();
+    }
+
     void SetUp() override {
         GameFixture::SetUp();
         eng::Random::InitState(7);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "tests/TempDir.h"
 #include "GameFixture.h"
 #include "engine/services/Analytics.h"
 #include "game/Manager/DataManager.h"
@@ -46,34 +47,20 @@ TEST_F(GameFixture, WithNoServiceInstalledEventsAreDropped) {
     EXPECT_TRUE(analytics.events.empty());
 }
 
-namespace {
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("tv_analytics_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-}  // namespace
-
 TEST_F(GameFixture, JsonLinesServiceAppendsOneLinePerEvent) {
-    TempDir dir;
+    testutil::TempDir dir("analytics");
     {
-        Kovalt::Services::AnalyticsSession session(dir.path.string());
+        Kovalt::Services::AnalyticsSession session(dir.str());
         EXPECT_NE(&eng::Analytics::Main(), static_cast<eng::AnalyticsService*>(&analytics))
             << "the session installed its service";
-        EXPECT_EQ(session.path(), (dir.path / "analytics.jsonl").string());
+        EXPECT_EQ(session.path(), (dir.path() / "analytics.jsonl").string());
         auto* dm = MakeDataManager();
         dm->PushCurrentLevel(7, true, 1);
         eng::DeviceClock::Set(eng::DateTime::FromParts(2026, 3, 5, 12, 30, 15, 0, 60));
         dm->PushUpgradeFreeAction(1, 0, 0);
     }  // the session writes what is queued when it ends
 
-    std::ifstream in(dir.path / "analytics.jsonl");
+    std::ifstream in(dir.path() / "analytics.jsonl");
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     ASSERT_EQ(lines.size(), 2u);
@@ -86,7 +73,8 @@ TEST_F(GameFixture, JsonLinesServiceAppendsOneLinePerEvent) {
 
 TEST(Analytics, UnwritableFileNeverFailsTheCaller) {
     // A directory where the file should be: every write fails.
-    auto dir = std::filesystem::temp_directory_path() / "tv_analytics_blocked";
+    testutil::TempDir tmp("analytics-blocked");
+    const auto dir = tmp.path();
     std::filesystem::create_directories(dir / "analytics.jsonl");
     {
         eng::JsonLinesAnalytics service((dir / "analytics.jsonl").string());
@@ -95,5 +83,4 @@ TEST(Analytics, UnwritableFileNeverFailsTheCaller) {
         service.Flush();
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "analytics.jsonl"));
-    std::filesystem::remove_all(dir);
 }

@@ -141,6 +141,11 @@ void AddTestActions() {
 }
 
 struct ActionTest : FighterFixture {
+    // The test-only assets leave the shared library with the test, however it ended.
+    void TearDown() override {
+        for (const char* id : {"test_forward", "test_right"}) ActionLibrary::Main().Remove(id);
+        FighterFixture::TearDown();
+    }
     // A runner for `actions` on fighter f (as the animator would hold one per state).
     std::unique_ptr<CharacterState> Runner(std::initializer_list<std::shared_ptr<StateBase>> actions) {
         auto cs = std::make_unique<CharacterState>();

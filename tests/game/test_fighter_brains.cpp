@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "FighterFixture.h"
+#include "game/Manager/GuiManager.h"
+#include "game/UI/GameUI.h"
+#include "game/UI/IngameScreen.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Core/WeaponInfo.h"
 #include "engine/platform/Input.h"
@@ -91,14 +94,16 @@ TEST_F(BrainTest, SlowDragNeverDodges) {
 }
 
 TEST_F(BrainTest, TouchDownStartsTheLevelOnce) {
-    int started = 0;
-    gm->hooks.guiStartGame = [&] { ++started; };
-    Down({300, 300});
-    Up({300, 300});
+    Kovalt::Manager::GuiManager* gui = Kovalt::UI::BuildGameUI(world, nullptr);
+    Step();
     Down({300, 300});
     Up({300, 300});
     EXPECT_FALSE(gm->OnMainMenu);
-    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(gui->ingameScreen->gameObject()->activeSelf());
+    gui->ingameScreen->gameObject()->SetActive(false);
+    Down({300, 300});
+    Up({300, 300});
+    EXPECT_FALSE(gui->ingameScreen->gameObject()->activeSelf());  // started once
 }
 
 TEST_F(BrainTest, DeadZoneAndFullSpeedAtHalfDeflection) {

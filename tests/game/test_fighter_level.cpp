@@ -14,6 +14,11 @@
 #include "game/Core/AssetManager.h"
 #include "game/Core/Effect.h"
 #include "game/Utility/ObjectPool.h"
+#include "engine/ui/RectTransform.h"
+#include "game/Manager/GuiManager.h"
+#include "game/UI/EndgameScreen.h"
+#include "game/UI/GameUI.h"
+#include "game/UI/IngameScreen.h"
 
 using namespace testgame;
 using Kovalt::Utility::ObjectPool;
@@ -40,15 +45,19 @@ TEST_F(LevelTest, CoinsPerKill) {
 }
 
 TEST_F(LevelTest, ComboWindowAndTheHitLockOut) {
-    int shown = -1;
-    gm->hooks.updateCombo = [&](int v) { shown = v; };
+    Kovalt::Manager::GuiManager* gui = Kovalt::UI::BuildGameUI(world, nullptr);
+    Step();
+    gui->OnStartGame();
+    Step(0.1f, 6);  // the HUD's refresh locks hits out for half a second
     gm->AddCombo();
     Step(0.1f, 19);  // 1.9 s
     gm->AddCombo();
     EXPECT_EQ(gm->combo, 2);
-    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(gui->ingameScreen->comboText->text, "x2");  // the HUD shows it
+    EXPECT_TRUE(gui->ingameScreen->combo->activeSelf());
     Step(0.1f, 21);  // 2.1 s later the window has closed
     EXPECT_EQ(gm->combo, 0);
+    EXPECT_FALSE(gui->ingameScreen->combo->activeSelf());
     gm->AddCombo();
     EXPECT_EQ(gm->combo, 1);
     gm->RefeshCombo(true);  // the hero is hit
@@ -61,40 +70,46 @@ TEST_F(LevelTest, ComboWindowAndTheHitLockOut) {
 }
 
 TEST_F(LevelTest, ItemBuffRestartsAndHidesItsBarOnce) {
-    int hidden = 0, shown = 0;
-    float fill = -1;
-    gm->hooks.activeAttackItem = [&] { ++shown; };
-    gm->hooks.deactiveAttackItem = [&] { ++hidden; };
-    gm->hooks.updateAttackItem = [&](float f) { fill = f; };
+    Kovalt::Manager::GuiManager* gui = Kovalt::UI::BuildGameUI(world, nullptr);
+    Step();
+    gui->OnStartGame();
+    eng::RectTransform* bar = gui->ingameScreen->attackBar.get();
+    eng::Image* fillBar = gui->ingameScreen->attackFillBar.get();
+    EXPECT_FLOAT_EQ(bar->anchoredPosition.x, 134);  // away
     gm->itemProperties().SetAttack();
-    Step(0.25f, 80);  // 20 s
+    Step(0.25f, 2);
+    EXPECT_FLOAT_EQ(bar->anchoredPosition.x, -134);  // slid in
+    Step(0.25f, 78);  // 20 s in all
     EXPECT_NEAR(gm->itemProperties().attackTimer, 10.0f, 0.01f);
     gm->itemProperties().SetAttack();
     EXPECT_FLOAT_EQ(gm->itemProperties().attackTimer, 30.0f);
     EXPECT_FLOAT_EQ(gm->itemProperties().attackValue, 1.25f);
+    EXPECT_FLOAT_EQ(fillBar->fillAmount, 1.0f);  // refilled
     Step(0.25f, 1);
-    EXPECT_NEAR(fill, 29.75f / 30, 1e-4f);
+    EXPECT_NEAR(fillBar->fillAmount, 29.75f / 30, 1e-4f);
     Step(0.25f, 125);
     EXPECT_FLOAT_EQ(gm->itemProperties().attackValue, 1.0f);
-    EXPECT_EQ(hidden, 1);
-    EXPECT_EQ(shown, 2);
+    EXPECT_FLOAT_EQ(bar->anchoredPosition.x, 134);  // slid away
+    bar->anchoredPosition.x = 0;  // hidden once: a later frame does not slide it again
+    Step(0.25f, 4);
+    EXPECT_FLOAT_EQ(bar->anchoredPosition.x, 0);
 }
 
 TEST_F(LevelTest, StartAndEndHappenOnce) {
-    int starts = 0, ends = 0;
-    bool won = true;
-    gm->hooks.guiStartGame = [&] { ++starts; };
-    gm->hooks.showEndScreen = [&](bool w, int) {
-        ++ends;
-        won = w;
-    };
+    Kovalt::Manager::GuiManager* gui = Kovalt::UI::BuildGameUI(world, nullptr);
+    Step();
     gm->OnStartGame();
-    gm->OnStartGame();
-    EXPECT_EQ(starts, 1);
+    EXPECT_TRUE(gui->ingameScreen->gameObject()->activeSelf());
+    gui->ingameScreen->gameObject()->SetActive(false);
+    gm->OnStartGame();  // a second start shows nothing
+    EXPECT_FALSE(gui->ingameScreen->gameObject()->activeSelf());
     gm->OnEndGame(false);
     gm->OnEndGame(true);
-    EXPECT_EQ(ends, 1);
-    EXPECT_FALSE(won);
+    size_t results = 0;
+    for (const auto& e : analytics.events) results += e.name == "current_level";
+    EXPECT_EQ(results, 1u);  // one ending, reported once
+    EXPECT_FALSE(gui->endgameScreen->isWin());
+    EXPECT_TRUE(gui->endgameScreen->reviveScreen->gameObject()->activeSelf());
 }
 
 TEST_F(LevelTest, SlotPassGivesTheFirstTwoSlotsTheRightToAttack) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/physics/Physics.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/World.h"
@@ -33,6 +34,8 @@ constexpr float kFrame = 1.0f / 60.0f;
 struct FightFixture : ::testing::Test {
     eng::World world;
     Kovalt::Content::ArenaOptions arena;
+
+    void TearDown() override { eng::Physics::ResetCollisionMatrix(); }  // fighter bodies change the layer matrix
 
     void SetUp() override {
         eng::Prefs::Main().DeleteAll();

@@ -1,6 +1,9 @@
 // Whole fights, headless, through real input, physics, animation and limb contact.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+
 #include "engine/core/Layers.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -78,11 +81,21 @@ TEST_F(Duel, ATapSwingsOnceAndTheBlowLandsThroughTheLimb) {
     // Face to face the blow's direction stays as authored; the table picks the reaction.
     auto* asset = AttackAsset(blow);
     ASSERT_NE(asset, nullptr);
-    int idx = Kovalt::Controller::CharacterAnimator::ReactionIndex(asset->pos, asset->dir);
-    if (asset->pos == Kovalt::ReactionPosition::High && asset->dir == Kovalt::ReactionDirection::Back)
-        EXPECT_TRUE(reaction == "High_Back_1" || reaction == "High_Back_2") << reaction;
-    else
-        EXPECT_EQ(reaction, Kovalt::ParamValues::ReactionNames[size_t(idx)]);
+    // The reaction of each height and direction, as the animator controllers name them.
+    using P = Kovalt::ReactionPosition;
+    using D = Kovalt::ReactionDirection;
+    const std::map<std::pair<P, D>, std::set<std::string>> expected = {
+        {{P::High, D::Front}, {"KB_Hit_p_HighFront_Weak"}},  {{P::High, D::Back}, {"High_Back_1", "High_Back_2"}},
+        {{P::High, D::Left}, {"KB_Hit_p_HighLeft_Weak"}},    {{P::High, D::Right}, {"KB_Hit_p_HighRight_Weak"}},
+        {{P::High, D::Up}, {"KB_Hit_p_HighUpper_Weak"}},     {{P::High, D::Down}, {"High_Back_2"}},
+        {{P::Mid, D::Front}, {"KB_Hit_p_MidFront_Weak"}},    {{P::Mid, D::Back}, {"KB_Hit_p_MidFront_Weak"}},
+        {{P::Mid, D::Left}, {"KB_Hit_p_MidLeft_Weak"}},      {{P::Mid, D::Right}, {"KB_Hit_p_MidRight_Weak"}},
+        {{P::Mid, D::Up}, {"KB_Hit_p_MidFront_Weak"}},       {{P::Mid, D::Down}, {"KB_Hit_p_MidFront_Weak"}},
+        {{P::Low, D::Front}, {"KB_Hit_p_LowLeft_Weak"}},     {{P::Low, D::Back}, {"KB_Hit_p_LowRight_Weak"}},
+        {{P::Low, D::Left}, {"KB_Hit_p_LowLeft_Weak"}},      {{P::Low, D::Right}, {"KB_Hit_p_LowRight_Weak"}},
+        {{P::Low, D::Up}, {"KB_Hit_p_LowLeft_Weak"}},        {{P::Low, D::Down}, {"KB_Hit_p_LowLeft_Weak"}},
+    };
+    EXPECT_EQ(expected.at({asset->pos, asset->dir}).count(reaction), 1u) << reaction;
 }
 
 TEST_F(Duel, ATapInTheComboWindowChainsAFollowUp) {
@@ -258,11 +271,13 @@ TEST_F(FightFixture, AHeroFallingOutOfTheWorldDiesAndARevivedHeroComesBackWithAQ
     EXPECT_FALSE(hero->IsDied);
     EXPECT_EQ(dd->health, health) << "a fall keeps the health it had";
 
-    // Killed outright: back with a quarter of the maximum, rounded half to even.
+    // Killed outright: back with a quarter of the maximum, rounded half to
+    // even: a quarter of 202 is 50.5, which comes back as 50.
+    dd->maxHealth = 202;
     dd->health = 0;
     hero->OnDeath(Vec3(0));
     hero->OnRevive();
-    EXPECT_EQ(dd->health, Kovalt::Manager::RoundHalfEven(float(dd->maxHealth) * 0.25f));
+    EXPECT_EQ(dd->health, 50);
     EXPECT_EQ(Kovalt::Manager::CharacterManager::Instance()->player(), hero);
     for (eng::Collider* c : dd->RagdollParts()) {
         EXPECT_TRUE(c->isTrigger);

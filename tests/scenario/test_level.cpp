@@ -17,7 +17,9 @@ using Kovalt::Controller::MapModule;
 using Kovalt::Manager::DataManager;
 
 struct LevelTest : fight::FightFixture {
-    int wins = 0, losses = 0;
+    // How the level ended (it ends once).
+    int Wins() { return Gameplay()->isEnded && Gameplay()->levelStats().isWin ? 1 : 0; }
+    int Losses() { return Gameplay()->isEnded && !Gameplay()->levelStats().isWin ? 1 : 0; }
 
     // Loads the game scene on the level `level` of `levels` (the shipped
     // catalogue when empty) and lets it start.
@@ -33,7 +35,6 @@ struct LevelTest : fight::FightFixture {
         settings.screens = false;  // the level alone: the stage's joystick takes every touch
         Kovalt::Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);
-        Gameplay()->hooks.showEndScreen = [this](bool isWin, int) { ++(isWin ? wins : losses); };
         Step();  // Start: the sections are built and the hero stands on the start marker
         ASSERT_NE(Hero(), nullptr);
         ASSERT_NE(Map(), nullptr);
@@ -91,7 +92,7 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     EXPECT_TRUE(Section(0)->connection->activeSelf());
     ClearSection();
     EXPECT_EQ(Section(0)->remainCharacters, 0);
-    EXPECT_EQ(wins, 0);
+    EXPECT_EQ(Wins(), 0);
 
     // Up the section, along the bridge, onto the pad: the flight lands in section 1.
     ASSERT_TRUE(RunAhead(20, [&] { return Map()->currentModulesIndex == 1; }))
@@ -106,8 +107,8 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     // The last section never opens its way out; clearing it wins.
     ClearSection();
     EXPECT_FALSE(Section(1)->connection->activeSelf());
-    EXPECT_EQ(wins, 1);
-    EXPECT_EQ(losses, 0);
+    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(Losses(), 0);
     EXPECT_TRUE(Gameplay()->isEnded);
     EXPECT_FALSE(Hero()->IsDied);
 }
@@ -117,7 +118,6 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
 TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
     for (int level : {1, 4}) {
         SCOPED_TRACE(level);
-        wins = losses = 0;
         StartLevel(level);
         Tap();
         const int n = Map()->TotalModules();
@@ -130,8 +130,8 @@ TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
             ASSERT_TRUE(RunAhead(25, [&] { return Map()->currentModulesIndex == k + 1; }))
                 << "section " << k << ": the hero stopped at z " << Hero()->transform().position().z;
         }
-        EXPECT_EQ(wins, 1);
-        EXPECT_EQ(losses, 0);
+        EXPECT_EQ(Wins(), 1);
+        EXPECT_EQ(Losses(), 0);
     }
 }
 

@@ -50,7 +50,7 @@ void PausePopup::OnClick_Yes() {
 PausePopup* PausePopup::Build(eng::GameObject* root) {
     using namespace layout;
     namespace ui = eng::ui;
-    PausePopup* p = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED", {860, 760});
+    PausePopup* p = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED", {860, 700});
     eng::Ref<PausePopup> ref(p);
     GameObject* panel = p->popup->gameObject();
     UIButton* resume = Btn(panel, "Resume", kTop, {0, 250}, {600, 170}, kGreen, [ref] {

@@ -2,7 +2,7 @@
 
 #include "engine/platform/Url.h"
 #include "game/Manager/DataManager.h"
-#include "game/Manager/GameplayManager.h"
+#include "game/Manager/EffectManager.h"
 #include "game/UI/Layout.h"
 
 namespace Kovalt::UI {
@@ -27,7 +27,7 @@ void SettingPopup::OnClick_Music() {
     if (DataManager* dm = DataManager::Instance()) dm->TurnMusic();
     RefeshState();
     // The menu music at 0.24, fight and boss music silent: the switch applies there.
-    if (auto* gm = Manager::GameplayManager::Instance(); gm && gm->hooks.setBgMusic) gm->hooks.setBgMusic(0.24f, 0, 0);
+    if (auto* em = Manager::EffectManager::Instance()) em->SetBgMusic(0.24f, 0, 0);
 }
 
 void SettingPopup::OnClick_Rate() { eng::UrlOpener::Main().Open("market://details?id=" + appIdentifier); }

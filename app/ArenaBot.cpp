@@ -1,5 +1,6 @@
 #include "app/ArenaBot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/Animator.h"
@@ -7,12 +8,19 @@
 #include "engine/core/Layers.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UICanvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/DamageDetector.h"
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
+#include "game/Controller/Projectiles.h"
+#include "game/Core/CrashCrate.h"
 #include "game/Manager/CharacterManager.h"
+#include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"
 
 namespace tv {
@@ -21,6 +29,8 @@ using Kovalt::Controller::Character;
 
 namespace {
 const eng::Vec2 kStick{540, 1100};  // where the thumb rests, canvas units (clear of the menu's buttons)
+const eng::Vec2 kMenuTouch{540, 1000};  // a touch on the main menu that no button takes
+constexpr float kMenuBeat = 0.35f;      // seconds between presses on menus and end screens
 constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the ring is 130)
 constexpr float kTapRange = 2.9f;   // a tap from here dashes in (or swings once close)
 constexpr float kThreatRange = 2.6f;
@@ -81,8 +91,21 @@ void ArenaBot::Steer(eng::Vec3 d) {
         Release();
         Down(kStick);
         finger_ = Finger::Holding;
+        stuckClock_ = 0;
+        stuckFrom_ = heroPos_;
         return;
     }
+    // Held against a pillar or a crowd: walk round it for a moment.
+    stuckClock_ += frameDt_;
+    if (stuckClock_ >= 0.5f) {
+        if (detour_ <= 0 && eng::math::SqrMagnitude(Flat(heroPos_ - stuckFrom_)) < 0.3f * 0.3f) {
+            detour_ = 0.7f;
+            detourSide_ = -detourSide_;
+        }
+        stuckClock_ = 0;
+        stuckFrom_ = heroPos_;
+    }
+    if (detour_ > 0) d = Turn(Flat(d), 80.0f * detourSide_);
     MoveTo(downAt_ + StickOffset(d, kStickReach));
 }
 
@@ -151,29 +174,123 @@ Character* ArenaBot::Threat(Character* hero) {
     return worst;
 }
 
+// Rockets and knives in flight. Shots are pooled, so the few objects seen
+// once come back again and again: a look over the scene's components now and
+// then finds the new ones.
+void ArenaBot::WatchShots(eng::World& world) {
+    shotScan_ -= frameDt_;
+    if (shotScan_ > 0 && world.sceneLoadCount() == shotScene_) return;
+    if (world.sceneLoadCount() != shotScene_) {
+        rockets_.clear();
+        knives_.clear();
+        shotScene_ = world.sceneLoadCount();
+    }
+    shotScan_ = 0.3f;
+    for (eng::Component* c : world.components()) {
+        if (auto* r = dynamic_cast<Kovalt::Controller::RocketController*>(c)) {
+            eng::Ref<Kovalt::Controller::RocketController> ref(r);
+            if (std::find(rockets_.begin(), rockets_.end(), ref) == rockets_.end()) rockets_.push_back(ref);
+        } else if (auto* k = dynamic_cast<Kovalt::Controller::KnifeController*>(c)) {
+            eng::Ref<Kovalt::Controller::KnifeController> ref(k);
+            if (std::find(knives_.begin(), knives_.end(), ref) == knives_.end()) knives_.push_back(ref);
+        }
+    }
+}
+
+// The way out of a shot's path, or zero when none is coming; `urgent` when it
+// lands within a moment.
+eng::Vec3 ArenaBot::ShotEscape(eng::Vec3 p, bool& urgent) const {
+    eng::Vec3 out(0);
+    float soonest = 1e9f;
+    for (const auto& ref : rockets_) {
+        auto* r = ref.get();
+        if (!r || !r->gameObject()->activeInHierarchy()) continue;
+        const eng::Vec3 away = Flat(p - r->targetPosition);
+        const float d = glm::length(away);
+        if (d > r->radius + 1.0f) continue;
+        const float eta = glm::length(r->targetPosition - r->transform().position()) / std::max(1.0f, r->rocketFlySpeed);
+        if (eta < soonest) {
+            soonest = eta;
+            out = d > 0.05f ? away / d : Turn(eng::Vec3(0, 0, 1), 90.0f * float(int(p.x * 7) & 3));
+        }
+    }
+    for (const auto& ref : knives_) {
+        auto* k = ref.get();
+        if (!k || !k->gameObject()->activeInHierarchy() || k->stopped()) continue;
+        const eng::Vec3 at = k->transform().position();
+        eng::Vec3 v = Flat(k->targetPosition - at);
+        if (glm::dot(v, v) < 1e-4f) continue;
+        v = eng::math::Normalized(v);
+        const eng::Vec3 rel = Flat(p - at);
+        const float along = glm::dot(rel, v);
+        if (along < -0.5f || along > 9.0f) continue;
+        const eng::Vec3 off = rel - v * along;
+        if (glm::length(off) > 1.3f) continue;
+        const float eta = std::max(0.0f, along) / std::max(1.0f, k->rocketFlySpeed);
+        if (eta < soonest) {
+            soonest = eta;
+            eng::Vec3 side(-v.z, 0, v.x);
+            out = glm::dot(off, side) >= 0 ? side : -side;
+        }
+    }
+    urgent = soonest < 0.45f;
+    return out;
+}
+
 // ---- the fight ------------------------------------------------------------------------
+
+// The current section's crates and items, read once per section.
+void ArenaBot::ReadSection() {
+    auto* gm = Kovalt::Manager::GameplayManager::Instance();
+    Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
+    Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+    if (module == section_.get() && !section_.IsStale()) return;
+    section_ = module;
+    crates_.clear();
+    items_.clear();
+    if (!module) return;
+    std::vector<Kovalt::CrashCrate*> crates;
+    module->gameObject()->GetComponentsInChildren(crates, true);
+    for (auto* c : crates) crates_.push_back({c, 0});
+    std::vector<Kovalt::CrateItem*> items;
+    module->gameObject()->GetComponentsInChildren(items, true);
+    for (auto* i : items) items_.emplace_back(i);
+}
+
+// Walks toward a crate or an item; gives up on one it cannot reach.
+bool ArenaBot::Fetch(eng::Vec3 p, eng::Vec3 at, float& tried) {
+    tried += frameDt_;
+    if (tried > 6.0f) return false;
+    Steer(Flat(at - p));
+    return true;
+}
 
 void ArenaBot::Fight(float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     Character* hero = cm->player();
-    if (cm->enemies().empty()) {
-        // Between the sections of a level: to the way out, then along the
-        // bridge and over the jump pad.
-        auto* gm = Kovalt::Manager::GameplayManager::Instance();
-        Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
-        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
-        eng::GameObject* way = module ? module->connection.get() : nullptr;
-        if (way && way->activeInHierarchy()) {
-            const eng::Vec3 p = hero->transform().position();
-            const eng::Vec3 gate = way->transform().position();
-            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
-            Steer(eng::math::Normalized(Flat(d)));
-            return;
+    const eng::Vec3 p = hero->transform().position();
+    heroPos_ = p;
+    if (mode_ == Mode::Levels) ReadSection();
+
+    // A rocket's blast or a knife's line: get out of it, with a dodge when it is close.
+    bool urgent = false;
+    eng::Vec3 escape = ShotEscape(p, urgent);
+    if (glm::dot(escape, escape) > 0) {
+        for (float t : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
+            if (SafeWay(p, Turn(escape, t), 2)) {
+                escape = Turn(escape, t);
+                break;
+            }
         }
-        Release();
+        if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, 3)) {
+            Flick(escape);
+            flickCooldown_ = rng_.Range(0.35f, 0.6f);
+        } else {
+            Steer(escape);
+        }
         return;
     }
-    const eng::Vec3 p = hero->transform().position();
+
     Character* target = nullptr;
     float best = 1e30f;
     for (const auto& ref : cm->enemies()) {
@@ -185,7 +302,56 @@ void ArenaBot::Fight(float dt) {
             target = e;
         }
     }
+
+    // An item out of a crate: taken when no enemy is close, or at once when hurt.
+    const auto* dd = hero->damageDetector();
+    const bool hurt = dd && dd->maxHealth > 0 && dd->health * 2 < dd->maxHealth;
+    if (!target || best > 4.0f * 4.0f || hurt) {
+        Kovalt::CrateItem* item = nullptr;
+        float near = 14.0f * 14.0f;
+        for (const auto& ref : items_) {
+            Kovalt::CrateItem* i = ref.get();
+            if (!i || !i->gameObject()->activeInHierarchy() || !i->canPick()) continue;
+            const float d = eng::math::SqrMagnitude(Flat(i->transform().position() - p));
+            if (d < near) {
+                near = d;
+                item = i;
+            }
+        }
+        if (item) {
+            if (item != fetching_.get()) {
+                fetching_ = item;
+                fetchTime_ = 0;
+            }
+            if (Fetch(p, item->transform().position(), fetchTime_)) return;
+        }
+    }
+
     if (!target) {
+        // The section is clear: its crates first, then the way out along the
+        // bridge and over the jump pad.
+        CrateSlot* crate = nullptr;
+        float near = 30.0f * 30.0f;
+        for (auto& slot : crates_) {
+            Kovalt::CrashCrate* c = slot.crate.get();
+            if (!c || c->itemIndex() != -2 || !c->gameObject()->activeInHierarchy() || slot.tried > 6.0f) continue;
+            const float d = eng::math::SqrMagnitude(Flat(c->transform().position() - p));
+            if (d < near) {
+                near = d;
+                crate = &slot;
+            }
+        }
+        if (crate && Fetch(p, crate->crate->transform().position(), crate->tried)) return;
+        auto* gm = Kovalt::Manager::GameplayManager::Instance();
+        Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
+        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+        eng::GameObject* way = module ? module->connection.get() : nullptr;
+        if (way && way->activeInHierarchy() && hero->IsGrounded()) {
+            const eng::Vec3 gate = way->transform().position();
+            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
+            Steer(eng::math::Normalized(Flat(d)));
+            return;
+        }
         Release();
         return;
     }
@@ -236,9 +402,78 @@ void ArenaBot::Fight(float dt) {
     if (tapCooldown_ <= 0) Tap();
 }
 
+// ---- menus and end screens ------------------------------------------------------------
+
+// Presses the button of that name where it shows on the canvas, if it is on
+// screen and would click.
+bool ArenaBot::Press(eng::World& world, std::string_view name) {
+    eng::GameObject* go = eng::UICanvas::FindObject(world, name);
+    if (!go) return false;
+    auto* button = go->GetComponent<eng::Button>();
+    auto* rect = go->GetComponent<eng::RectTransform>();
+    if (!button || !rect || !button->IsInteractable()) return false;
+    Release();
+    Down(rect->CanvasCenter());
+    finger_ = Finger::PressDown;  // up next frame: a click
+    beat_ = kMenuBeat;
+    return true;
+}
+
+// Between levels: the cheapest upgrade the coins pay for, then a touch that
+// starts the level.
+void ArenaBot::MainMenu(eng::World& world) {
+    if (beat_ > 0) return;
+    if (!menuDone_) {
+        menuDone_ = true;
+        auto* dm = Kovalt::Manager::DataManager::Instance();
+        if (dm) {
+            struct Offer {
+                const char* button;
+                int price;
+            } offers[] = {{"UpgradeAttack", dm->GetUpgradeAttackPrice()},
+                          {"UpgradeHealth", dm->GetUpgradeHealthPrice()},
+                          {"UpgradeCoin", dm->GetUpgradeCoinPrice()}};
+            const Offer* best = nullptr;
+            for (const Offer& o : offers)
+                if (o.price <= dm->userData.coin && (!best || o.price < best->price)) best = &o;
+            if (best && Press(world, best->button)) return;
+        }
+    }
+    Release();
+    Down(kMenuTouch);
+    finger_ = Finger::TapDown;
+    beat_ = kMenuBeat;
+}
+
+// The level is over: the end screens' buttons, as a player would press them.
+void ArenaBot::EndScreens(eng::World& world) {
+    if (beat_ > 0) return;
+    // Win: three times the coins when a video can be watched, else no thanks.
+    if (eng::UICanvas::FindObject(world, "NoThanks")) {
+        if (!triedVideo_ && Press(world, "Video")) {
+            triedVideo_ = true;
+            return;
+        }
+        if (triedVideo_ && videoWait_ < 8.0f) return;  // the video plays (or failed: then no thanks)
+        Press(world, "NoThanks");
+        return;
+    }
+    // Death: the revive video while it is offered and a video is ready;
+    // otherwise continue once the countdown has run out.
+    if (!triedRevive_ && Press(world, "Revive")) {
+        triedRevive_ = true;
+        return;
+    }
+    if (Press(world, "ReviveContinue")) return;
+    Press(world, "LoseContinue");
+}
+
 void ArenaBot::Drive(eng::World& world, float dt) {
     tapCooldown_ -= dt;
     flickCooldown_ -= dt;
+    detour_ -= dt;
+    beat_ -= dt;
+    frameDt_ = dt;
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
@@ -286,15 +521,40 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         }
         overTime_ = 0;
     }
-    // On the main menu the first touch of the joystick starts the fight.
-    if (gm->OnMainMenu) {
+    if (mode_ == Mode::Levels) {
+        if (scene_.get() != gm) {  // a new level: its menu, its end screens
+            scene_ = gm;
+            menuDone_ = false;
+            beat_ = 0.6f;  // let the screen settle
+        }
+        // A playing video closes once its reward is in.
+        if (beat_ <= 0 && Press(world, "CloseVideo")) return;
+        if (gm->isEnded) {
+            if (!ended_) {
+                ended_ = true;
+                triedVideo_ = triedRevive_ = false;
+                videoWait_ = 0;
+                beat_ = std::max(beat_, 0.8f);
+                Release();
+            }
+            if (triedVideo_) videoWait_ += dt;
+            EndScreens(world);
+            return;
+        }
+        ended_ = false;
+        if (gm->OnMainMenu) {
+            MainMenu(world);
+            return;
+        }
+    } else if (gm->OnMainMenu) {  // the first touch of the joystick starts the fight
         if (finger_ == Finger::Up) Tap();
         return;
     }
-    if (!hero || gm->isEnded) {
+    if (!hero) {
         Release();
         return;
     }
+    WatchShots(world);
     Fight(dt);
 }
 

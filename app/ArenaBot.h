@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/MathUtil.h"
+#include "engine/core/Object.h"
 #include "engine/platform/Random.h"
 
 namespace eng {
@@ -26,8 +27,18 @@ class World;
 class AnimatorController;
 class Animator;
 }
+namespace Kovalt::Manager {
+class GameplayManager;
+}
+namespace Kovalt {
+class CrashCrate;
+class CrateItem;
+}
 namespace Kovalt::Controller {
+class MapModule;
 class Character;
+class RocketController;
+class KnifeController;
 }
 
 namespace tv {
@@ -60,6 +71,11 @@ private:
     void Release();  // lets go of whatever the finger does
 
     void Fight(float dt);
+    void ReadSection();
+    bool Fetch(eng::Vec3 p, eng::Vec3 at, float& tried);
+    bool Press(eng::World& world, std::string_view button);
+    void MainMenu(eng::World& world);
+    void EndScreens(eng::World& world);
     void Steer(eng::Vec3 worldDirection);
     void Tap();
     void Flick(eng::Vec3 worldDirection);
@@ -68,6 +84,8 @@ private:
     // Normalized time of a swing the character is in, or -1.
     float SwingTime(Kovalt::Controller::Character* c);
     const std::vector<int32_t>& SwingStates(const eng::AnimatorController* controller);
+    void WatchShots(eng::World& world);
+    eng::Vec3 ShotEscape(eng::Vec3 p, bool& urgent) const;
     bool GroundAt(eng::Vec3 p, float heroY) const;
     bool SafeWay(eng::Vec3 p, eng::Vec3 d, float length) const;
 
@@ -80,7 +98,34 @@ private:
     float flickCooldown_ = 1.0f;
     int flickFrames_ = 0;
     float overTime_ = 0;
+    // Levels: the scene's manager (a new one is a new level), menu and end screen progress.
+    eng::Ref<Kovalt::Manager::GameplayManager> scene_;
+    float beat_ = 0;
+    bool menuDone_ = false, ended_ = false, triedVideo_ = false, triedRevive_ = false;
+    float videoWait_ = 0;
+    float frameDt_ = 0;
+    eng::Vec3 heroPos_{0};
+    // Getting unstuck: progress is checked every half second of steering.
+    float stuckClock_ = 0;
+    eng::Vec3 stuckFrom_{0};
+    float detour_ = 0;
+    float detourSide_ = 1;
     int taps_ = 0, flicks_ = 0, restarts_ = 0, presses_ = 0;
+    // The section under way: its crates (with the seconds spent reaching
+    // each) and the items inside them.
+    struct CrateSlot {
+        eng::Ref<Kovalt::CrashCrate> crate;
+        float tried = 0;
+    };
+    eng::Ref<Kovalt::Controller::MapModule> section_;
+    std::vector<CrateSlot> crates_;
+    std::vector<eng::Ref<Kovalt::CrateItem>> items_;
+    eng::Ref<Kovalt::CrateItem> fetching_;
+    float fetchTime_ = 0;
+    std::vector<eng::Ref<Kovalt::Controller::RocketController>> rockets_;
+    std::vector<eng::Ref<Kovalt::Controller::KnifeController>> knives_;
+    float shotScan_ = 0;
+    int shotScene_ = -1;
     std::unordered_map<const eng::AnimatorController*, std::vector<int32_t>> swingStates_;
 };
 

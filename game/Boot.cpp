@@ -195,7 +195,8 @@ bool Boot::CheckLevelSections(const GameContent& content, std::string* error) {
         const auto& l = levels[i];
         if (!seen.try_emplace(l.id, true).second) continue;
         const std::vector<int> config = DataManager::BuildConfig(l);
-        for (size_t k = 1; k < config.size(); ++k) {
+        // The first section is the start area, unless it is the only one.
+        for (size_t k = config.size() > 1 ? 1 : 0; k < config.size(); ++k) {
             const bool boss = k + 1 == config.size() && l.HasBoss();
             const auto& list = boss ? content.sections.bossSections : content.sections.sections;
             if (config[k] < 0 || size_t(config[k]) >= list.size()) continue;  // CheckContent names these

@@ -104,7 +104,7 @@ MainScreen* BuildMainScreen(GameObject* root) {
 
     Btn(go, "Skin", kBottom, {-350, -80}, {310, 130}, kSky, [s] { s->OnClick_Skin(); }, "hero", "HEROES", 40);
     UIButton* shop = Btn(go, "Shop", kBottom, {0, -80}, {310, 130}, kGold, [s] { s->OnClick_Shop(); }, "gift", "SHOP",
-                         40, kText);
+                         40, kDark);
     s->shopDot = Dot(shop->gameObject());
     UIButton* daily = Btn(go, "Daily", kBottom, {350, -80}, {310, 130}, kGreen, [s] { s->OnClick_Daily(); },
                           "calendar", "DAILY", 40);
@@ -124,8 +124,9 @@ IngameScreen* BuildHud(GameObject* root) {
                              TextEffect::Outline);
     // Nine section markers: a dark disc (child 0) with the reached disc (child 1).
     GameObject* row = ui::Node(go, "Stages", kTop, {0, 170}, {9 * 72.f, 60});
+    row->AddComponent<eng::HorizontalLayout>()->spacing = 16;
     for (int i = 0; i < 9; ++i) {
-        GameObject* m = ui::Node(row, "Stage" + std::to_string(i + 1), kLeft, {i * 72.f + 6, 0}, {56, 56});
+        GameObject* m = ui::Node(row, "Stage" + std::to_string(i + 1), kCenter, {0, 0}, {56, 56});
         ui::Icon(m, "Slot", "disc", kCenter, {0, 0}, {56, 56}, ui::Rgb(0x0E1526, 0.8f));
         ui::Icon(m, "Reached", "disc", kCenter, {0, 0}, {40, 40}, kGold);
         s->stages.emplace_back(m);
@@ -147,6 +148,7 @@ IngameScreen* BuildHud(GameObject* root) {
                        eng::Ref<Image>& fillBar) {
         Image* back = ui::Panel(go, name, kRight, {134, y}, {220, 84}, kNavy, 24);
         back->raycastTarget = false;
+        back->GetComponent<eng::RectTransform>()->pivot = kCenter;  // at 134 wholly off screen, at -134 wholly on
         ui::Icon(back->gameObject(), "Icon", icon, kLeft, {10, 0}, {64, 64}, fill);
         Image* track = ui::Rect(back->gameObject(), "Track", kLeft, {84, 0}, {120, 24}, ui::Rgb(0x0E1526));
         track->raycastTarget = false;
@@ -226,7 +228,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         l->totalCoinText = ui::Label(p, "Coins", "+0<sprite=0>", 80, kTop, {0, 480}, {860, 110}, kText,
                                      TextAlign::MiddleCenter, TextEffect::Outline);
         UIButton* next = Btn(p, "LoseContinue", kBottom, {0, -80}, {520, 150}, kGold,
-                             [l] { l->OnClick_Continue(); }, nullptr, "Continue", 56, kText);
+                             [l] { l->OnClick_Continue(); }, nullptr, "Continue", 56, kDark);
         Keys(l->gameObject(), nullptr, next);
     }
     return e;

@@ -37,6 +37,11 @@ inline constexpr Vec2 kBottom{0.5f, 1};
 // Layers of the keys' focus: popups above screens.
 inline constexpr int kScreenKeys = 0, kPopupKeys = 10;
 
+// Light text gets a shadow over the scene; dark text on a light button none.
+inline TextEffect Effect(Color text) {
+    return text.r + text.g + text.b > 1.5f ? TextEffect::Shadow : TextEffect::None;
+}
+
 // A UIButton bound to `fn`, with an icon and/or a caption.
 template <class Fn>
 UIButton* Btn(GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, Color color, Fn fn,
@@ -50,13 +55,13 @@ UIButton* Btn(GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 
         const float s = size.y * 0.6f;
         ui::Icon(go, "Icon", icon, kLeft, {size.y * 0.3f, 0}, {s, s});
         ui::Label(go, "Label", caption, captionSize, kRight, {-20, 0}, {size.x - size.y * 0.3f - s - 30, size.y},
-                  captionColor, TextAlign::MiddleCenter, TextEffect::Shadow);
+                  captionColor, TextAlign::MiddleCenter, Effect(captionColor));
     } else if (icon) {
         const float s = std::min(size.x, size.y) * 0.62f;
         ui::Icon(go, "Icon", icon, kCenter, {0, 0}, {s, s});
     } else if (caption) {
         ui::Label(go, "Label", caption, captionSize, kCenter, {0, 0}, size, captionColor, TextAlign::MiddleCenter,
-                  TextEffect::Shadow);
+                  Effect(captionColor));
     }
     return b;
 }

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
@@ -58,6 +60,17 @@ void UiDemo::Drive(eng::World& world, float dt) {
             auto* cm = CharacterManager::Instance();
             if (Controller::Character* hero = cm ? cm->player() : nullptr)
                 if (auto* dd = hero->damageDetector()) dd->TakeDamageMyself();
+        }
+    }
+    // In the fight a thumb holds the stick, so the joystick shows under it.
+    if (n == "hud" && step_ >= 2) {
+        const eng::Vec2 win = eng::Input::WindowSize();
+        const eng::Vec2 ring{540, 1500}, thumb{548, 1440};
+        if (step_ == 2) {
+            eng::Input::PushPointer(eng::PointerEvent::Type::Down, 1, eng::Canvas::CanvasToWindow(ring, win));
+            step_ = 3;
+        } else {
+            eng::Input::PushPointer(eng::PointerEvent::Type::Move, 1, eng::Canvas::CanvasToWindow(thumb, win));
         }
     }
     if (n == "lose" && once(3, 3.0f))

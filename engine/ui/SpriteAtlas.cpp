@@ -84,6 +84,15 @@ const Sprite* SpriteAtlas::Find(std::string_view name) const {
     return it == sprites_.end() ? nullptr : &it->second;
 }
 
+std::unique_ptr<SpriteAtlas> SpriteAtlas::WithInline(std::initializer_list<std::string_view> names) const {
+    auto out = std::make_unique<SpriteAtlas>();
+    out->texture_ = texture_;
+    out->sprites_ = sprites_;
+    for (std::string_view n : names)
+        if (const Sprite* s = out->Find(n)) out->inline_.push_back(s);
+    return out;
+}
+
 const Sprite* SpriteAtlas::Inline(int i) const {
     return i >= 0 && i < int(inline_.size()) ? inline_[size_t(i)] : nullptr;
 }

@@ -1,8 +1,11 @@
 #include "game/UI/GameUI.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/anim/Animator.h"
 #include "engine/core/World.h"
 #include "engine/ui/Builder.h"
 #include "engine/ui/SpriteAtlas.h"
@@ -79,6 +82,16 @@ Image* Backdrop(GameObject* parent, float alpha) {
     return bg;
 }
 
+// The coin balance, top right.
+void Wallet(GameObject* parent) {
+    Image* wallet = ui::Panel(parent, "Wallet", kTopRight, {-60, 70}, {330, 110}, kNavy, 30);
+    wallet->raycastTarget = false;
+    ui::Icon(wallet->gameObject(), "Coin", "coin", kLeft, {14, 0}, {84, 84});
+    Text* gold = ui::Label(wallet->gameObject(), "Balance", "0", 56, kRight, {-24, 0}, {210, 90}, kGold,
+                           TextAlign::MiddleRight);
+    gold->gameObject()->AddComponent<Balance>();
+}
+
 // ---- main menu -----------------------------------------------------------------------------
 
 void BuildUpgrade(GameObject* parent, const char* name, const char* title, const char* icon, float x,
@@ -105,13 +118,7 @@ MainScreen* BuildMainScreen(GameObject* root) {
     auto* s = go->AddComponent<MainScreen>();
 
     Btn(go, "Setting", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Setting(); }, "gear");
-    // The coin balance, top right.
-    Image* wallet = ui::Panel(go, "Wallet", kTopRight, {-60, 70}, {330, 110}, kNavy, 30);
-    wallet->raycastTarget = false;
-    ui::Icon(wallet->gameObject(), "Coin", "coin", kLeft, {14, 0}, {84, 84});
-    Text* gold = ui::Label(wallet->gameObject(), "Balance", "0", 56, kRight, {-24, 0}, {210, 90}, kGold,
-                           TextAlign::MiddleRight);
-    gold->gameObject()->AddComponent<Balance>();
+    Wallet(go);
 
     s->levelText = ui::Label(go, "Level", "LEVEL 1", 96, kTop, {0, 230}, {900, 120}, kText, TextAlign::MiddleCenter,
                              TextEffect::Outline);
@@ -278,7 +285,7 @@ P* BuildPopup(GameObject* root, const char* name, const char* title) {
     auto* p = go->AddComponent<P>();
     Image* bg = Backdrop(go, 0.5f);
     p->backgound = bg;
-    Image* panel = ui::Panel(go, "Panel", kCenter, {0, 0}, {900, 1100}, kNavy, 32);
+    Image* panel = ui::Panel(go, "Panel", kCenter, {0, 0}, {900, 1100}, kDark, 32);  // opaque: the menu stays behind the dimming
     p->popup = panel;
     Image* bar = ui::Panel(panel->gameObject(), "TitleBar", kTop, {0, 0}, {900, 140}, ui::Rgb(0x2B3A5E), 32);
     bar->raycastTarget = false;
@@ -292,15 +299,149 @@ P* BuildPopup(GameObject* root, const char* name, const char* title) {
     return p;
 }
 
+// The label a Btn made, to write into.
+Text* Caption(eng::Button* b) {
+    eng::Transform* t = b->transform().FindDeep("Label");
+    return t ? t->gameObject()->GetComponent<Text>() : nullptr;
+}
+
+// Rich text whose "<sprite=0>" is the video icon (the default atlas has the coin there).
+const eng::SpriteAtlas* VideoSprites() {
+    static const std::unique_ptr<eng::SpriteAtlas> atlas = [] {
+        const eng::SpriteAtlas* d = eng::SpriteAtlas::Default();
+        return d ? d->WithInline({"video"}) : nullptr;
+    }();
+    return atlas.get();
+}
+
 SkinScreen* BuildSkinScreen(GameObject* root) {
     GameObject* go = ui::FillNode(root, "SkinScreen");
     auto* s = go->AddComponent<SkinScreen>();
-    ui::Label(go, "Title", "HEROES", 96, kTop, {0, 180}, {900, 120}, kText, TextAlign::MiddleCenter,
+    ui::Label(go, "Title", "HEROES", 96, kTop, {0, 200}, {900, 120}, kText, TextAlign::MiddleCenter,
               TextEffect::Outline);
-    Btn(go, "Back", kTopLeft, {60, 60}, {130, 130}, kNavy, [] {
-        if (auto* g = Manager::GuiManager::Instance()) g->ShowMainScreen();
-    }, "arrow_left");
+    Btn(go, "Back", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Back(); }, "arrow_left");
+    Wallet(go);
+
+    // The arrows either side of the hero on stage.
+    s->preBtn = Btn(go, "Pre", kLeft, {40, -60}, {150, 150}, kNavy, [s] { s->OnClick_Pre(); }, "arrow_left");
+    s->nextBtn = Btn(go, "Next", kRight, {-40, -60}, {150, 150}, kNavy, [s] { s->OnClick_Next(); }, "arrow_right");
+
+    // The page dots, centred under the hero; the screen shows one per hero and
+    // child 0 is the highlight of the hero shown.
+    const int dotCount = std::max(SkinScreen::HeroCount(), 8);
+    GameObject* dots = ui::Node(go, "Dots", kBottom, {0, -700}, {s->pointSpacing * float(dotCount), 50});
+    for (int i = 0; i < dotCount; ++i) {
+        Image* d = ui::Icon(dots, "Dot" + std::to_string(i + 1), "disc", kCenter, {0, 0}, {50, 50},
+                            ui::Rgb(0x0E1526, 0.8f));
+        d->raycastTarget = false;
+        Image* on = ui::Icon(d->gameObject(), "On", "disc", kCenter, {0, 0}, {34, 34}, kGold);
+        on->raycastTarget = false;
+        s->characterPoints.emplace_back(d->gameObject());
+    }
+
+    // The panel of the hero shown: it slides in from the side the player swiped to.
+    Image* info = ui::Panel(go, "Info", kBottom, {0, -60}, {960, 600}, kNavy, 36);
+    info->raycastTarget = false;
+    info->gameObject()->AddComponent<SlideByTransform>();
+    GameObject* p = info->gameObject();
+    s->nameText = ui::Label(p, "Name", "Rook:", 80, kTop, {0, 30}, {900, 100}, kText, TextAlign::MiddleCenter,
+                            TextEffect::Shadow);
+    GameObject* bonus = ui::Node(p, "Bonuses", kTop, {0, 150}, {760, 110});
+    ui::Icon(bonus, "AttackIcon", "sword", kLeft, {0, 0}, {96, 96}, kRed);
+    s->attackText = ui::Label(bonus, "Attack", "+0%", 72, kLeft, {110, 0}, {260, 100}, kText, TextAlign::MiddleLeft);
+    ui::Icon(bonus, "HealthIcon", "heart", kLeft, {400, 0}, {96, 96}, kRed);
+    s->healthText = ui::Label(bonus, "Health", "+0%", 72, kLeft, {510, 0}, {250, 100}, kText, TextAlign::MiddleLeft);
+    ui::Label(p, "BonusNote", "ATTACK            HEALTH", 32, kTop, {0, 262}, {760, 40}, ui::Rgb(0x9AA3B5),
+              TextAlign::MiddleCenter, TextEffect::None);
+
+    // Buy, video and select share the spot under the bonuses: a hero shows one of them.
+    UIButton* buy = Btn(p, "Buy", kBottom, {0, -60}, {600, 170}, kGold, [s] { s->OnClick_Buy(); }, nullptr,
+                        "0<sprite=0>", 72);
+    s->buyBtn = buy;
+    s->buyText = Caption(buy);
+    UIButton* video = Btn(p, "VideoAds", kBottom, {0, -60}, {600, 170}, kGreen, [s] { s->OnClick_VideoAds(); },
+                          nullptr, "0-0<sprite=0>", 72);
+    video->gameObject()->AddComponent<AdsButton>();
+    s->videoBtn = video;
+    s->videoText = Caption(video);
+    if (Text* t = s->videoText.get()) t->spriteAsset = VideoSprites();
+    ui::Label(video->gameObject(), "Note", "WATCH TO UNLOCK", 32, kTop, {0, -44}, {600, 40}, kText,
+              TextAlign::MiddleCenter, TextEffect::Shadow);
+    UIButton* select = Btn(p, "Select", kBottom, {0, -60}, {600, 170}, kGreen, [s] { s->OnClick_Select(); },
+                           nullptr, "SELECT", 72);
+    s->selectBtn = select;
+    s->selectText = Caption(select);
+
+    auto* anim = go->AddComponent<eng::Animator>(SkinScreen::PanelController());
+    s->animator = anim;
     go->SetActive(false);
+    return s;
+}
+
+DailyPopup* BuildDailyPopup(GameObject* root) {
+    auto* d = BuildPopup<DailyPopup>(root, "DailyPopup", "DAILY REWARD");
+    GameObject* panel = d->popupTransform()->gameObject();
+    const Color tileColor = ui::Rgb(0x2B3A5E);
+    for (int i = 0; i < 6; ++i) {
+        const float x = float(i % 3 - 1) * 280;
+        const float y = 180 + float(i / 3) * 380;
+        GameObject* day = ui::Node(panel, "Day" + std::to_string(i + 1), kTop, {x, y}, {270, 350});
+        DailyPopup::DailyComponent c;
+        Image* hl = ui::Panel(day, "Highlight", kCenter, {0, 0}, {270, 350}, kGold, 34);
+        hl->raycastTarget = false;
+        c.highlight = hl->gameObject();
+        Image* tile = ui::Panel(day, "Tile", kCenter, {0, 0}, {250, 330}, tileColor, 28);
+        tile->raycastTarget = false;
+        ui::Label(tile->gameObject(), "Title", "DAY " + std::to_string(i + 1), 40, kTop, {0, 16}, {240, 50}, kText);
+        ui::Icon(tile->gameObject(), "Coin", "coin", kCenter, {0, -5}, {120, 120});
+        ui::Label(tile->gameObject(), "Amount", std::to_string(d->rewards[size_t(i)]), 48, kBottom, {0, -16},
+                  {240, 60}, kGold, TextAlign::MiddleCenter, TextEffect::Shadow);
+        Image* next = ui::Panel(day, "NextDay", kCenter, {0, 0}, {250, 330}, Color(0.02f, 0.03f, 0.08f, 0.55f), 28);
+        next->raycastTarget = false;
+        c.nextDay = next->gameObject();
+        Image* last = ui::Panel(day, "LastDay", kCenter, {0, 0}, {250, 330}, Color(0.02f, 0.03f, 0.08f, 0.45f), 28);
+        last->raycastTarget = false;
+        Image* check = ui::Icon(last->gameObject(), "Check", "check", kCenter, {0, -5}, {150, 150}, kGreen);
+        check->raycastTarget = false;
+        c.lastDay = last->gameObject();
+        d->days.push_back(c);
+    }
+    GameObject* buttons = ui::Node(panel, "ClaimButtons", kBottom, {0, -50}, {860, 160});
+    Btn(buttons, "Claim", kLeft, {0, 0}, {400, 150}, kGold, [d] { d->OnClick_Claim(); }, nullptr, "CLAIM", 64);
+    UIButton* x3 = Btn(buttons, "x3", kRight, {0, 0}, {400, 150}, kGreen, [d] { d->OnClick_x3(); }, "video", "x3",
+                       64);
+    x3->gameObject()->AddComponent<AdsButton>();
+    d->claimButtons = buttons;
+    Text* note = ui::Label(panel, "ComeBack", "COME BACK TOMORROW", 48, kBottom, {0, -80}, {860, 100}, kText,
+                           TextAlign::MiddleCenter, TextEffect::Shadow);
+    d->claimedNote = note->gameObject();
+    return d;
+}
+
+ShopPopup* BuildShopPopup(GameObject* root) {
+    auto* s = BuildPopup<ShopPopup>(root, "ShopPopup", "SHOP");
+    GameObject* panel = s->popupTransform()->gameObject();
+    // The ready face: the gift glowing in its rays.
+    GameObject* ready = ui::Node(panel, "GetNowGift", kTop, {0, 170}, {560, 560});
+    Image* rays = ui::Icon(ready, "Rays", "rays", kCenter, {0, 0}, {560, 560}, Color(1, 0.85f, 0.4f, 0.5f));
+    rays->raycastTarget = false;
+    rays->gameObject()->AddComponent<Rotate>();
+    s->getnowGift = ready;
+    Image* gift = ui::Icon(panel, "Gift", "gift", kTop, {0, 260}, {380, 380}, kGold);
+    gift->raycastTarget = false;
+    ui::Label(panel, "FreeCoins", "FREE COINS", 48, kTop, {0, 680}, {800, 60}, kText);
+    s->freeCoinText = ui::Label(panel, "Amount", "+500<sprite=0>", 96, kTop, {0, 745}, {800, 120}, kGold,
+                                TextAlign::MiddleCenter, TextEffect::Outline);
+    // The countdown panel sits over the ready face's place while the gift is locked.
+    Image* box = ui::Panel(panel, "Countdown", kBottom, {0, -230}, {560, 130}, ui::Rgb(0x0E1526, 0.9f), 26);
+    box->raycastTarget = false;
+    s->countdownText = ui::Label(box->gameObject(), "Text", "Remaining\n00:00", 44, kCenter, {0, 0}, {540, 120}, kText,
+                                 TextAlign::MiddleCenter, TextEffect::None);
+    UIButton* b = Btn(panel, "GetNow", kBottom, {0, -60}, {620, 160}, kGreen, [s] { s->OnClick_GetNow(); }, "video",
+                      "GET NOW", 64);
+    s->giftBtn = b;
+    s->adsButton = b->gameObject()->AddComponent<AdsButton>();
+    s->dot = Dot(b->gameObject());
     return s;
 }
 
@@ -346,8 +487,8 @@ Manager::GuiManager* Build(eng::World& world, Controller::PlayerInput* playerInp
 
     gui->skinScreen = BuildSkinScreen(root);
     gui->endgameScreen = BuildEndgame(root);
-    gui->dailyPopup = BuildPopup<DailyPopup>(root, "DailyPopup", "DAILY REWARD");
-    gui->shopPopup = BuildPopup<ShopPopup>(root, "ShopPopup", "SHOP");
+    gui->dailyPopup = BuildDailyPopup(root);
+    gui->shopPopup = BuildShopPopup(root);
     gui->settingPopup = BuildPopup<SettingPopup>(root, "SettingPopup", "SETTINGS");
     gui->pausePopup = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED");
 

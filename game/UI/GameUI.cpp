@@ -7,12 +7,15 @@
 #include "engine/core/GameObject.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
 #include "engine/ui/Builder.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/Controller/PlayerInput.h"
+#include "game/Manager/GameplayManager.h"
 #include "game/Manager/GuiManager.h"
 #include "game/UI/EndgameScreen.h"
 #include "game/UI/IngameScreen.h"
+#include "game/UI/Layout.h"
 #include "game/UI/MainScreen.h"
 #include "game/UI/Popups.h"
 #include "game/UI/UIButton.h"
@@ -28,59 +31,9 @@ using eng::TextAlign;
 using eng::TextEffect;
 using eng::Vec2;
 namespace ui = eng::ui;
+using namespace layout;
 
 namespace {
-
-// The palette.
-const Color kNavy = ui::Rgb(0x1E2A44, 0.92f);
-const Color kGold = ui::Rgb(0xF6B93B);
-const Color kGreen = ui::Rgb(0x2ECC71);
-const Color kRed = ui::Rgb(0xE74C3C);
-const Color kSky = ui::Rgb(0x4AA3DF);
-const Color kText = ui::Rgb(0xF5F1E8);
-const Color kDark = ui::Rgb(0x1E2A44);
-
-constexpr Vec2 kTopLeft{0, 0}, kTop{0.5f, 0}, kTopRight{1, 0};
-constexpr Vec2 kLeft{0, 0.5f}, kCenter{0.5f, 0.5f}, kRight{1, 0.5f};
-constexpr Vec2 kBottom{0.5f, 1};
-
-// Light text gets a shadow over the scene; dark text on a light button none.
-TextEffect Effect(Color text) { return text.r + text.g + text.b > 1.5f ? TextEffect::Shadow : TextEffect::None; }
-
-// A UIButton bound to `fn`, with an icon and/or a caption.
-template <class Fn>
-UIButton* Btn(GameObject* parent, std::string name, Vec2 anchor, Vec2 pos, Vec2 size, Color color, Fn fn,
-              const char* icon = nullptr, const char* caption = nullptr, float captionSize = 48,
-              Color captionColor = kText) {
-    UIButton* b = ui::MakeButton<UIButton>(parent, std::move(name), anchor, pos, size, color);
-    b->onClick.Add(fn);
-    GameObject* go = b->gameObject();
-    if (icon && caption) {
-        const float s = size.y * 0.6f;
-        ui::Icon(go, "Icon", icon, kLeft, {size.y * 0.3f, 0}, {s, s});
-        ui::Label(go, "Label", caption, captionSize, kRight, {-20, 0}, {size.x - size.y * 0.3f - s - 30, size.y},
-                  captionColor, TextAlign::MiddleCenter, Effect(captionColor));
-    } else if (icon) {
-        const float s = std::min(size.x, size.y) * 0.62f;
-        ui::Icon(go, "Icon", icon, kCenter, {0, 0}, {s, s});
-    } else if (caption) {
-        ui::Label(go, "Label", caption, captionSize, kCenter, {0, 0}, size, captionColor, TextAlign::MiddleCenter,
-                  Effect(captionColor));
-    }
-    return b;
-}
-
-// A red notification dot at the top-right corner of `parent`.
-GameObject* Dot(GameObject* parent) {
-    Image* d = ui::Icon(parent, "Dot", "disc", kTopRight, {14, -14}, {44, 44}, kRed);
-    return d->gameObject();
-}
-
-// A full-screen dimming backdrop that swallows presses.
-Image* Backdrop(GameObject* parent, float alpha) {
-    Image* bg = ui::Rect(parent, "Backdrop", kCenter, {0, 0}, {1080, 1920}, Color(0, 0, 0, alpha));
-    return bg;
-}
 
 // The coin balance, top right.
 void Wallet(GameObject* parent) {
@@ -118,6 +71,12 @@ MainScreen* BuildMainScreen(GameObject* root) {
     auto* s = go->AddComponent<MainScreen>();
 
     Btn(go, "Setting", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Setting(); }, "gear");
+    // Escape leaves the game; Enter starts the level like the first touch.
+    eng::KeyTarget* keys = Keys(go, nullptr, nullptr);
+    keys->onBack = [] { eng::Application::RequestQuit(); };
+    keys->onSubmit = [] {
+        if (auto* gm = Manager::GameplayManager::Instance()) gm->OnStartGame();
+    };
     Wallet(go);
 
     s->levelText = ui::Label(go, "Level", "LEVEL 1", 96, kTop, {0, 230}, {900, 120}, kText, TextAlign::MiddleCenter,
@@ -165,7 +124,9 @@ MainScreen* BuildMainScreen(GameObject* root) {
 IngameScreen* BuildHud(GameObject* root) {
     GameObject* go = ui::FillNode(root, "IngameScreen");
     auto* s = go->AddComponent<IngameScreen>();
-    Btn(go, "Pause", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Pause(); }, "pause");
+    UIButton* pause = Btn(go, "Pause", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Pause(); }, "pause");
+    // Escape pauses, and so does leaving the window; Enter and South stay the hero's.
+    Keys(go, pause, nullptr)->backOnPause = true;
     s->stageText = ui::Label(go, "Stage", "LEVEL 1", 72, kTop, {0, 60}, {600, 90}, kText, TextAlign::MiddleCenter,
                              TextEffect::Outline);
     // Nine section markers: a dark disc (child 0) with the reached disc (child 1).
@@ -239,8 +200,9 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         UIButton* x3 = Btn(p, "Video", kBottom, {0, -230}, {640, 170}, kGreen, [w] { w->OnClick_Video(); }, "video",
                            "GET x3", 64);
         x3->gameObject()->AddComponent<AdsButton>();
-        Btn(p, "NoThanks", kBottom, {0, -70}, {420, 110}, ui::Rgb(0x3A4663), [w] { w->OnClick_NoThanks(); }, nullptr,
-            "No, thanks", 44);
+        UIButton* no = Btn(p, "NoThanks", kBottom, {0, -70}, {420, 110}, ui::Rgb(0x3A4663),
+                           [w] { w->OnClick_NoThanks(); }, nullptr, "No, thanks", 44);
+        Keys(w->gameObject(), nullptr, no);
     }
     {  // revive
         GameObject* p = EndPanel(go, "ReviveScreen", 1000);
@@ -259,6 +221,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         r->videoBtn = v;
         r->continueBtn = Btn(p, "ReviveContinue", kBottom, {0, -150}, {480, 130}, ui::Rgb(0x3A4663),
                              [r] { r->OnClick_Continue(); }, nullptr, "Continue", 52);
+        Keys(r->gameObject(), nullptr, r->continueBtn.get());
     }
     {  // lose
         GameObject* p = EndPanel(go, "LoseScreen", 860);
@@ -271,33 +234,14 @@ EndgameScreen* BuildEndgame(GameObject* root) {
                   TextEffect::Shadow);
         l->totalCoinText = ui::Label(p, "Coins", "+0<sprite=0>", 80, kTop, {0, 480}, {860, 110}, kText,
                                      TextAlign::MiddleCenter, TextEffect::Outline);
-        Btn(p, "LoseContinue", kBottom, {0, -80}, {520, 150}, kGold, [l] { l->OnClick_Continue(); }, nullptr,
-            "Continue", 56, kDark);
+        UIButton* next = Btn(p, "LoseContinue", kBottom, {0, -80}, {520, 150}, kGold,
+                             [l] { l->OnClick_Continue(); }, nullptr, "Continue", 56, kDark);
+        Keys(l->gameObject(), nullptr, next);
     }
     return e;
 }
 
 // ---- popups and the hero screen --------------------------------------------------------------
-
-template <class P>
-P* BuildPopup(GameObject* root, const char* name, const char* title) {
-    GameObject* go = ui::FillNode(root, name);
-    auto* p = go->AddComponent<P>();
-    Image* bg = Backdrop(go, 0.5f);
-    p->backgound = bg;
-    Image* panel = ui::Panel(go, "Panel", kCenter, {0, 0}, {900, 1100}, kDark, 32);  // opaque: the menu stays behind the dimming
-    p->popup = panel;
-    Image* bar = ui::Panel(panel->gameObject(), "TitleBar", kTop, {0, 0}, {900, 140}, ui::Rgb(0x2B3A5E), 32);
-    bar->raycastTarget = false;
-    ui::Label(bar->gameObject(), "Title", title, 72, kCenter, {0, 0}, {700, 130}, kText, TextAlign::MiddleCenter,
-              TextEffect::Shadow);
-    eng::Ref<P> ref(p);
-    Btn(panel->gameObject(), "Close", kTopRight, {20, -20}, {110, 110}, kRed, [ref] {
-        if (P* pp = ref.get()) pp->OnClick_Close();
-    }, "cross");
-    go->SetActive(false);
-    return p;
-}
 
 // The label a Btn made, to write into.
 Text* Caption(eng::Button* b) {
@@ -319,7 +263,8 @@ SkinScreen* BuildSkinScreen(GameObject* root) {
     auto* s = go->AddComponent<SkinScreen>();
     ui::Label(go, "Title", "HEROES", 96, kTop, {0, 200}, {900, 120}, kText, TextAlign::MiddleCenter,
               TextEffect::Outline);
-    Btn(go, "Back", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Back(); }, "arrow_left");
+    UIButton* back = Btn(go, "Back", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Back(); }, "arrow_left");
+    Keys(go, back, nullptr);
     Wallet(go);
 
     // The arrows either side of the hero on stage.
@@ -407,7 +352,9 @@ DailyPopup* BuildDailyPopup(GameObject* root) {
         d->days.push_back(c);
     }
     GameObject* buttons = ui::Node(panel, "ClaimButtons", kBottom, {0, -50}, {860, 160});
-    Btn(buttons, "Claim", kLeft, {0, 0}, {400, 150}, kGold, [d] { d->OnClick_Claim(); }, nullptr, "CLAIM", 64);
+    UIButton* claim =
+        Btn(buttons, "Claim", kLeft, {0, 0}, {400, 150}, kGold, [d] { d->OnClick_Claim(); }, nullptr, "CLAIM", 64);
+    d->GetComponent<eng::KeyTarget>()->mainButton = claim;  // Enter claims
     UIButton* x3 = Btn(buttons, "x3", kRight, {0, 0}, {400, 150}, kGreen, [d] { d->OnClick_x3(); }, "video", "x3",
                        64);
     x3->gameObject()->AddComponent<AdsButton>();
@@ -442,6 +389,7 @@ ShopPopup* BuildShopPopup(GameObject* root) {
     UIButton* b = Btn(panel, "GetNow", kBottom, {0, -60}, {620, 160}, kGreen, [s] { s->OnClick_GetNow(); }, "video",
                       "GET NOW", 64);
     s->giftBtn = b;
+    s->GetComponent<eng::KeyTarget>()->mainButton = b;  // Enter takes the gift
     s->adsButton = b->gameObject()->AddComponent<AdsButton>();
     s->dot = Dot(b->gameObject());
     return s;
@@ -491,8 +439,8 @@ Manager::GuiManager* Build(eng::World& world, Controller::PlayerInput* playerInp
     gui->endgameScreen = BuildEndgame(root);
     gui->dailyPopup = BuildDailyPopup(root);
     gui->shopPopup = BuildShopPopup(root);
-    gui->settingPopup = BuildPopup<SettingPopup>(root, "SettingPopup", "SETTINGS");
-    gui->pausePopup = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED");
+    gui->settingPopup = SettingPopup::Build(root);
+    gui->pausePopup = PausePopup::Build(root);
 
     // Start state before GuiManager's start shows the main menu: everything
     // but the menu hidden (their activation handlers run when they are shown).

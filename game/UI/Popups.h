@@ -5,12 +5,7 @@
 #include "engine/core/Component.h"
 #include "game/UI/BasePopup.h"
 #include "game/UI/DailyPopup.h"
+#include "game/UI/PausePopup.h"
+#include "game/UI/SettingPopup.h"
 #include "game/UI/ShopPopup.h"
 #include "game/UI/SkinScreen.h"
-
-namespace Kovalt::UI {
-
-class PausePopup : public BasePopup {};
-class SettingPopup : public BasePopup {};
-
-}  // namespace Kovalt::UI

@@ -21,12 +21,14 @@
 #include "game/Controller/PlayerInput.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
+#include "game/Manager/GuiManager.h"
 #include "game/Manager/TimeManager.h"
 #include "game/Services/AdsController.h"
 #include "game/UI/GameUI.h"
 #include "game/UI/UILoading.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/Services/PlatformObjects.h"
+#include "game/UI/SettingPopup.h"
 
 namespace Kovalt {
 
@@ -193,7 +195,8 @@ bool Boot::CheckLevelSections(const GameContent& content, std::string* error) {
         const auto& l = levels[i];
         if (!seen.try_emplace(l.id, true).second) continue;
         const std::vector<int> config = DataManager::BuildConfig(l);
-        for (size_t k = 1; k < config.size(); ++k) {
+        // The first section is the start area, unless it is the only one.
+        for (size_t k = config.size() > 1 ? 1 : 0; k < config.size(); ++k) {
             const bool boss = k + 1 == config.size() && l.HasBoss();
             const auto& list = boss ? content.sections.bossSections : content.sections.sections;
             if (config[k] < 0 || size_t(config[k]) >= list.size()) continue;  // CheckContent names these
@@ -316,7 +319,12 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         // The screens.
         if (settings.screens) {
             eng::GameObject* input = w.Find("PlayerInput");
-            UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);
+            Manager::GuiManager* gui =
+                UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);
+            if (UI::SettingPopup* popup = gui ? gui->settingPopup.get() : nullptr) {
+                popup->appIdentifier = shared->settings.appIdentifier;
+                popup->privacyPolicyUrl = shared->settings.privacyPolicyUrl;
+            }
         }
     });
 }

@@ -90,8 +90,9 @@ public:
     // only sections that exist.
     static bool CheckContent(const GameContent& content, std::string* error);
 
-    // Every section of every level after its first has an enemy at the
-    // level's enemy_lv (the boss stands in a boss section). Needs the layouts.
+    // Every section of every level after its first (the start area; the only
+    // one of a one-section level) has an enemy at the level's enemy_lv (the
+    // boss stands in a boss section). Needs the layouts.
     static bool CheckLevelSections(const GameContent& content, std::string* error);
 
     static void RegisterScenes(eng::World& world, const GameContent& content, GameSceneSettings settings = {});

@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/Texture.h"
 #include "game/Content/Arena.h"
+#include "game/Content/Props.h"
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
 #include "game/Core/DitherFade.h"
@@ -500,24 +501,27 @@ eng::Template MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout) {
         const SectionLayout& l = *layout;
         eng::World& world = root.world();
         Builder b{world, root};
+        auto* map = Controller::MapManager::Instance();
         // Built hidden, up where sections wait; showing it drops it into place.
         eng::Vec3 at = root.transform().localPosition();
         root.transform().SetLocalPosition({at.x, Controller::MapModule::kHiddenHeight, at.z});
-        if (auto* map = Controller::MapManager::Instance()) b.tint = map->theme().floorTint;
+        if (map) b.tint = map->theme().floorTint;
 
         b.Floor(l);
         const eng::Color wall = Tint(l.wallColor, b.tint);
         for (const auto& w : l.walls) b.Wall(w, wall);
         for (const auto& p : l.scenery) b.Piece(p, l);
-        for (const Vec2& c : l.crates) b.Object("CrateSpot", nullptr, {c.x, 0, c.y});
+        for (const Vec2& c : l.crates) BuildCrate(world, &root, {c.x, 0, c.y});
 
         eng::GameObject* start = b.Object("PlayerPosition", nullptr, {l.start.x, 0, l.start.y});
         eng::GameObject* con = b.Connection(l);
 
         int enemyLv = 0;
         if (auto* dm = Manager::DataManager::Instance()) enemyLv = dm->GetCurrentLevelData().enemy_lv;
+        // The start area of a level waits empty (see MapManager::BuildingStartArea).
+        const bool startArea = map && map->BuildingStartArea();
         for (const auto& s : l.enemies) {
-            if (s.fromLv > enemyLv) continue;
+            if (startArea || s.fromLv > enemyLv) continue;
             const eng::Template* fighter = Arena::EnemyTemplate(s.kind);
             if (!fighter) continue;  // the content check names unknown kinds at start-up
             eng::Vec2 look = l.start - s.at;

@@ -11,8 +11,6 @@
 #include "game/Manager/GameplayManager.h"
 #include "game/Manager/GuiManager.h"
 #include "game/UI/IngameScreen.h"
-#include "game/Manager/GuiManager.h"
-#include "game/UI/IngameScreen.h"
 
 namespace Kovalt::Controller {
 
@@ -72,7 +70,9 @@ void MapManager::SpawnMap() {
         const std::vector<eng::Template>& list = boss ? assets->bossModules : assets->mapModules;
         // The content check at start-up guarantees every entry exists.
         if (entry < 0 || size_t(entry) >= list.size()) continue;
+        buildingStartArea_ = i == 0 && n > 1;
         eng::GameObject* go = world().Instantiate(list[size_t(entry)], &transform());
+        buildingStartArea_ = false;
         MapModule* module = go->GetComponent<MapModule>();
         if (!module) continue;
         module->isLastModule = i + 1 == n;

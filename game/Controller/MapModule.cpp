@@ -4,7 +4,6 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
-#include "engine/physics/CharacterController.h"
 #include "game/Controller/Character.h"
 #include "game/Manager/CharacterManager.h"
 
@@ -47,8 +46,8 @@ void MapModule::ShowMap(bool now, float local_y) {
         transform().SetLocalPosition(p);
         return;
     }
-    // The fighters ride the drop on their section; their capsule movers wait
-    // until it stands (a floor falling that fast can leave a mover behind).
+    // The fighters step in once their section stands: a floor falling that
+    // fast would leave their capsule movers behind.
     HoldCharacters(true);
     eng::Ref<MapModule> self(this);
     world()
@@ -70,11 +69,8 @@ void MapModule::ShowMap(bool now, float local_y) {
 }
 
 void MapModule::HoldCharacters(bool hold) {
-    for (auto& r : characters) {
-        Character* c = r.get();
-        eng::CharacterController* mover = c && !c->IsDied ? c->GetComponent<eng::CharacterController>() : nullptr;
-        if (mover) mover->SetEnabled(!hold);
-    }
+    for (auto& r : characters)
+        if (Character* c = r.get(); c && !c->IsDied) c->gameObject()->SetActive(!hold);
 }
 
 void MapModule::OnCharacterDeath() { remainCharacters = std::max(0, remainCharacters - 1); }

@@ -72,8 +72,8 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     EXPECT_FALSE(Map()->HasBoss);
     const eng::Vec3 start = Section(0)->playerPosition->transform().position();
     EXPECT_LT(glm::distance(Hero()->transform().position(), start), 0.1f);
-    EXPECT_EQ(int(Enemies().size()), Section(0)->remainCharacters);
-    EXPECT_EQ(Section(0)->remainCharacters, 2);  // the two that stand from the first enemy level
+    EXPECT_EQ(Section(0)->remainCharacters, 0) << "the start area waits empty";
+    EXPECT_TRUE(Enemies().empty());
     const auto registered = Enemies();
     for (auto& e : Section(1)->characters)
         EXPECT_EQ(std::count(registered.begin(), registered.end(), e.get()), 0) << "section 1 waits its turn";
@@ -90,8 +90,6 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     Tap();
     EXPECT_FALSE(Gameplay()->OnMainMenu);
     EXPECT_TRUE(Section(0)->connection->activeSelf());
-    ClearSection();
-    EXPECT_EQ(Section(0)->remainCharacters, 0);
     EXPECT_EQ(Wins(), 0);
 
     // Up the section, along the bridge, onto the pad: the flight lands in section 1.
@@ -102,7 +100,7 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     const eng::Vec3 start1 = Section(1)->playerPosition->transform().position();
     EXPECT_LT(std::abs(landed.z - start1.z), 5.0f) << "lands in the start area, z " << landed.z;
     EXPECT_EQ(int(Enemies().size()), Section(1)->remainCharacters);
-    EXPECT_EQ(Section(1)->remainCharacters, 2);
+    EXPECT_EQ(Section(1)->remainCharacters, 2);  // the two that stand from the first enemy level
 
     // The last section never opens its way out; clearing it wins.
     ClearSection();
@@ -156,4 +154,16 @@ TEST_F(LevelTest, ALastSectionClearedWhileTheHeroIsDownIsWonAtTheRevive) {
     EXPECT_FALSE(hero->IsDied);
 }
 
+}  // namespace
+
+namespace {
+TEST_F(LevelTest, OnTheMainMenuTheHeroWaitsUnharmed) {
+    StartLevel(3);
+    for (int k = 1; k < Map()->TotalModules(); ++k) EXPECT_GT(Section(k)->remainCharacters, 0) << k;
+    const int health = Hero()->damageDetector()->health;
+    Run(20);
+    EXPECT_TRUE(Gameplay()->OnMainMenu);
+    ASSERT_NE(Hero(), nullptr);
+    EXPECT_EQ(Hero()->damageDetector()->health, health);
+}
 }  // namespace

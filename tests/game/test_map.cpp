@@ -1,0 +1,328 @@
+// The chain of sections of a level: which templates, where they stand, how
+// they show, open and hand over; the themes; the checks of section content.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <unistd.h>
+
+#include "GameFixture.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Paths.h"
+#include "engine/render/RenderSettings.h"
+#include "game/Boot.h"
+#include "game/Content/Sections.h"
+#include "game/Controller/MapManager.h"
+#include "game/Controller/MapModule.h"
+#include "game/Controller/Character.h"
+#include "game/Manager/CharacterManager.h"
+#include "game/Manager/EffectManager.h"
+#include "engine/audio/AudioSource.h"
+#include "game/Manager/GameplayManager.h"
+
+namespace {
+
+using Kovalt::Boot;
+using Kovalt::GameContent;
+using Kovalt::Controller::MapManager;
+using Kovalt::Controller::MapModule;
+using Kovalt::Manager::DataManager;
+using Kovalt::Manager::GameplayManager;
+
+const GameContent& Shipped() {
+    static GameContent c = [] {
+        GameContent g;
+        std::string error;
+        EXPECT_TRUE(Boot::LoadContent(eng::ContentDir(), g, &error)) << error;
+        return g;
+    }();
+    return c;
+}
+
+struct MapTest : testgame::GameFixture {
+    int Wins() { return GameplayManager::Instance()->isEnded && GameplayManager::Instance()->levelStats().isWin; }
+
+    // The game scene on `level` of the catalogue `levels`, started.
+    void Load(const std::string& levels, int level = 0) {
+        DataManager::UserData profile;
+        profile.currentLevel = level;
+        eng::Prefs::Main().SetString(DataManager::kUserDataKey, DataManager::ToJson(profile));
+        GameContent content = Shipped();
+        content.levelDataJson = levels;
+        Kovalt::GameSceneSettings settings;
+        settings.screens = false;
+        Boot::RegisterScenes(world, content, settings);
+        world.LoadSceneNow(Boot::kGameScene);
+        auto* gm = GameplayManager::Instance();
+        world.Step(1.0f / 60);  // Start: SpawnMap
+    }
+    MapManager* Map() { return MapManager::Instance(); }
+    MapModule* Section(int i) { return Map()->modules[size_t(i)].get(); }
+    void Run(float seconds) {
+        for (int i = 0; i < int(seconds * 60 + 0.5f); ++i) world.Step(1.0f / 60);
+    }
+    // The deaths of every enemy of the active section, as the death handler reports them.
+    void KillAll() {
+        MapModule* m = Map()->GetCurrentModule();
+        for (int i = m->remainCharacters; i > 0; --i) {
+            m->OnCharacterDeath();
+            Map()->CanNextModule();
+        }
+    }
+};
+
+struct Chain {
+    int bossLv;
+    const char* names[3];
+    bool hasBoss;
+};
+
+struct ChainTest : MapTest, ::testing::WithParamInterface<Chain> {};
+
+TEST_P(ChainTest, TheLevelConfigPicksOrdinaryAndBossSections) {
+    const Chain& c = GetParam();
+    Load(R"([{"id":0,"enemy_lv":2,"boss_lv":)" + std::to_string(c.bossLv) +
+         R"(,"module_1":2,"module_2":0,"module_3":3}])");
+    ASSERT_EQ(Map()->TotalModules(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(Section(i)->gameObject()->name, c.names[i]);
+    EXPECT_EQ(Map()->HasBoss, c.hasBoss);
+    EXPECT_FALSE(Section(0)->isLastModule);
+    EXPECT_FALSE(Section(1)->isLastModule);
+    EXPECT_TRUE(Section(2)->isLastModule);
+
+    // Entering the last section: the boss music only where the boss stands.
+    auto* em = Kovalt::Manager::EffectManager::Instance();
+    auto bossVolume = [&] { return em->ingameBossMusic ? em->ingameBossMusic->volume : 0.0f; };
+    Map()->LoadNextModule();
+    Run(1);
+    EXPECT_FLOAT_EQ(bossVolume(), 0);
+    Map()->LoadNextModule();
+    Run(1);
+    EXPECT_FLOAT_EQ(bossVolume(), c.hasBoss ? 0.2f : 0.0f);
+    EXPECT_EQ(Map()->currentModulesIndex, 2);
+    Map()->LoadNextModule();  // no section after the last: nothing
+    EXPECT_EQ(Map()->currentModulesIndex, 2);
+    EXPECT_EQ(Map()->GetNextPlayerPosition(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(BossOrNot, ChainTest,
+                         ::testing::Values(Chain{3, {"mill_green", "gate_yard", "sanctum"}, true},
+                                           Chain{-1, {"mill_green", "gate_yard", "bridge_deck"}, false}));
+
+TEST_F(MapTest, SectionsStandSeventyFivePastTheConnectionAndWaitHidden) {
+    Load(R"([{"id":0,"enemy_lv":2,"module_1":2,"module_2":0,"module_3":3}])");
+    // mill_green leaves at z 6, gate_yard at z 4 of its own frame.
+    EXPECT_FLOAT_EQ(Section(0)->connection->transform().position().z, 6);
+    EXPECT_FLOAT_EQ(Section(1)->transform().position().z, 81);
+    EXPECT_FLOAT_EQ(Section(2)->transform().position().z, 160);
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(Section(i)->transform().position().x, 0) << i;
+
+    // Section 0 stands, section 1 drops in from 80, section 2 waits hidden at 80.
+    EXPECT_TRUE(Section(0)->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(Section(0)->transform().localPosition().y, 0);
+    EXPECT_TRUE(Section(1)->gameObject()->activeSelf());
+    EXPECT_GT(Section(1)->transform().localPosition().y, 70);
+    EXPECT_FALSE(Section(2)->gameObject()->activeSelf());
+    EXPECT_FLOAT_EQ(Section(2)->transform().localPosition().y, 80);
+    EXPECT_FALSE(Section(0)->connection->activeSelf());
+    EXPECT_EQ(Map()->GetNextPlayerPosition(), Section(1)->playerPosition.get());
+
+    // The first section is the start area; the hero stands on its marker.
+    EXPECT_EQ(Section(0)->remainCharacters, 0);
+    EXPECT_GT(Section(1)->remainCharacters, 0);
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    ASSERT_NE(cm->player(), nullptr);
+    EXPECT_LT(glm::distance(cm->player()->transform().position(), Section(0)->PlayerPosition()), 1e-3f);
+    EXPECT_TRUE(cm->enemies().empty());
+}
+
+TEST_F(MapTest, ClearingAMiddleSectionOpensItAndDropsTheNextOneIn) {
+    Load(R"([{"id":0,"enemy_lv":2,"module_1":2,"module_2":0,"module_3":3}])");
+    Run(3);
+    Map()->LoadNextModule();  // the hero landed in section 1
+    EXPECT_FALSE(Section(0)->gameObject()->activeSelf());
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    EXPECT_EQ(int(cm->enemies().size()), Section(1)->remainCharacters);
+
+    // One death short of clear: nothing opens.
+    const int enemies = Section(1)->remainCharacters;
+    ASSERT_GE(enemies, 2);
+    for (int i = 1; i < enemies; ++i) {
+        Section(1)->OnCharacterDeath();
+        EXPECT_FALSE(Map()->CanNextModule());
+    }
+    EXPECT_FALSE(Section(1)->connection->activeSelf());
+    EXPECT_FALSE(Section(2)->gameObject()->activeSelf());
+    Section(1)->OnCharacterDeath();
+    EXPECT_TRUE(Map()->CanNextModule());
+    EXPECT_TRUE(Section(1)->connection->activeSelf());
+    EXPECT_TRUE(Section(2)->gameObject()->activeSelf());
+    EXPECT_EQ(Wins(), 0);
+
+    // An ease-out-quart drop: 80 (1 - t)^4 from the top.
+    Run(1.25f);
+    EXPECT_NEAR(Section(2)->transform().localPosition().y, 5.0f, 0.3f);
+    Run(1.3f);
+    EXPECT_FLOAT_EQ(Section(2)->transform().localPosition().y, 0);
+
+    // More deaths than enemies leave the count at 0.
+    Section(1)->OnCharacterDeath();
+    Section(1)->OnCharacterDeath();
+    EXPECT_EQ(Section(1)->remainCharacters, 0);
+}
+
+TEST_F(MapTest, ClearingTheLastSectionWinsAndAOneSectionLevelFightsInItsOnlySection) {
+    Load(R"([{"id":0,"enemy_lv":0,"module_1":4}])");
+    ASSERT_EQ(Map()->TotalModules(), 1);
+    EXPECT_TRUE(Section(0)->isLastModule);
+    EXPECT_EQ(Map()->GetNextPlayerPosition(), nullptr);
+    ASSERT_GT(Section(0)->remainCharacters, 0) << "no start area in a level of one section";
+    Map()->ShowNextModule();  // none: nothing happens
+    KillAll();
+    EXPECT_EQ(Wins(), 1);
+    EXPECT_FALSE(Section(0)->connection->activeSelf()) << "the last section never opens";
+    EXPECT_TRUE(GameplayManager::Instance()->isEnded);
+}
+
+TEST_F(MapTest, TheThemeFollowsTheLevelRoundFive) {
+    const std::string levels = R"([{"id":0,"module_1":0,"module_2":1},{"id":1,"module_1":0,"module_2":1}])";
+    Load(levels, 7);  // past the catalogue's end: the last level's sections, theme 7 mod 5
+    EXPECT_EQ(Map()->theme().name, "frost dusk");
+    const eng::Color fog = eng::RenderSettings::Current().fogColor;
+    EXPECT_NEAR(fog.r, 0.74f, 1e-5f);
+    EXPECT_NEAR(fog.g, 0.8f, 1e-5f);
+    EXPECT_NEAR(fog.b, 0.9f, 1e-5f);
+    world.LoadScene(Boot::kGameScene);
+    DataManager::Instance()->userData.currentLevel = 3;
+    world.Step(1.0f / 60);
+    world.Step(1.0f / 60);
+    EXPECT_EQ(Map()->theme().name, "ember night");
+}
+
+// ---- content checks ----------------------------------------------------------------------
+
+const char* kGoodLayout = R"({
+  "floor": [{"box": [0, -5, 20, 30]}],
+  "walls": [{"from": [-10, -20], "to": [-10, 10], "height": 3}],
+  "scenery": [{"kind": "pillar", "at": [5, 0], "size": [1, 4, 1]}],
+  "crates": [[4, -4], [-4, 4]],
+  "enemies": [{"kind": "brawler", "at": [0, 0], "from_lv": 0}],
+  "start": [0, -15],
+  "exit": 10
+})";
+
+TEST(SectionContent, AGoodLayoutParses) {
+    Kovalt::Content::SectionLayout l;
+    std::string error;
+    ASSERT_TRUE(Kovalt::Content::ParseSectionLayout(kGoodLayout, "s.json", {"brawler"}, l, &error)) << error;
+    EXPECT_EQ(l.floor.size(), 1u);
+    EXPECT_EQ(l.crates.size(), 2u);
+    EXPECT_EQ(l.EnemiesAt(0), 1);
+    EXPECT_FLOAT_EQ(l.exit, 10);
+}
+
+TEST(SectionContent, FaultsNameTheFileAndTheEntry) {
+    struct Case {
+        const char* from;
+        const char* to;
+        const char* message;
+    } cases[] = {
+        {R"("kind": "brawler")", R"("kind": "dragon")", R"(s.json: "enemies" entry 0: "kind" must name an enemy kind)"},
+        {R"("at": [0, 0])", R"("at": [40, 0])", R"(s.json: "enemies" entry 0: not on the floor)"},
+        {R"([[4, -4], [-4, 4]])", R"([[4, -4]])", R"(s.json: "crates" must list 2 to 5 crate spots)"},
+        {R"([-4, 4]])", R"([-4, 40]])", R"(s.json: "crates" entry 1: not on the floor)"},
+        {R"("start": [0, -15])", R"("start": [8, -15])", R"(s.json: "start" must stand within 5 units of (0, -15))"},
+        {R"("exit": 10)", R"("exit": 4)", R"(s.json: "exit" must lie on the floor's far edge, not inside it)"},
+        {R"("exit": 10)", R"("exit": 14)", R"(s.json: "exit" must lie on the floor's far edge)"},
+        {R"("box": [0, -5, 20, 30])", R"("box": [0, 5, 20, 30])", R"(s.json: "start" is not on the floor)"},
+        {R"("box": [0, -5, 20, 30])", R"("ring": [0, -5, 20])", R"(s.json: "floor" entry 0: must be {"box")"},
+        {R"("kind": "pillar")", R"("kind": "tower")", R"(s.json: "scenery" entry 0: "kind" must be one of)"},
+        {R"("height": 3)", R"("height": "tall")", R"(s.json: "walls" entry 0: "height" must be a number)"},
+        {R"("from_lv": 0)", R"("from_lv": -2)", R"(s.json: "enemies" entry 0: "from_lv" must be a whole number)"},
+        {R"("exit": 10)", R"("exit": 1e999)", R"(s.json: not valid JSON)"},
+        {R"("exit": 10)", R"("exit": "far")", R"(s.json: "exit" must be the local z)"},
+    };
+    for (const Case& c : cases) {
+        std::string text = kGoodLayout;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::string(c.from).size(), c.to);
+        Kovalt::Content::SectionLayout l;
+        std::string error;
+        EXPECT_FALSE(Kovalt::Content::ParseSectionLayout(text, "s.json", {"brawler"}, l, &error)) << c.to;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+}
+
+TEST(SectionContent, ThemesNeedFiveAndEveryColour) {
+    std::vector<Kovalt::AssetManager::ThemeMap> themes;
+    std::string error;
+    EXPECT_FALSE(Kovalt::Content::ParseThemes("[]", "themes.json", themes, &error));
+    EXPECT_EQ(error, "themes.json: lists 0 themes; a level cycle needs 5");
+    EXPECT_FALSE(Kovalt::Content::ParseThemes(R"([{"name": "x"},{},{},{},{}])", "themes.json", themes, &error));
+    EXPECT_EQ(error, R"(themes.json: entry 0 (x): "sky_top" must be [r, g, b] in 0..1)");
+    ASSERT_EQ(Shipped().themes.size(), 5u);
+    for (size_t i = 0; i < 5; ++i)
+        for (size_t j = i + 1; j < 5; ++j) {
+            const auto& a = Shipped().themes[i].fogColor;
+            const auto& b = Shipped().themes[j].fogColor;
+            EXPECT_GT(std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b), 0.1f) << i << " " << j;
+        }
+}
+
+TEST(SectionContent, ShippedSectionsHaveWhatALevelNeeds) {
+    const auto& s = Shipped().sections;
+    ASSERT_GE(s.sections.size(), 10u);
+    ASSERT_GE(s.bossSections.size(), 4u);
+    std::set<std::string> kinds;
+    for (const auto* list : {&s.sections, &s.bossSections})
+        for (const auto& t : *list) {
+            SCOPED_TRACE(t.name);
+            ASSERT_NE(t.layout, nullptr);
+            EXPECT_GE(t.layout->walls.size(), 2u);
+            EXPECT_GE(t.layout->scenery.size(), 1u);
+            EXPECT_GE(t.layout->EnemiesAt(29), t.layout->EnemiesAt(0) + 3) << "the group grows with enemy_lv";
+            const bool boss = list == &s.bossSections;
+            bool hasBoss = false;
+            for (const auto& e : t.layout->enemies) {
+                kinds.insert(e.kind);
+                hasBoss |= e.kind == "boss";
+            }
+            EXPECT_EQ(hasBoss, boss);
+        }
+    EXPECT_EQ(kinds, (std::set<std::string>{"boss", "brawler", "knife_thrower", "rocketeer", "swordsman"}));
+}
+
+TEST(SectionContent, ALaterSectionWithoutAnEnemyAtTheLevelsStrengthIsNamed) {
+    GameContent c = Shipped();
+    auto layout = std::make_shared<Kovalt::Content::SectionLayout>(*c.sections.sections[0].layout);
+    for (auto& e : layout->enemies) e.fromLv = 5;
+    c.sections.sections[0].layout = layout;
+    c.levelFile = "levels.json";
+    c.levelDataJson = R"([{"id":0,"enemy_lv":6,"module_1":1,"module_2":0},{"id":1,"enemy_lv":4,"module_1":0,"module_2":0}])";
+    std::string error;
+    EXPECT_FALSE(Boot::CheckLevelSections(c, &error));
+    EXPECT_EQ(error.rfind("levels.json: entry 1 (id 1): section 2 (gate_yard) has no enemy at enemy_lv 4 in ", 0), 0u)
+        << error;
+    c.levelDataJson = R"([{"id":0,"enemy_lv":4,"module_1":0,"module_2":1}])";  // first: the start area
+    EXPECT_TRUE(Boot::CheckLevelSections(c, &error)) << error;
+}
+
+TEST(SectionContent, ABrokenSectionFileStopsTheLoadNamingIt) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("tarnvale-map-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(eng::ContentDir(), dir, fs::copy_options::recursive);
+    std::ofstream(dir / "sections" / "ring_wall.json") << R"({"floor": []})";
+    GameContent c;
+    std::string error;
+    EXPECT_FALSE(Boot::LoadContent(dir.string(), c, &error));
+    EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + R"(: "floor" must be a non-empty array)");
+    fs::remove(dir / "sections" / "ring_wall.json");
+    EXPECT_FALSE(Boot::LoadContent(dir.string(), c, &error));
+    EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + ": cannot read the file");
+    fs::remove_all(dir);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -71,7 +73,31 @@ bool ArenaBot::SafeWay(eng::Vec3 p, eng::Vec3 d, float length) const {
     return true;
 }
 
-ArenaBot::ArenaBot(uint64_t seed, Mode mode) : rng_(seed), mode_(mode) {}
+ArenaBot::ArenaBot(uint64_t seed, Mode mode) : rng_(seed), mode_(mode) {
+    // TARNVALE_BOT_TRACE=1: what the bot sees, once a second, on stderr.
+    const char* trace = std::getenv("TARNVALE_BOT_TRACE");
+    trace_ = trace && *trace && *trace != '0';
+}
+
+void ArenaBot::Trace(float dt) {
+    traceClock_ += dt;
+    if (traceClock_ < 1.0f) return;
+    traceClock_ = 0;
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    auto* gm = Kovalt::Manager::GameplayManager::Instance();
+    Character* hero = cm ? cm->player() : nullptr;
+    const eng::Vec3 p = hero ? hero->transform().position() : eng::Vec3(0);
+    std::fprintf(stderr, "bot: menu %d ended %d hero (%.1f %.1f %.1f) hp %d finger %d section %s enemies",
+                 gm && gm->OnMainMenu, gm && gm->isEnded, p.x, p.y, p.z,
+                 hero && hero->damageDetector() ? hero->damageDetector()->health : 0, int(finger_),
+                 section_ ? section_->gameObject()->name.c_str() : "-");
+    if (cm)
+        for (const auto& r : cm->enemies())
+            if (Character* e = r.get())
+                std::fprintf(stderr, " (%.1f %.1f %.1f)", e->transform().position().x, e->transform().position().y,
+                             e->transform().position().z);
+    std::fprintf(stderr, "\n");
+}
 ArenaBot::~ArenaBot() = default;
 
 // ---- the finger ---------------------------------------------------------------------
@@ -152,6 +178,14 @@ const std::vector<int32_t>& ArenaBot::SwingStates(const eng::AnimatorController*
             hashes.push_back(s.shortNameHash);
     }
     return swingStates_.emplace(controller, std::move(hashes)).first->second;
+}
+
+// The hero is dodging or dashing: a tap now would be lost.
+bool ArenaBot::Busy(Character* c) {
+    auto* a = c->gameObject()->GetComponent<eng::Animator>();
+    if (!a) return false;
+    const eng::AnimatorStateInfo info = a->GetCurrentStateInfo();
+    return info.IsName("Dodge") || info.IsName("DashAttack");
 }
 
 float ArenaBot::SwingTime(Character* c) {
@@ -267,6 +301,7 @@ void ArenaBot::ReadSection() {
     const uint32_t floor = 1u << eng::Layers::kGround, solid = 1u << eng::Layers::kDefault;
     const eng::Vec3 c = module->transform().position();
     grid_->Build(c, 27, 0.75f, floor, solid, c.y);
+    advance_ = 4.0f;
     std::vector<Kovalt::CrashCrate*> crates;
     module->gameObject()->GetComponentsInChildren(crates, true);
     for (auto* c : crates) crates_.push_back({c, 0});
@@ -333,6 +368,18 @@ void ArenaBot::Fight(float dt) {
         }
     }
 
+    // Just landed at the edge of a section: into its middle first, so the
+    // fight (and the ring of enemies round the hero) stands on the floor.
+    advance_ -= dt;
+    if (advance_ > 0 && target && best > 2.5f * 2.5f) {
+        const eng::Vec3 middle = section_ ? section_->transform().position() : p;
+        if (eng::math::SqrMagnitude(Flat(middle - p)) > 3.0f * 3.0f) {
+            GoTo(p, middle);
+            return;
+        }
+        advance_ = 0;
+    }
+
     // An item out of a crate: taken when no enemy is close, or at once when hurt.
     const auto* dd = hero->damageDetector();
     const bool hurt = dd && dd->maxHealth > 0 && dd->health * 2 < dd->maxHealth;
@@ -389,6 +436,29 @@ void ArenaBot::Fight(float dt) {
     }
     const float dist = std::sqrt(best);
 
+    // A fight that goes nowhere (no blow landed, none taken, for a while: a
+    // block or a pillar between us): walk round to the target's far side.
+    const int health = dd ? dd->health : 0;
+    if (blows_ != stallBlows_ || health != stallHealth_) {
+        stallBlows_ = blows_;
+        stallHealth_ = health;
+        stallClock_ = 0;
+    }
+    stallClock_ += dt;
+    if (stallClock_ > 5.0f) {
+        if (stallClock_ < 5.0f + dt * 1.5f) {
+            const eng::Vec3 t = target->transform().position();
+            eng::Vec3 across = Flat(t - p);
+            across = glm::dot(across, across) > 1e-4f ? eng::math::Normalized(across) : eng::Vec3(0, 0, 1);
+            roundTo_ = t + Turn(across, rng_.Value() < 0.5f ? 60.0f : -60.0f) * 2.0f;
+        }
+        if (stallClock_ < 7.5f) {
+            GoTo(p, roundTo_);
+            return;
+        }
+        stallClock_ = 0;
+    }
+
     // A blow on its way: get out of its arc.
     if (flickCooldown_ <= 0) {
         if (Character* attacker = Threat(hero)) {
@@ -407,8 +477,9 @@ void ArenaBot::Fight(float dt) {
             }
         }
     }
-    // Close to an edge with nothing to dodge: step back toward the floor.
-    {
+    // Close to an edge with nothing to dodge: step back toward the floor (on
+    // open ground; in a section the floor grid keeps the ways on the floor).
+    if (!grid_ || !grid_->built()) {
         eng::Vec3 back(0);
         int missing = 0;
         for (int i = 0; i < 8; ++i) {
@@ -428,11 +499,21 @@ void ArenaBot::Fight(float dt) {
         GoTo(p, target->transform().position());
         return;
     }
+    // Close in, a swing goes where the hero faces: turn to the target first
+    // (a touch of the stick), unless a swing is under way.
+    const eng::Vec3 toTarget = Flat(target->transform().position() - p);
+    const eng::Vec3 facing = Flat(hero->transform().forward());
+    if (dist < 1.2f && SwingTime(hero) < 0 && glm::dot(toTarget, toTarget) > 1e-4f &&
+        glm::dot(eng::math::Normalized(facing), eng::math::Normalized(toTarget)) < 0.85f) {
+        Steer(toTarget);
+        return;
+    }
     if (finger_ == Finger::Holding) {  // in reach: let go of the stick, then tap
         Up();
         return;
     }
-    if (tapCooldown_ <= 0) Tap();
+    // Taps while dodging or dashing are lost: wait for the hero to stand.
+    if (tapCooldown_ <= 0 && !Busy(hero)) Tap();
 }
 
 // ---- menus and end screens ------------------------------------------------------------
@@ -510,6 +591,7 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
+    if (trace_) Trace(dt);
     if (gm->combo > lastCombo_) blows_ += gm->combo - lastCombo_;
     lastCombo_ = gm->combo;
     const size_t enemies = cm->enemies().size();

@@ -75,6 +75,7 @@ private:
     void Release();  // lets go of whatever the finger does
 
     void Fight(float dt);
+    void Trace(float dt);
     void ReadSection();
     bool Fetch(eng::Vec3 p, eng::Vec3 at, float& tried);
     void GoTo(eng::Vec3 p, eng::Vec3 at);
@@ -88,6 +89,7 @@ private:
     Kovalt::Controller::Character* Threat(Kovalt::Controller::Character* hero);
     // Normalized time of a swing the character is in, or -1.
     float SwingTime(Kovalt::Controller::Character* c);
+    bool Busy(Kovalt::Controller::Character* c);
     const std::vector<int32_t>& SwingStates(const eng::AnimatorController* controller);
     void WatchShots(eng::World& world);
     eng::Vec3 ShotEscape(eng::Vec3 p, bool& urgent) const;
@@ -124,6 +126,13 @@ private:
     };
     eng::Ref<Kovalt::Controller::MapModule> section_;
     std::unique_ptr<FloorGrid> grid_;
+    float advance_ = 0;
+    // A fight that goes nowhere: blows and health when it last moved on.
+    int stallBlows_ = 0, stallHealth_ = 0;
+    float stallClock_ = 0;
+    eng::Vec3 roundTo_{0};
+    bool trace_ = false;
+    float traceClock_ = 0;  // seconds left to walk into a new section before fighting
     std::vector<CrateSlot> crates_;
     std::vector<eng::Ref<Kovalt::CrateItem>> items_;
     eng::Ref<Kovalt::CrateItem> fetching_;

@@ -30,10 +30,17 @@ struct Recorder : eng::Component {
 
 struct FlowTest : UiFixture {
     std::vector<std::string> log;
+    std::vector<eng::Ref<Recorder>> recorders;
+    // The log goes before the world does: the recorders stop writing to it.
+    ~FlowTest() override {
+        for (auto& r : recorders)
+            if (r) r->log = nullptr;
+    }
     void Watch(eng::Component* c, const char* name) {
         auto* r = c->gameObject()->AddComponent<Recorder>();
         r->name = name;
         r->log = &log;
+        recorders.emplace_back(r);
     }
     void WatchAll() {
         Watch(gui->joystick.get(), "joystick");

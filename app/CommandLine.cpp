@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/platform/Paths.h"
+#include "game/UI/UiDemo.h"
 
 namespace tv {
 
@@ -125,6 +126,10 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     replay->excludes(autoplay)->excludes(arenaBot)->excludes(record);
     autoplay->excludes(arenaBot);
     autoplay->excludes(arena);
+    cli.add_option("--ui-demo", opt.uiDemo,
+                   "go to one screen to look at it: loading, main, hud, win, revive, lose, skin, daily, shop, "
+                   "settings, pause")
+        ->check(CLI::IsMember(Kovalt::UI::UiDemo::Names()));
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "
                    "instant (always ready, reward at once) or never")
@@ -134,6 +139,8 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")
         ->check(cli::Integer(1, 1000000))
         ->needs(shot);
+    cli.add_flag("--uncapped", opt.uncapped, "no vsync and no 60 fps hold: draw frames as fast as they come");
+    cli.add_flag("--fps", opt.fps, "show the frame-time overlay and log the frame times every 5 s");
 }
 
 int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt) {

@@ -13,6 +13,7 @@
 #include "app/LevelReport.h"
 #include "app/PlatformServices.h"
 
+#include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DateTime.h"
@@ -28,11 +29,13 @@
 #include "engine/render/Particles.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/RewardedVideo.h"
+#include "game/UI/UiDemo.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
+#include "game/Services/FPSDisplay.h"
 
 namespace tv {
 
@@ -152,6 +155,7 @@ int Run(const RunOptions& opt) {
     const bool windowed = !opt.headless;
     if (windowed) {
         eng::WindowDesc desc;
+        desc.vsync = !opt.uncapped;
         if (!window.Open(desc, &err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
@@ -186,7 +190,7 @@ int Run(const RunOptions& opt) {
     Kovalt::GameSceneSettings scene;
     if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
     // Nobody watches the loading bar of a headless run.
-    if (opt.headless) scene.loadingSeconds = 0;
+    if (opt.headless && opt.uiDemo != "loading") scene.loadingSeconds = 0;
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
     eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;
@@ -195,6 +199,8 @@ int Run(const RunOptions& opt) {
     Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
 
+    std::unique_ptr<Kovalt::UI::UiDemo> demo;
+    if (!opt.uiDemo.empty()) demo = std::make_unique<Kovalt::UI::UiDemo>(opt.uiDemo);
     std::unique_ptr<ArenaBot> bot;
     if (opt.autoplayArena || opt.autoplay)
         bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena);
@@ -224,9 +230,20 @@ int Run(const RunOptions& opt) {
 
     double simSeconds = 0;
     int frame = 0;
+    int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
+    eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
+    frameTimer.Reset();
+    FPSDisplay::shown = FPSDisplay::shown || opt.fps;
     while (!g_quit && !eng::Application::QuitRequested()) {
+        frameTimer.BeginFrame(eng::PlatformSeconds());
+        if (opt.fps && frameTimer.WindowDue(eng::PlatformSeconds(), 5.0)) {
+            char line[160];
+            eng::FrameTimer::Format(frameTimer.TakeWindow(eng::PlatformSeconds()), line, sizeof line);
+            const eng::Renderer* r = world.GetSystem<eng::Renderer>();
+            std::fprintf(stderr, "tarnvale: %s, %d draw calls\n", line, r ? r->stats().drawCalls : 0);
+        }
         float dt = kHeadlessFrame;
         eng::Input::BeginFrame();
         recorder.BeginFrame(frame);
@@ -245,6 +262,7 @@ int Run(const RunOptions& opt) {
         }
         if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);
+        if (demo) demo->Drive(world, dt);
         recorder.FrameTime(dt);
         if (ownClock) eng::DeviceClock::Advance(eng::TimeSpan::FromSeconds(dt));
         world.Step(dt);
@@ -253,8 +271,11 @@ int Run(const RunOptions& opt) {
         report.AfterFrame(dt);
         if (opt.levels > 0 && report.levels() >= opt.levels) break;
         if (tape && frame >= tape->endFrame()) break;
-        if (windowed) {
-            if (!opt.screenshot.empty() && frame >= opt.frames) {
+        // A frame that loaded a scene draws nothing: the window keeps the last
+        // picture and a screenshot counts the frames that were drawn.
+        if (windowed && !world.sceneLoadedThisFrame()) {
+            ++drawn;
+            if (!opt.screenshot.empty() && drawn >= opt.frames) {
                 std::vector<uint8_t> px;
                 int w = 0, h = 0;
                 if (!window.ReadPixels(px, w, h) || !eng::WritePng(opt.screenshot, px, w, h, &err)) {
@@ -264,11 +285,16 @@ int Run(const RunOptions& opt) {
                 break;
             }
             window.SwapBuffers();
+        }
+        if (windowed) {
+            frameTimer.EndWork(eng::PlatformSeconds());
             // Hold the target frame rate when vsync does not (or runs faster).
             const int fps = eng::Display::Main().TargetFrameRate();
-            const double target = fps > 0 ? 1.0 / fps : 0.0;
+            const double target = fps > 0 && !opt.uncapped ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
             if (spent < target) eng::PlatformSleep(target - spent);
+        } else {
+            frameTimer.EndWork(eng::PlatformSeconds());
         }
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
     }

@@ -13,6 +13,7 @@ struct RunOptions {
     int frames = 3;
     bool autoplayArena = false;  // a bot fights in the arena
     bool arena = false;          // the test arena instead of the level
+    std::string uiDemo;          // go to this screen (see Kovalt::UI::UiDemo)
     std::string ads = "simulated";  // the rewarded-video stand-in: instant, never, simulated
     bool seedGiven = false;      // --seed was on the command line (else the seed comes from the clock)
     bool autoplay = false;       // the bot plays the levels
@@ -20,6 +21,8 @@ struct RunOptions {
     std::string report;          // one JSON line per finished level
     std::string record;          // write the run's input here
     std::string replay;          // feed this recording instead of the bot or the window
+    bool uncapped = false;       // no vsync and no frame-rate hold: frames as fast as they come
+    bool fps = false;            // the frame-time overlay from the start, and a frame-time line every 5 s
 };
 
 // Runs the game loop; returns the process exit code.

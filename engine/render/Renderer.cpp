@@ -76,6 +76,27 @@ struct BillboardVertex {
     Vec2 uv;
     Color color;
 };
+
+// One drawn copy of a mesh: the instance attributes of the mesh programs.
+struct MeshInstance {
+    Mat4 model;
+    glm::mat3 normal;
+    Color color{1};
+    Vec4 emission{0, 0, 0, 1};  // rgb, and the dither opacity
+};
+// Attribute locations of the instance data.
+constexpr GLuint kInstanceModel = 4, kInstanceNormal = 8, kInstanceColor = 11, kInstanceEmission = 12;
+
+// Whether two materials draw alike but for their colour, emission and
+// opacity (which travel with each instance).
+bool SameBatch(const Material* a, const Material* b) {
+    if (a == b) return true;
+    if (!a || !b) return false;
+    return a->shader() == b->shader() && a->renderQueue == b->renderQueue &&
+           a->mainTexture().get() == b->mainTexture().get() &&
+           a->GetColor(prop::FresnelColor) == b->GetColor(prop::FresnelColor) &&
+           a->GetFloat(prop::Alpha) == b->GetFloat(prop::Alpha);
+}
 }  // namespace
 
 // ---- GL state ------------------------------------------------------------------
@@ -96,10 +117,13 @@ struct Renderer::Gl : gpu::ReleaseQueue {
     std::vector<BillboardVertex> boardVerts;
 
     struct MeshUniforms {
-        GLint model, viewProj, normalMat, mode, color, emission, opacity, tex, rim, alpha, lightDir, lightColor,
-            ambSky, ambGround, camPos, fogColor, fogParams, lightViewProj, shadowMap, shadow;
+        GLint viewProj, mode, tex, rim, alpha, lightDir, lightColor, ambSky, ambGround, camPos, fogColor, fogParams,
+            lightViewProj, shadowMap, shadow;
     } mu{};
-    struct { GLint model, lightViewProj; } du{};
+    struct { GLint lightViewProj; } du{};
+    // Instances of the shadow pass and of the scene, each uploaded once a frame.
+    GLuint shadowInstanceVbo = 0, sceneInstanceVbo = 0;
+    std::vector<MeshInstance> instances;
     struct { GLint invViewProj, camPos, top, horizon, bottom; } su{};
     struct { GLint model, viewProj, camPos, fogParams, strength; } bu{};
     struct { GLint viewProj, camPos, fogColor, fogParams; } pu{};
@@ -110,7 +134,7 @@ struct Renderer::Gl : gpu::ReleaseQueue {
         MeshRenderer* r;
         float depth;
     };
-    std::vector<Item> opaque, transparent;
+    std::vector<Item> opaque, transparent, casters;
     std::vector<BlobQuad> blobs;
     std::vector<std::pair<SkinnedBody*, Bounds>> bodies;
 
@@ -134,8 +158,8 @@ struct Renderer::Gl : gpu::ReleaseQueue {
         DropSceneTarget();
         GLuint vaos[4] = {emptyVao, quadVao, boardVao, uiVao};
         glDeleteVertexArrays(4, vaos);
-        GLuint vbos[3] = {quadVbo, boardVbo, uiVbo};
-        glDeleteBuffers(3, vbos);
+        GLuint vbos[5] = {quadVbo, boardVbo, uiVbo, shadowInstanceVbo, sceneInstanceVbo};
+        glDeleteBuffers(5, vbos);
     }
 
     bool Init(std::string* error) {
@@ -147,14 +171,15 @@ struct Renderer::Gl : gpu::ReleaseQueue {
         depthProg = uiProg ? Link(shaders::kDepthVS, shaders::kDepthFS, error) : 0;
         if (!depthProg) return false;
         auto U = [](GLuint p, const char* n) { return glGetUniformLocation(p, n); };
-        mu = {U(meshProg, "uModel"),     U(meshProg, "uViewProj"),  U(meshProg, "uNormalMat"),
-              U(meshProg, "uMode"),      U(meshProg, "uColor"),     U(meshProg, "uEmission"),
-              U(meshProg, "uOpacity"),   U(meshProg, "uTex"),       U(meshProg, "uRim"),
-              U(meshProg, "uAlpha"),     U(meshProg, "uLightDir"),  U(meshProg, "uLightColor"),
-              U(meshProg, "uAmbSky"),    U(meshProg, "uAmbGround"), U(meshProg, "uCamPos"),
-              U(meshProg, "uFogColor"),  U(meshProg, "uFogParams"), U(meshProg, "uLightViewProj"),
-              U(meshProg, "uShadowMap"), U(meshProg, "uShadow")};
-        du = {U(depthProg, "uModel"), U(depthProg, "uLightViewProj")};
+        mu = {U(meshProg, "uViewProj"),  U(meshProg, "uMode"),      U(meshProg, "uTex"),
+              U(meshProg, "uRim"),       U(meshProg, "uAlpha"),     U(meshProg, "uLightDir"),
+              U(meshProg, "uLightColor"), U(meshProg, "uAmbSky"),   U(meshProg, "uAmbGround"),
+              U(meshProg, "uCamPos"),    U(meshProg, "uFogColor"),  U(meshProg, "uFogParams"),
+              U(meshProg, "uLightViewProj"), U(meshProg, "uShadowMap"), U(meshProg, "uShadow")};
+        du = {U(depthProg, "uLightViewProj")};
+        glGenBuffers(1, &shadowInstanceVbo);
+        glGenBuffers(1, &sceneInstanceVbo);
+        instances.reserve(1024);
         su = {U(skyProg, "uInvViewProj"), U(skyProg, "uCamPos"), U(skyProg, "uTop"), U(skyProg, "uHorizon"),
               U(skyProg, "uBottom")};
         bu = {U(blobProg, "uModel"), U(blobProg, "uViewProj"), U(blobProg, "uCamPos"), U(blobProg, "uFogParams"),
@@ -198,6 +223,7 @@ struct Renderer::Gl : gpu::ReleaseQueue {
         glBindVertexArray(0);
 
         opaque.reserve(1024);
+        casters.reserve(1024);
         transparent.reserve(256);
         blobs.reserve(256);
         bodies.reserve(32);
@@ -296,6 +322,20 @@ struct Renderer::Gl : gpu::ReleaseQueue {
             glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, uv));
             glEnableVertexAttribArray(3);
             glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), (void*)offsetof(Vertex, color));
+            // The instance attributes step once per instance; DrawInstances
+            // points them at a batch before each draw.
+            for (GLuint a = 0; a < 4; ++a) {
+                glEnableVertexAttribArray(kInstanceModel + a);
+                glVertexAttribDivisor(kInstanceModel + a, 1);
+            }
+            for (GLuint a = 0; a < 3; ++a) {
+                glEnableVertexAttribArray(kInstanceNormal + a);
+                glVertexAttribDivisor(kInstanceNormal + a, 1);
+            }
+            for (GLuint a : {kInstanceColor, kInstanceEmission}) {
+                glEnableVertexAttribArray(a);
+                glVertexAttribDivisor(a, 1);
+            }
         } else {
             glBindVertexArray(m.gpuVao);
             glBindBuffer(GL_ARRAY_BUFFER, m.gpuVbo);
@@ -317,6 +357,33 @@ struct Renderer::Gl : gpu::ReleaseQueue {
             glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, GLsizeiptr(m.indices.size() * sizeof(uint32_t)),
                             m.indices.data());
         m.gpuVersion = m.version();
+    }
+
+    // Hands this frame's instances to `vbo` (the old storage is let go, so
+    // no draw still reading it waits).
+    void UploadInstances(GLuint vbo) {
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(instances.size() * sizeof(MeshInstance)), instances.data(),
+                     GL_STREAM_DRAW);
+    }
+
+    // Draws `count` copies of `m` (uploaded) from instance `first` of `vbo`.
+    void DrawInstances(const Mesh& m, GLuint vbo, size_t first, size_t count) {
+        glBindVertexArray(m.gpuVao);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        const GLsizei stride = sizeof(MeshInstance);
+        const size_t base = first * sizeof(MeshInstance);
+        for (GLuint a = 0; a < 4; ++a)
+            glVertexAttribPointer(kInstanceModel + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                  (void*)(base + offsetof(MeshInstance, model) + a * sizeof(Vec4)));
+        for (GLuint a = 0; a < 3; ++a)
+            glVertexAttribPointer(kInstanceNormal + a, 3, GL_FLOAT, GL_FALSE, stride,
+                                  (void*)(base + offsetof(MeshInstance, normal) + a * sizeof(glm::vec3)));
+        glVertexAttribPointer(kInstanceColor, 4, GL_FLOAT, GL_FALSE, stride,
+                              (void*)(base + offsetof(MeshInstance, color)));
+        glVertexAttribPointer(kInstanceEmission, 4, GL_FLOAT, GL_FALSE, stride,
+                              (void*)(base + offsetof(MeshInstance, emission)));
+        glDrawElementsInstanced(GL_TRIANGLES, GLsizei(m.indices.size()), GL_UNSIGNED_INT, nullptr, GLsizei(count));
     }
 
     GLuint TextureId(const eng::Texture& t) {
@@ -425,6 +492,12 @@ void Renderer::Prepare(World& world) {
     CollectParticles(world, *this);
 }
 
+void Renderer::EndFrame(World& world) {
+    if (!world.sceneLoadedThisFrame()) return;
+    canvas_.Clear();
+    billboards_.clear();
+}
+
 void Renderer::Render(World& world) {
     stats_ = {};
     Prepare(world);
@@ -529,18 +602,29 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
             glCullFace(GL_FRONT);
             glUseProgram(g.depthProg);
             glUniformMatrix4fv(g.du.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+            // The casters by mesh: one draw per mesh.
+            g.casters.clear();
             for (MeshRenderer* r : MeshRenderer::All()) {
                 if (!r->castShadows || &r->gameObject()->world() != &world || !r->mesh() || r->mesh()->indices.empty())
                     continue;
                 const Material* m = r->sharedMaterial().get();
                 if (m && (m->renderQueue == RenderQueue::Transparent || m->shader() == ShaderKind::Fresnel)) continue;
-                const Mesh& mesh = *r->mesh();
-                g.Upload(mesh);
-                glUniformMatrix4fv(g.du.model, 1, GL_FALSE, &r->transform().localToWorldMatrix()[0][0]);
-                glBindVertexArray(mesh.gpuVao);
-                glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+                g.casters.push_back({r, 0});
+            }
+            std::sort(g.casters.begin(), g.casters.end(),
+                      [](const Gl::Item& a, const Gl::Item& b) { return a.r->mesh() < b.r->mesh(); });
+            g.instances.clear();
+            for (const Gl::Item& it : g.casters) g.instances.push_back({it.r->transform().localToWorldMatrix(), {}, {}, {}});
+            g.UploadInstances(g.shadowInstanceVbo);
+            for (size_t i = 0; i < g.casters.size();) {
+                const Mesh* mesh = g.casters[i].r->mesh().get();
+                size_t n = 1;
+                while (i + n < g.casters.size() && g.casters[i + n].r->mesh().get() == mesh) ++n;
+                g.Upload(*mesh);
+                g.DrawInstances(*mesh, g.shadowInstanceVbo, i, n);
                 ++stats_.drawCalls;
-                ++stats_.shadowCasters;
+                stats_.shadowCasters += int(n);
+                i += n;
             }
             glCullFace(GL_BACK);
             bindSceneTarget();
@@ -598,10 +682,32 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
             float rad = std::max(0.25f, std::min(e.x, e.z) * 0.5f + std::max(e.x, e.z) * 0.35f);
             g.blobs.push_back({b.center(), Vec2(rad), b.min.y});
         }
+        // Runs of one mesh drawn alike (SameBatch) become one draw: sorted by
+        // mesh, then by what a batch must share, then front to back.
         std::sort(g.opaque.begin(), g.opaque.end(), [](const Gl::Item& a, const Gl::Item& b) {
             if (a.r->mesh() != b.r->mesh()) return a.r->mesh() < b.r->mesh();
+            const Material* ma = a.r->sharedMaterial().get();
+            const Material* mb = b.r->sharedMaterial().get();
+            const int sa = ma ? int(ma->shader()) : -1, sb = mb ? int(mb->shader()) : -1;
+            if (sa != sb) return sa < sb;
+            const Texture* ta = ma ? ma->mainTexture().get() : nullptr;
+            const Texture* tb = mb ? mb->mainTexture().get() : nullptr;
+            if (ta != tb) return ta < tb;
             return a.depth < b.depth;
         });
+        // Every scene instance, opaque runs first, then the transparent ones.
+        static const Material kDefaultMaterial;
+        g.instances.clear();
+        for (const auto* list : {&g.opaque, &g.transparent})
+            for (const Gl::Item& it : *list) {
+                const Mat4& model = it.r->transform().localToWorldMatrix();
+                const Material* m = it.r->sharedMaterial().get();
+                if (!m) m = &kDefaultMaterial;
+                const Color e = m->GetColor(prop::EmissionColor);
+                g.instances.push_back({model, glm::transpose(glm::inverse(glm::mat3(model))), m->color(),
+                                       Vec4(e.r, e.g, e.b, m->GetFloat(prop::Opacity))});
+            }
+        g.UploadInstances(g.sceneInstanceVbo);
         std::sort(g.transparent.begin(), g.transparent.end(),
                   [](const Gl::Item& a, const Gl::Item& b) { return a.depth > b.depth; });
 
@@ -625,30 +731,23 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
         glBindTexture(GL_TEXTURE_2D, shadowMap ? g.shadowTex : 0);
         glActiveTexture(GL_TEXTURE0);
 
-        auto drawItem = [&](MeshRenderer* r) {
+        // `count` renderers sharing r's mesh and material, from scene instance `first`.
+        auto drawItems = [&](MeshRenderer* r, size_t first, size_t count) {
             const Mesh& mesh = *r->mesh();
             const Material* m = r->sharedMaterial().get();
             static const Material kDefault;
             if (!m) m = &kDefault;
             g.Upload(mesh);
-            const Mat4& model = r->transform().localToWorldMatrix();
-            const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(model)));
-            glUniformMatrix4fv(g.mu.model, 1, GL_FALSE, &model[0][0]);
-            glUniformMatrix3fv(g.mu.normalMat, 1, GL_FALSE, &nm[0][0]);
             const int mode = m->shader() == ShaderKind::Unlit ? 1 : m->shader() == ShaderKind::Fresnel ? 2 : 0;
             glUniform1i(g.mu.mode, mode);
-            const Color c = m->color(), e = m->GetColor(prop::EmissionColor), rim = m->GetColor(prop::FresnelColor);
-            glUniform4fv(g.mu.color, 1, &c[0]);
-            glUniform4fv(g.mu.emission, 1, &e[0]);
+            const Color rim = m->GetColor(prop::FresnelColor);
             glUniform4fv(g.mu.rim, 1, &rim[0]);
-            glUniform1f(g.mu.opacity, m->GetFloat(prop::Opacity));
             glUniform1f(g.mu.alpha, m->GetFloat(prop::Alpha));
             const Texture* tex = m->mainTexture().get();
             glBindTexture(GL_TEXTURE_2D, g.TextureId(tex ? *tex : *Texture::White()));
-            glBindVertexArray(mesh.gpuVao);
-            glDrawElements(GL_TRIANGLES, GLsizei(mesh.indices.size()), GL_UNSIGNED_INT, nullptr);
+            g.DrawInstances(mesh, g.sceneInstanceVbo, first, count);
             ++stats_.drawCalls;
-            stats_.triangles += int(mesh.indices.size() / 3);
+            stats_.triangles += int(mesh.indices.size() / 3 * count);
         };
 
         glEnable(GL_DEPTH_TEST);
@@ -658,7 +757,15 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
         glCullFace(GL_BACK);
         glFrontFace(GL_CCW);
         glDisable(GL_BLEND);
-        for (const Gl::Item& it : g.opaque) drawItem(it.r);
+        for (size_t i = 0; i < g.opaque.size();) {
+            MeshRenderer* r = g.opaque[i].r;
+            size_t n = 1;
+            while (i + n < g.opaque.size() && g.opaque[i + n].r->mesh() == r->mesh() &&
+                   SameBatch(g.opaque[i + n].r->sharedMaterial().get(), r->sharedMaterial().get()))
+                ++n;
+            drawItems(r, i, n);
+            i += n;
+        }
 
         // ---- blob shadows ---------------------------------------------------------------
         if (!g.blobs.empty()) {
@@ -702,7 +809,7 @@ void Renderer::DrawFrame(World& world, Camera* cam) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
             glDepthMask(GL_FALSE);
-            for (const Gl::Item& it : g.transparent) drawItem(it.r);
+            for (size_t i = 0; i < g.transparent.size(); ++i) drawItems(g.transparent[i].r, g.opaque.size() + i, 1);
         }
 
         // ---- billboards -------------------------------------------------------------------

@@ -17,20 +17,28 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUV;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
+// Per instance: where the mesh is drawn (meshes that share a mesh and a
+// material are drawn in one call).
+layout(location = 4) in mat4 iModel;
+layout(location = 8) in mat3 iNormalMat;
+layout(location = 11) in vec4 iColor;     // the material's colour
+layout(location = 12) in vec4 iEmission;  // its emission, and its dither opacity in w
 uniform mat4 uViewProj;
-uniform mat3 uNormalMat;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUV;
 out vec4 vColor;
 out vec4 vLightPos;
+flat out vec4 vTint;
+flat out vec4 vEmission;
 void main() {
-  vec4 w = uModel * vec4(aPos, 1.0);
+  vTint = iColor;
+  vEmission = iEmission;
+  vec4 w = iModel * vec4(aPos, 1.0);
   vWorld = w.xyz;
   vLightPos = uLightViewProj * w;
-  vNormal = uNormalMat * aNormal;
+  vNormal = iNormalMat * aNormal;
   vUV = aUV;
   vColor = aColor;
   gl_Position = uViewProj * w;
@@ -46,9 +54,8 @@ in vec4 vLightPos;
 uniform int uMode;          // 0 lit, 1 unlit, 2 fresnel ghost
 uniform highp sampler2DShadow uShadowMap;
 uniform vec3 uShadow;       // (on, strength, texel size)
-uniform vec4 uColor;
-uniform vec4 uEmission;
-uniform float uOpacity;     // dither fade of opaque surfaces
+flat in vec4 vTint;         // the material's colour
+flat in vec4 vEmission;     // its emission; w: dither fade of opaque surfaces
 uniform sampler2D uTex;
 uniform vec4 uRim;
 uniform float uAlpha;
@@ -83,7 +90,7 @@ float sunLight(float ndl) {
 }
 
 void main() {
-  vec4 base = uColor * vColor * texture(uTex, vUV);
+  vec4 base = vTint * vColor * texture(uTex, vUV);
   vec3 n = normalize(vNormal);
   if (!gl_FrontFacing) n = -n;
   vec3 toCam = uCamPos - vWorld;
@@ -99,13 +106,13 @@ void main() {
     rgb = base.rgb;
     a = base.a;
   } else {
-    if (uOpacity < 0.999 && uOpacity <= bayer4(gl_FragCoord.xy)) discard;
+    if (vEmission.w < 0.999 && vEmission.w <= bayer4(gl_FragCoord.xy)) discard;
     vec3 l = -uLightDir;
     float ndl = max(dot(n, l), 0.0);
     vec3 amb = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
     float specular = pow(max(dot(n, normalize(l + v)), 0.0), 40.0) * 0.18 * step(0.0, ndl);
     float sun = sunLight(ndl);
-    rgb = base.rgb * (amb + uLightColor * ndl * sun) + uLightColor * specular * sun + uEmission.rgb;
+    rgb = base.rgb * (amb + uLightColor * ndl * sun) + uLightColor * specular * sun + vEmission.rgb;
     a = base.a;
   }
   rgb = mix(uFogColor.rgb, rgb, fogKeep(dist, uFogParams));
@@ -116,9 +123,9 @@ void main() {
 // Depth only, from the light.
 inline constexpr const char* kDepthVS = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 4) in mat4 iModel;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (uModel * vec4(aPos, 1.0)); }
+void main() { gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0)); }
 )";
 
 inline constexpr const char* kDepthFS = R"(#version 300 es

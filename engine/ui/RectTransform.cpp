@@ -96,3 +96,30 @@ void RectTransform::Refresh() const {
 }
 
 }  // namespace eng
+
+namespace eng {
+
+void HorizontalLayout::Arrange() {
+    float total = 0;
+    int n = 0;
+    for (Transform* c : transform().children()) {
+        auto* rt = c->gameObject()->GetComponent<RectTransform>();
+        if (!rt || !c->gameObject()->activeSelf()) continue;
+        total += rt->sizeDelta.x;
+        ++n;
+    }
+    if (n == 0) return;
+    total += spacing * float(n - 1);
+    float x = -total * 0.5f;
+    for (Transform* c : transform().children()) {
+        auto* rt = c->gameObject()->GetComponent<RectTransform>();
+        if (!rt || !c->gameObject()->activeSelf()) continue;
+        // Centred on the row's middle, left to right.
+        rt->anchorMin = rt->anchorMax = Vec2(0.5f);
+        rt->pivot = Vec2(0, 0.5f);
+        rt->anchoredPosition = Vec2(x, 0);
+        x += rt->sizeDelta.x + spacing;
+    }
+}
+
+}  // namespace eng

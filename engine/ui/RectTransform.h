@@ -82,3 +82,17 @@ private:
 void UIParentFrame(const Transform& t, Vec2& size, Affine2& toCanvas);
 
 }  // namespace eng
+
+namespace eng {
+
+// Lines up the active children of its object side by side, centred in its
+// rectangle (each child keeps its own size), `spacing` apart. Runs after the
+// frame's updates, so children shown or hidden this frame are placed at once.
+class HorizontalLayout : public Component {
+public:
+    float spacing = 12;
+    void LateUpdate() override { Arrange(); }
+    void Arrange();
+};
+
+}  // namespace eng

@@ -343,6 +343,11 @@ const Kovalt::AssetManager& PropAssets() {
 void SetupPropLayers() {
     using eng::Layers;
     using eng::Physics;
+    // Every crate and shot template asks; the matrix is only rewritten when
+    // something else changed it since.
+    static uint32_t setUp = 0;
+    static bool once = false;
+    if (once && Physics::MatrixVersion() == setUp) return;
     SetupFighterLayers();
     const int ch = CharacterLayer();
     const int all[] = {Layers::kDefault, Layers::kGround,     Layers::kPlayer, Layers::kEnemy,
@@ -357,6 +362,8 @@ void SetupPropLayers() {
     Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kDefault, false);
     Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kGround, false);
     Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kPlayer, false);
+    setUp = Physics::MatrixVersion();
+    once = true;
 }
 
 eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const eng::Vec3& localPosition) {
@@ -383,18 +390,23 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
     crate->wholeCrate = eng::Ref<eng::MeshRenderer>(whole->GetComponent<eng::MeshRenderer>());
     crate->boxCollider = eng::Ref<eng::BoxCollider>(box);
 
-    // The broken pieces: the crate cut in eight, each a body of its own.
+    // The broken pieces: the crate comes apart into its six boards, each a
+    // body of its own.
     eng::GameObject* fractured = world.CreateObject("Fractured", &root->transform());
     fractured->SetLayer(eng::Layers::kDeath);
-    const float q = h * 0.5f, piece = h * 0.92f;
-    for (int i = 0; i < 8; ++i) {
-        const eng::Vec3 at((i & 1) ? q : -q, (i & 2) ? q : -q, (i & 4) ? q : -q);
-        eng::GameObject* p = Drawn(world, "Piece", &fractured->transform(), eng::PrimitiveType::Box, at,
-                                   {piece, piece, piece}, CrateMaterial());
+    const float t = 0.09f, in = h - t * 0.5f;
+    const struct {
+        eng::Vec3 at, size;
+    } boards[] = {{{in, 0, 0}, {t, s, s}},         {{-in, 0, 0}, {t, s, s}},
+                  {{0, in, 0}, {s - 2 * t, t, s}}, {{0, -in, 0}, {s - 2 * t, t, s}},
+                  {{0, 0, in}, {s - 2 * t, s - 2 * t, t}}, {{0, 0, -in}, {s - 2 * t, s - 2 * t, t}}};
+    for (const auto& b : boards) {
+        eng::GameObject* p = Drawn(world, "Board", &fractured->transform(), eng::PrimitiveType::Box, b.at,
+                                   b.size * 0.98f, CrateMaterial());
         p->SetLayer(eng::Layers::kDeath);
-        p->AddComponent<eng::BoxCollider>()->size = {1, 1, 1};  // the unit box, scaled with the piece
+        p->AddComponent<eng::BoxCollider>()->size = {1, 1, 1};  // the unit box, scaled with the board
         auto* rb = p->AddComponent<eng::Rigidbody>();
-        rb->mass = 0.4f;
+        rb->mass = 0.5f;
         rb->drag = 0.2f;
         rb->angularDrag = 0.6f;
         rb->interpolation = eng::RigidbodyInterpolation::Interpolate;
@@ -421,6 +433,8 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
         zone->radius = 0.8f;
         item->AddComponent<CrateItem>()->type = k;
         eng::GameObject* visual = world.CreateObject("Visual", &item->transform());
+        visual->transform().SetLocalPosition({0, 0.15f, 0});
+        visual->transform().SetLocalScale(eng::Vec3(1.4f));
         visual->AddComponent<ItemSpin>();
         DrawItem(world, &visual->transform(), k);
         item->SetActive(false);

@@ -61,6 +61,8 @@ void CrashCrate::ThrowPieces() {
         if (!rb) continue;
         eng::Vec3 out = t->position() - centre;
         out.y = 0;
+        // The lid and the bottom board fly off to a random side.
+        if (eng::math::SqrMagnitude(out) < 1e-4f) out = eng::Vec3(rng.Range(-1.0f, 1.0f), 0, rng.Range(-1.0f, 1.0f));
         out = eng::math::SqrMagnitude(out) > 1e-6f ? eng::math::Normalized(out) : eng::Vec3(0, 0, 1);
         const float speed = burstSpeed * rng.Range(0.6f, 1.0f);
         rb->SetVelocity(out * speed + eng::Vec3(0, burstSpeed * rng.Range(0.5f, 1.0f), 0));

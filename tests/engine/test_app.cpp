@@ -111,6 +111,13 @@ TEST(CommandLine, GoodOptionsAreTaken) {
     EXPECT_EQ(p.opt.maxSeconds, 1) << "the last one given wins";
     EXPECT_EQ(p.opt.frames, 7);
     EXPECT_FALSE(p.opt.seedGiven);
+    EXPECT_FALSE(p.opt.uncapped);
+    EXPECT_FALSE(p.opt.fps);
+
+    p = Parse({"--uncapped", "--fps"});
+    EXPECT_EQ(p.code, -1) << p.err;
+    EXPECT_TRUE(p.opt.uncapped);
+    EXPECT_TRUE(p.opt.fps);
 }
 
 TEST(CommandLine, HelpShowsTheDataFolderAndTheControls) {

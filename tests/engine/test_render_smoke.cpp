@@ -406,3 +406,69 @@ TEST_F(RenderSmoke, ShadowMapDarkensTheFloorUnderAFloatingBox) {
         EXPECT_GT(top.r, under.r + 60);
     }
 }
+
+// Renderers of one mesh share a draw whatever their own colours, flashes and
+// fades: six boxes cost what one does, and each still shows its own colour.
+TEST_F(RenderSmoke, OneMeshInManyColoursIsOneDraw) {
+    if (std::string why = OpenWindow(540, 960); !why.empty()) {
+        if (mustWork_) FAIL() << why;
+        GTEST_SKIP() << why;
+    }
+    {
+        World world;
+        auto renderer = std::make_unique<Renderer>(window_);
+        std::string err;
+        ASSERT_TRUE(renderer->Init(&err)) << err;
+        Renderer* r = world.AddSystem<Renderer>(std::move(renderer));
+        RenderSettings& rs = RenderSettings::Current();
+        rs.shadows = ShadowMode::ShadowMap;
+        rs.fog = false;
+
+        GameObject* camGo = world.CreateObject("Main Camera");
+        camGo->transform().SetPosition(Vec3(0, 8, -8));
+        camGo->transform().LookAt(Vec3(0));
+        Camera* cam = camGo->AddComponent<Camera>();
+        GameObject* sun = world.CreateObject("Sun");
+        sun->transform().SetRotation(math::Euler(60, 30, 0));
+        sun->AddComponent<DirectionalLight>();
+        world.CreateObject("Floor")
+            ->AddComponent<MeshRenderer>(PrimitiveType::Plane, Material::Lit(Color(0.5f, 0.5f, 0.5f, 1)))
+            ->transform()
+            .SetLocalScale(Vec3(4, 1, 4));
+        auto addBox = [&](float x, Color c) {
+            GameObject* go = world.CreateObject("Box");
+            go->transform().SetPosition(Vec3(x, 0.25f, 0));
+            go->transform().SetLocalScale(Vec3(0.5f));
+            return go->AddComponent<MeshRenderer>(PrimitiveType::Box, Material::Lit(c));
+        };
+        addBox(-2.0f, Color(0.9f, 0.1f, 0.1f, 1));
+        world.Step(1.0f / 60);
+        const int oneBox = r->stats().drawCalls;
+        const int oneBoxTriangles = r->stats().triangles;
+
+        addBox(-1.2f, Color(0.1f, 0.9f, 0.1f, 1));
+        addBox(-0.4f, Color(0.1f, 0.1f, 0.9f, 1));
+        addBox(0.4f, Color(0.9f, 0.9f, 0.1f, 1));
+        MeshRenderer* flashing = addBox(1.2f, Color(0.1f, 0.1f, 0.1f, 1));
+        flashing->material().SetColor(prop::EmissionColor, Color(1, 1, 1, 1));
+        addBox(2.0f, Color(0.9f, 0.1f, 0.9f, 1));
+        world.Step(1.0f / 60);
+        EXPECT_EQ(r->stats().drawCalls, oneBox) << "five more boxes, no more draws";
+        EXPECT_EQ(r->stats().shadowCasters, 7);
+        EXPECT_GT(r->stats().triangles, oneBoxTriangles);
+
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(window_.ReadPixels(px, w, h));
+        auto top = [&](float x) { return AtWorld(*cam, px, w, h, Vec3(x, 0.5f, 0)); };
+        const Rgb red = top(-2.0f), green = top(-1.2f), blue = top(-0.4f), yellow = top(0.4f), white = top(1.2f),
+                  magenta = top(2.0f);
+        EXPECT_TRUE(red.r > red.g + 60 && red.r > red.b + 60) << red.r << " " << red.g << " " << red.b;
+        EXPECT_TRUE(green.g > green.r + 60 && green.g > green.b + 60) << green.r << " " << green.g << " " << green.b;
+        EXPECT_TRUE(blue.b > blue.r + 60 && blue.b > blue.g + 60) << blue.r << " " << blue.g << " " << blue.b;
+        EXPECT_TRUE(yellow.r > yellow.b + 60 && yellow.g > yellow.b + 60);
+        EXPECT_TRUE(white.r > 200 && white.g > 200 && white.b > 200) << "the flash lights the dark box";
+        EXPECT_TRUE(magenta.r > magenta.g + 60 && magenta.b > magenta.g + 60);
+    }
+    RenderSettings::Current().Reset();
+}

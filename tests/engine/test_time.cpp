@@ -1,6 +1,7 @@
 // Routines and tweens against scaled and unscaled time, easing curves, yoyo loops.
 #include <gtest/gtest.h>
 
+#include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
 
 using namespace eng;
@@ -204,4 +205,34 @@ TEST(Tweens, CompletionMayStartANewTween) {
     });
     for (int i = 0; i < 30; ++i) w.Step(kFrame);
     EXPECT_FLOAT_EQ(v, 5);
+}
+
+// Frames of 10 ms work in a 16 ms rhythm, then a slow one.
+TEST(FrameTimer, SplitsEachFrameIntoWorkAndTheWholeAndSumsAWindow) {
+    FrameTimer t;
+    const double starts[] = {1.000, 1.016, 1.032, 1.048};
+    const double works[] = {0.010, 0.010, 0.012, 0.030};
+    for (int i = 0; i < 4; ++i) {
+        t.BeginFrame(starts[i]);
+        t.EndWork(starts[i] + works[i]);
+    }
+    EXPECT_NEAR(t.lastFrame(), 0.016, 1e-9);
+    EXPECT_NEAR(t.lastWork(), 0.030, 1e-9);
+    EXPECT_FALSE(t.WindowDue(1.05, 5.0));
+    EXPECT_TRUE(t.WindowDue(6.0, 5.0));
+    FrameTimer::Window w = t.TakeWindow(1.064);
+    EXPECT_EQ(w.frames, 4);
+    EXPECT_NEAR(w.seconds, 0.064, 1e-9);
+    EXPECT_NEAR(w.meanFrame, 0.016, 1e-9);
+    EXPECT_NEAR(w.meanWork, 0.0155, 1e-9);
+    EXPECT_NEAR(w.worstWork, 0.030, 1e-9);
+    char line[160];
+    FrameTimer::Format(w, line, sizeof line);
+    EXPECT_STREQ(line, "frames: 4 in 0.06 s (62.5 fps), frame 16.00 ms, work 15.50 ms mean, 30.00 ms worst");
+    // The next window starts empty.
+    EXPECT_EQ(t.window().frames, 0);
+    t.BeginFrame(1.064);
+    t.EndWork(1.070);
+    EXPECT_EQ(t.window().frames, 1);
+    EXPECT_NEAR(t.window().worstWork, 0.006, 1e-9);
 }

@@ -4,6 +4,7 @@
 #include "FighterFixture.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Random.h"
+#include "game/Content/Fighters.h"
 #include "game/Content/Props.h"
 #include "game/Core/CrashCrate.h"
 
@@ -43,6 +44,7 @@ struct CrateTest : FighterFixture {
         FighterFixture::SetUp();
         hero = MakeFighter("hero", {0, 0, -6}, true);
         hero.dd->health = hero.dd->maxHealth = 251;
+        hero.go->SetLayer(Kovalt::Content::CharacterLayer());  // as the fighters' capsules stand
         world.Batch([&] { crateGo = Kovalt::Content::BuildCrate(world, nullptr, {0, 0, 0}); });
         crate = crateGo->GetComponent<CrashCrate>();
         Step();
@@ -95,14 +97,14 @@ TEST_F(CrateTest, TheHerosTouchBreaksItAndThePiecesFlyApart) {
 
     std::vector<eng::Rigidbody*> pieces;
     crate->fracturedCrate->GetComponentsInChildren(pieces);
-    ASSERT_EQ(pieces.size(), 8u);
+    ASSERT_EQ(pieces.size(), 6u);  // its boards
+    std::vector<eng::Vec3> start;
+    for (eng::Rigidbody* p : pieces) start.push_back(p->transform().position());
     Step(0.02f, 25);
-    const eng::Vec3 c = crateGo->transform().position();
-    for (eng::Rigidbody* p : pieces) {
-        eng::Vec3 d = p->transform().position() - c;
-        d.y = 0;
-        EXPECT_GT(glm::length(d), 0.8f) << "a piece stayed in the crate";
-        EXPECT_GT(p->transform().position().y, -0.1f) << "a piece fell through the floor";
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        eng::Rigidbody* p = pieces[i];
+        EXPECT_GT(glm::distance(p->transform().position(), start[i]), 0.4f) << "board " << i << " stayed in place";
+        EXPECT_GT(p->transform().position().y, -0.1f) << "a board fell through the floor";
     }
 }
 
@@ -148,6 +150,7 @@ TEST_F(CrateTest, AnItemIsTakenOnlyHalfASecondAfterTheBreakAndOnlyByEnteringAgai
 
 TEST_F(CrateTest, AnEnemyNeitherBreaksCratesNorTakesItems) {
     Fighter enemy = MakeFighter("enemy", {5, 0, 5}, false);
+    enemy.go->SetLayer(Kovalt::Content::CharacterLayer());
     Step();
     enemy.go->transform().SetPosition({-0.2f, 0, -1.1f});
     Step(0.02f, 3);

@@ -1,0 +1,112 @@
+// Between levels, through pointer presses alone: the heroes, the shop opened
+// when coins are short, the daily reward and the shop gift, on the real game
+// scene with rewarded videos that are always ready and pay at once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "FightFixture.h"
+#include "engine/services/RewardedVideo.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UICanvas.h"
+#include "game/Manager/DataManager.h"
+#include "game/Manager/TimeManager.h"
+
+namespace {
+
+using Kovalt::Manager::DataManager;
+using Kovalt::Manager::TimeManager;
+
+struct MenuTest : fight::FightFixture {
+    void SetUp() override {
+        FightFixture::SetUp();
+        eng::RewardedVideoService::SetMain(
+            std::make_unique<eng::SimulatedVideoService>(eng::SimulatedVideoService::Mode::Instant));
+        Kovalt::GameContent content;
+        std::string err;
+        ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
+        Kovalt::Boot::RegisterScenes(world, content);
+        world.LoadSceneNow(Kovalt::Boot::kGameScene);
+        Step(2);
+    }
+    void TearDown() override {
+        eng::RewardedVideoService::SetMain(
+            std::make_unique<eng::SimulatedVideoService>(eng::SimulatedVideoService::Mode::Never));
+    }
+
+    eng::GameObject* Find(const std::string& name) { return eng::UICanvas::FindObject(world, name); }
+    bool Shown(const std::string& name) { return Find(name) != nullptr; }
+    // A finger on the named button, lifted the next frame; then a moment for what it opens.
+    void Press(const std::string& name) {
+        eng::GameObject* b = Find(name);
+        ASSERT_NE(b, nullptr) << name << " is not on screen";
+        const eng::Vec2 at = b->GetComponent<eng::RectTransform>()->CanvasCenter();
+        Pointer(eng::PointerEvent::Type::Down, at);
+        Step();
+        Pointer(eng::PointerEvent::Type::Up, at);
+        Step();
+        Run(0.6f);  // popups finish opening or closing
+    }
+    DataManager::UserData Saved() {
+        DataManager::UserData u;
+        const std::string text = eng::Prefs::Main().GetString(DataManager::kUserDataKey);
+        EXPECT_TRUE(DataManager::FromJson(text, u)) << text;
+        return u;
+    }
+    int HeroOnStage() { return Hero() ? Hero()->Id : -1; }
+};
+
+TEST_F(MenuTest, HeroesDailyAndShopByPointerAlone) {
+    ASSERT_TRUE(Shown("MainScreen"));
+    EXPECT_EQ(HeroOnStage(), 0);
+
+    // Heroes, the next one (Brann, 1500 coins) goes on stage.
+    Press("Skin");
+    ASSERT_TRUE(Shown("SkinScreen"));
+    EXPECT_TRUE(Gameplay()->OnSkinMenu);
+    Press("Next");
+    EXPECT_EQ(HeroOnStage(), 1);
+    // 500 coins: buying opens the shop and changes nothing.
+    Press("Buy");
+    EXPECT_TRUE(Shown("ShopPopup"));
+    EXPECT_EQ(eng::Prefs::Main().GetString(DataManager::kUserDataKey), "");
+    Press("ShopPopup/Close");
+    EXPECT_FALSE(Shown("ShopPopup"));
+    // Back: the selected hero returns to the stage.
+    Press("Back");
+    EXPECT_TRUE(Shown("MainScreen"));
+    EXPECT_FALSE(Gameplay()->OnSkinMenu);
+    EXPECT_EQ(HeroOnStage(), 0);
+
+    // The daily reward of day 1.
+    Press("Daily");
+    Press("Claim");
+    EXPECT_EQ(Saved().coin, 1000);
+    EXPECT_TRUE(Saved().dailyClaimed);
+    EXPECT_FALSE(Shown("Claim"));
+    Press("DailyPopup/Close");
+
+    // The shop gift: a video, 525 coins, then the lock.
+    Press("Shop");
+    Press("GetNow");
+    EXPECT_EQ(Saved().coin, 1525);
+    EXPECT_NE(eng::Prefs::Main().GetString(TimeManager::kShopRewardKey), "");
+    EXPECT_TRUE(Shown("ShopPopup/Panel/Countdown"));
+    EXPECT_FALSE(Shown("Shop/Dot"));
+    Press("ShopPopup/Close");
+
+    // Now Brann is affordable: bought, selected, and still on stage after back.
+    Press("Skin");
+    Press("Next");
+    Press("Buy");
+    EXPECT_EQ(Saved().coin, 25);
+    EXPECT_EQ(Saved().unlockedCharacterIds, (std::vector<int>{0, 1}));
+    EXPECT_EQ(Saved().currentCharacterId, 0);
+    Press("Select");
+    EXPECT_EQ(Saved().currentCharacterId, 1);
+    Press("Back");
+    EXPECT_EQ(HeroOnStage(), 1);
+}
+
+}  // namespace

@@ -368,22 +368,24 @@ DailyPopup* BuildDailyPopup(GameObject* root) {
 ShopPopup* BuildShopPopup(GameObject* root) {
     auto* s = BuildPopup<ShopPopup>(root, "ShopPopup", "SHOP");
     GameObject* panel = s->popupTransform()->gameObject();
-    // The ready face: the gift glowing in its rays.
-    GameObject* ready = ui::Node(panel, "GetNowGift", kTop, {0, 170}, {560, 560});
-    Image* rays = ui::Icon(ready, "Rays", "rays", kCenter, {0, 0}, {560, 560}, Color(1, 0.85f, 0.4f, 0.5f));
+    // The ready face: the gift glowing in its rays, and a word that it waits.
+    GameObject* ready = ui::FillNode(panel, "GetNowGift");
+    Image* rays = ui::Icon(ready, "Rays", "rays", kTop, {0, 140}, {400, 400}, Color(1, 0.85f, 0.4f, 0.6f));
     rays->raycastTarget = false;
     rays->gameObject()->AddComponent<Rotate>();
+    ui::Label(ready, "Ready", "READY!", 64, kTop, {0, 735}, {560, 110}, kGreen, TextAlign::MiddleCenter,
+              TextEffect::Shadow);
     s->getnowGift = ready;
-    Image* gift = ui::Icon(panel, "Gift", "gift", kTop, {0, 260}, {380, 380}, kGold);
+    Image* gift = ui::Icon(panel, "Gift", "gift", kTop, {0, 190}, {300, 300}, kGold);
     gift->raycastTarget = false;
-    ui::Label(panel, "FreeCoins", "FREE COINS", 48, kTop, {0, 680}, {800, 60}, kText);
-    s->freeCoinText = ui::Label(panel, "Amount", "+500<sprite=0>", 96, kTop, {0, 745}, {800, 120}, kGold,
+    ui::Label(panel, "FreeCoins", "FREE COINS", 48, kTop, {0, 520}, {800, 60}, kText);
+    s->freeCoinText = ui::Label(panel, "Amount", "+500<sprite=0>", 96, kTop, {0, 585}, {800, 120}, kGold,
                                 TextAlign::MiddleCenter, TextEffect::Outline);
-    // The countdown panel sits over the ready face's place while the gift is locked.
-    Image* box = ui::Panel(panel, "Countdown", kBottom, {0, -230}, {560, 130}, ui::Rgb(0x0E1526, 0.9f), 26);
+    // The countdown panel takes the place of "READY!" while the gift is locked.
+    Image* box = ui::Panel(panel, "Countdown", kTop, {0, 725}, {560, 130}, ui::Rgb(0x0E1526, 0.9f), 26);
     box->raycastTarget = false;
-    s->countdownText = ui::Label(box->gameObject(), "Text", "Remaining\n00:00", 44, kCenter, {0, 0}, {540, 120}, kText,
-                                 TextAlign::MiddleCenter, TextEffect::None);
+    s->countdownText = ui::Label(box->gameObject(), "Text", "Remaining\n00:00", 48, kCenter, {0, 0}, {540, 120},
+                                 kText, TextAlign::MiddleCenter, TextEffect::None);
     UIButton* b = Btn(panel, "GetNow", kBottom, {0, -60}, {620, 160}, kGreen, [s] { s->OnClick_GetNow(); }, "video",
                       "GET NOW", 64);
     s->giftBtn = b;

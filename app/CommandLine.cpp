@@ -94,7 +94,9 @@ std::string Footer() {
     std::string dir = eng::DefaultDataDirPath();
     if (dir.empty()) dir = "(none on this system: use --data-dir)";
     return "\nControls: drag anywhere to steer (the ring appears under the finger), a short tap attacks, a fast\n"
-           "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape quits.\n"
+           "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape pauses,\n"
+           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F3 shows\n"
+           "the frame time. A game controller: left stick steers, South attacks, East dodges, Start pauses.\n"
            "\nThe profile is saved in " +
            dir +
            " unless --data-dir says otherwise.\n"
@@ -128,7 +130,7 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     autoplay->excludes(arena);
     cli.add_option("--ui-demo", opt.uiDemo,
                    "go to one screen to look at it: loading, main, hud, win, revive, lose, skin, daily, shop, "
-                   "settings, pause")
+                   "settings, pause, pause-confirm")
         ->check(CLI::IsMember(Kovalt::UI::UiDemo::Names()));
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "

@@ -39,7 +39,7 @@ void SettingPopup::OnClick_Privacy() { eng::UrlOpener::Main().Open(privacyPolicy
 SettingPopup* SettingPopup::Build(eng::GameObject* root) {
     using namespace layout;
     namespace ui = eng::ui;
-    SettingPopup* p = BuildPopup<SettingPopup>(root, "SettingPopup", "SETTINGS", {860, 1040});
+    SettingPopup* p = BuildPopup<SettingPopup>(root, "SettingPopup", "SETTINGS", {860, 970});
     eng::Ref<SettingPopup> ref(p);
     GameObject* panel = p->popup->gameObject();
     // A switch row: icon, name, and a box that holds the tick while it is on.

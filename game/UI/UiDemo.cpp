@@ -19,7 +19,8 @@ using namespace Kovalt::Manager;
 
 const std::vector<std::string>& UiDemo::Names() {
     static const std::vector<std::string> names = {"loading", "main",  "hud",  "win",      "revive", "lose",
-                                                   "skin",    "daily", "shop", "settings", "pause"};
+                                                   "skin",    "daily", "shop", "settings", "pause",
+                                                   "pause-confirm"};
     return names;
 }
 
@@ -40,7 +41,8 @@ void UiDemo::Drive(eng::World& world, float dt) {
     if (n == "daily" && once(0, 0.5f)) GuiManager::Open(gui->dailyPopup.get());
     if (n == "shop" && once(0, 0.5f)) GuiManager::Open(gui->shopPopup.get());
     if (n == "settings" && once(0, 0.5f)) GuiManager::Open(gui->settingPopup.get());
-    if (n != "hud" && n != "win" && n != "revive" && n != "lose" && n != "pause") return;
+    const bool pause = n == "pause" || n == "pause-confirm";
+    if (n != "hud" && n != "win" && n != "revive" && n != "lose" && !pause) return;
 
     if (once(0, 0.5f)) gm->OnStartGame();
     if (once(1, 1.5f)) {
@@ -55,7 +57,7 @@ void UiDemo::Drive(eng::World& world, float dt) {
     }
     if (once(2, 2.0f)) {
         if (n == "win") gm->OnEndGame(true);
-        if (n == "pause") GuiManager::Open(gui->pausePopup.get());
+        if (pause) GuiManager::Open(gui->pausePopup.get());
         if (n == "revive" || n == "lose") {
             auto* cm = CharacterManager::Instance();
             if (Controller::Character* hero = cm ? cm->player() : nullptr)
@@ -73,6 +75,8 @@ void UiDemo::Drive(eng::World& world, float dt) {
             eng::Input::PushPointer(eng::PointerEvent::Type::Move, 1, eng::Canvas::CanvasToWindow(thumb, win));
         }
     }
+    if (n == "pause-confirm" && once(3, 2.8f))
+        if (auto* p = gui->pausePopup.get()) p->OnClick_MainMenu();
     if (n == "lose" && once(3, 3.0f))
         if (auto* end = gui->endgameScreen.get()) end->ShowLose();
 }

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "FightFixture.h"
+#include "engine/core/Time.h"
 #include "engine/services/RewardedVideo.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UICanvas.h"
 #include "game/Manager/DataManager.h"
@@ -107,6 +109,45 @@ TEST_F(MenuTest, HeroesDailyAndShopByPointerAlone) {
     EXPECT_EQ(Saved().currentCharacterId, 1);
     Press("Back");
     EXPECT_EQ(HeroOnStage(), 1);
+}
+
+// A level left through the pause popup: its coins are dropped and the menu
+// offers the same level again.
+TEST_F(MenuTest, PauseInAFightThenMainMenuAndYesDropsTheLevel) {
+    auto* gm = Gameplay();
+    // The first touch of the joystick (above the upgrade panels) starts the fight.
+    Pointer(eng::PointerEvent::Type::Down, {540, 1000});
+    Step();
+    Pointer(eng::PointerEvent::Type::Up, {540, 1000});
+    Step();
+    ASSERT_FALSE(gm->OnMainMenu);
+    ASSERT_TRUE(Shown("IngameScreen"));
+    // Coins of three kills.
+    for (int i = 0; i < 3; ++i) gm->AddCoin();
+    Run(0.2f);
+    ASSERT_GT(gm->totalCoin(), 0);
+
+    const int loads = world.sceneLoadCount();
+    Press("Pause");
+    ASSERT_TRUE(Shown("PausePopup"));
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.0f);
+    Press("PausePopup/Panel/MainMenu");
+    Press("PausePopup/Confirm/Panel/No");
+    EXPECT_FALSE(Shown("PausePopup/Confirm"));
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.0f);
+    Press("PausePopup/Panel/MainMenu");
+    Press("PausePopup/Confirm/Panel/Yes");
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
+
+    // A fresh scene on the main menu of the same level; nothing was banked.
+    ASSERT_TRUE(Shown("MainScreen"));
+    EXPECT_EQ(world.sceneLoadCount(), loads + 1);
+    EXPECT_TRUE(Gameplay()->OnMainMenu);
+    EXPECT_EQ(Gameplay()->totalCoin(), 0);
+    EXPECT_EQ(DataManager::Instance()->userData.coin, 500);
+    EXPECT_EQ(DataManager::Instance()->userData.currentLevel, 0);
+    EXPECT_EQ(eng::Prefs::Main().GetString(DataManager::kUserDataKey), "");  // no change was ever saved
+    EXPECT_EQ(Find("MainScreen/Level")->GetComponent<eng::Text>()->text, "LEVEL 1");
 }
 
 }  // namespace

@@ -39,7 +39,8 @@ namespace {
 void Wallet(GameObject* parent) {
     Image* wallet = ui::Panel(parent, "Wallet", kTopRight, {-60, 70}, {330, 110}, kNavy, 30);
     wallet->raycastTarget = false;
-    ui::Icon(wallet->gameObject(), "Coin", "coin", kLeft, {14, 0}, {84, 84});
+    // The coin turns about its upright axis, in game time.
+    ui::Icon(wallet->gameObject(), "Coin", "coin", kLeft, {14, 0}, {84, 84})->gameObject()->AddComponent<Rotate>();
     Text* gold = ui::Label(wallet->gameObject(), "Balance", "0", 56, kRight, {-24, 0}, {210, 90}, kGold,
                            TextAlign::MiddleRight);
     gold->gameObject()->AddComponent<Balance>();

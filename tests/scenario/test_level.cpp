@@ -114,7 +114,7 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
 // The shipped levels, section after section: every jump pad of their chains
 // lands the hero in the next section.
 TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
-    for (int level : {1, 4}) {
+    for (int level : {1, 2, 3, 4}) {
         SCOPED_TRACE(level);
         StartLevel(level);
         Tap();

@@ -305,6 +305,19 @@ TEST(SpriteAtlasTest, ShippedAtlasHasTheIconsAndBrokenIndexesAreNamed) {
     EXPECT_NE(err.find("none.png"), std::string::npos);
 }
 
+TEST(SpriteAtlasTest, AnotherInlineListSharesTheSpritesAndTexture) {
+    const SpriteAtlas* atlas = SpriteAtlas::Default();
+    ASSERT_NE(atlas, nullptr);
+    auto video = atlas->WithInline({"video", "no such sprite", "coin"});
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(&video->texture(), &atlas->texture());
+    ASSERT_NE(video->Inline(0), nullptr);
+    EXPECT_EQ(video->Inline(0)->uv0, atlas->Find("video")->uv0);
+    EXPECT_EQ(video->Inline(1), video->Find("coin")) << "unknown names are skipped";
+    EXPECT_EQ(video->Inline(2), nullptr);
+    EXPECT_EQ(atlas->Inline(0), atlas->Find("coin")) << "the original keeps its list";
+}
+
 TEST(RewardedVideoTest, ModesReportAvailabilityAndRewardAfterTheVideo) {
     using Mode = SimulatedVideoService::Mode;
     Mode m;

@@ -446,7 +446,9 @@ void World::Step(float realDt) {
         Time::inFixed_ = true;
         CompactComponents();
         for (size_t i = 0; i < components_.size(); ++i)
-            if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (Component* c = components_[i];
+                c && !(c->missingHooks_ & Component::kNoFixedUpdate) && c->started_ && c->isActiveAndEnabled())
+                c->FixedUpdate();
         for (auto& s : systems_) s->FixedStep(*this, fixed);
         Time::inFixed_ = false;
         fixedAccumulator_ -= fixed;
@@ -457,7 +459,9 @@ void World::Step(float realDt) {
     CompactComponents();
     RunPendingStarts();
     for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (Component* c = components_[i];
+            c && !(c->missingHooks_ & Component::kNoUpdate) && c->started_ && c->isActiveAndEnabled())
+            c->Update();
 
     RunRoutines();
 
@@ -465,7 +469,9 @@ void World::Step(float realDt) {
 
     CompactComponents();
     for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+        if (Component* c = components_[i];
+            c && !(c->missingHooks_ & Component::kNoLateUpdate) && c->started_ && c->isActiveAndEnabled())
+            c->LateUpdate();
 
     tweens_.Update(Time::delta_, Time::unscaledDelta_);
 

@@ -190,6 +190,22 @@ struct ClosestSweepHit {
     }
 };
 
+// The dynamics world, minus the kinematic velocities of trigger bodies: only
+// contacts read a kinematic body's velocity, and triggers make none (our
+// kinematic bodies report no velocity of their own either). A fighter's
+// score of animated limb triggers skips that work every step.
+struct GameDynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING &&
+                !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                body->saveKinematicState(timeStep);
+        }
+    }
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
@@ -199,7 +215,7 @@ struct PhysicsImpl {
     btCollisionDispatcher dispatcher{&config};
     LayeredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;
     std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records

@@ -251,6 +251,7 @@ struct PhysicsImpl {
         Build(r);
     }
     void Readd(ColliderBody* r);
+    void SwitchKinematic(ColliderBody* r);
     void OnRigidbodyGone(Rigidbody* rb);
     void AddJoint(CharacterJoint* j);
     void RemoveJoint(CharacterJoint* j);

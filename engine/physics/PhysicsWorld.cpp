@@ -482,6 +482,48 @@ void PhysicsImpl::Build(ColliderBody* r) {
     r->built = true;
 }
 
+// Turns a body kinematic or simulated in place (a ragdoll let go, a shot
+// that sticks): the same library body and shape, out of the world and back
+// with its new mass, so its pairs are found again for what it now is.
+void PhysicsImpl::SwitchKinematic(ColliderBody* r) {
+    btRigidBody* b = r->body();
+    Rigidbody* rb = r->rb;
+    if (!r->kinematic) {
+        // Keep the motion for when it is simulated again.
+        rb->velocity_ = FromBt(b->getLinearVelocity());
+        rb->angularVelocity_ = FromBt(b->getAngularVelocity());
+    }
+    world.removeRigidBody(b);
+    r->kinematic = rb->kinematic_;
+    const float mass = r->kinematic ? 0.0f : std::max(1e-4f, rb->mass);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) r->shape->calculateLocalInertia(mass, inertia);
+    b->setMassProps(mass, inertia);
+    b->updateInertiaTensor();
+    int flags = b->getCollisionFlags();
+    if (r->kinematic) {
+        b->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+        b->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        b->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        b->forceActivationState(ACTIVE_TAG);
+        b->setDeactivationTime(0);
+    }
+    const Transform& t = r->collider->transform();
+    r->lastPos = r->prevPos = r->curPos = t.position();
+    r->lastRot = r->prevRot = r->curRot = t.rotation();
+    b->setInterpolationWorldTransform(b->getWorldTransform());
+    world.addRigidBody(b, int(1u << r->layer), int(r->filedMask));
+    if (!rb->useGravity) b->setGravity(btVector3(0, 0, 0));
+    if (!r->kinematic) {
+        b->setLinearVelocity(ToBt(rb->velocity_));
+        b->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+    orderDirty = true;
+}
+
 // Re-enters the broadphase with the current layer filter.
 void PhysicsImpl::Readd(ColliderBody* r) {
     r->layer = r->collider->gameObject()->layer();
@@ -592,11 +634,11 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     }
     GameObject* go = c->gameObject();
     ShapeDesc s = DescOf(c);
-    bool kinematicChanged = r->rb && r->rb->kinematic_ != r->kinematic;
-    if (s.dims != r->dims || s.center != r->center || s.scale != r->scale || kinematicChanged) {
+    if (s.dims != r->dims || s.center != r->center || s.scale != r->scale) {
         Rebuild(r);
         return;
     }
+    if (r->rb && r->rb->kinematic_ != r->kinematic) SwitchKinematic(r);
     if (go->layer() != r->layer) Readd(r);
     if (c->isTrigger != r->trigger) {
         r->trigger = c->isTrigger;

@@ -12,6 +12,7 @@
 //     ratio 100/30=3.41
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,14 @@ bool ParseInt(const char* s, int& out) {
     if (!end || *end || v < 0 || v > 100000) return false;
     out = int(v);
     return true;
+}
+
+// CPU time of this thread: what the frames cost, without the time a busy
+// machine keeps the benchmark waiting for a core.
+double ThreadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
 }
 
 struct Result {
@@ -133,10 +142,9 @@ bool RunFight(int enemies, int frames, int warmup, Result& out) {
     const long long allocBefore = bench::Allocations();
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlock, frames - done);
-        auto t0 = std::chrono::steady_clock::now();
+        const double t0 = ThreadMs();
         for (int i = 0; i < n; ++i) stepFrame();
-        auto t1 = std::chrono::steady_clock::now();
-        blocks.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count() / n);
+        blocks.push_back((ThreadMs() - t0) / n);
         done += n;
     }
     const long long allocs = bench::Allocations() - allocBefore;

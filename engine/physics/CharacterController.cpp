@@ -409,14 +409,16 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     // Out of anything the capsule was left inside (a mover placed in a wall,
     // a collider that moved into it).
     place(pos);
-    if (core.valid) {
-        // As far as this move can take it: the move, a step up, the skin
-        // and the ground probe, and a radius for being pushed out first.
+    // As far as this move can take the capsule: the move, a step up, the
+    // skin and the ground probe.
+    const float reach = glm::length(delta) + std::max(0.0f, cc->stepOffset) + 2 * skin + 0.07f;
+    auto gather = [&] {
         SweptCore here = core;
         here.from = here.to = ToBt(pos);
-        const float reach = glm::length(delta) + std::max(0.0f, cc->stepOffset) + 2 * skin + 0.1f + core.radius;
         GatherMoverCandidates(*this, self, here, reach);
-    }
+    };
+    if (core.valid) gather();
+    const Vec3 beforePush = pos;
     for (int i = 0; i < 3; ++i) {
         MoverContacts cb(self);
         SweptCore here = core;
@@ -426,6 +428,8 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         pos += FromBt(cb.push) + math::Normalized(FromBt(cb.push)) * skin * 0.5f;
         place(pos);
     }
+    // Pushed out further than the gathering allowed for: gather again.
+    if (core.valid && glm::length(pos - beforePush) > 0.01f) gather();
     const Vec3 settled = pos;
     auto* capsule = static_cast<btCapsuleShape*>(self->shape.get());
     const float footY = pos.y - float(capsule->getHalfHeight() + capsule->getRadius());

@@ -134,6 +134,8 @@ struct LayeredBroadphase : btBroadphaseInterface {
     void printStats() override {}
     // Follows a collider turned into a trigger or back in place.
     void Refile(btCollisionObject* o);
+    // Finds the pairs of `o` afresh (what it pairs with changed).
+    void Repair(btCollisionObject* o);
 
   private:
     btDbvt& TreeOf(const LayerProxy* p) { return trees[p->layer][p->solid ? 0 : 1]; }
@@ -197,12 +199,20 @@ struct ClosestSweepHit {
 struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void saveKinematicState(btScalar timeStep) override {
-        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
-            btRigidBody* body = m_nonStaticRigidBodies[i];
-            if (body->isKinematicObject() && body->getActivationState() != ISLAND_SLEEPING &&
-                !(body->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
-                body->saveKinematicState(timeStep);
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!o->isKinematicObject() || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                continue;
+            btRigidBody* body = btRigidBody::upcast(o);
+            if (body && body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(timeStep);
         }
+    }
+    // After a body's mass changed in place: it is simulated (in the list of
+    // moving bodies) exactly when it is not static, as when it was added.
+    void RefileMotion(btRigidBody* b) {
+        const bool listed = m_nonStaticRigidBodies.findLinearSearch(b) < m_nonStaticRigidBodies.size();
+        if (b->isStaticObject() && listed) m_nonStaticRigidBodies.remove(b);
+        if (!b->isStaticObject() && !listed) m_nonStaticRigidBodies.push_back(b);
     }
 };
 

@@ -290,6 +290,13 @@ void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax
     aabbMax = bounds.Maxs();
 }
 
+void LayeredBroadphase::Repair(btCollisionObject* o) {
+    auto* p = static_cast<LayerProxy*>(o->getBroadphaseHandle());
+    if (!p) return;
+    pairCache.removeOverlappingPairsContainingProxy(p, dispatcher);
+    FindPairs(p);
+}
+
 void LayeredBroadphase::Refile(btCollisionObject* o) {
     auto* p = static_cast<LayerProxy*>(o->getBroadphaseHandle());
     if (!p || p->solid == IsSolid(o)) return;
@@ -483,8 +490,8 @@ void PhysicsImpl::Build(ColliderBody* r) {
 }
 
 // Turns a body kinematic or simulated in place (a ragdoll let go, a shot
-// that sticks): the same library body and shape, out of the world and back
-// with its new mass, so its pairs are found again for what it now is.
+// that sticks): the same library body, shape and broadphase leaf, with its
+// new mass; its pairs are found again for what it now is.
 void PhysicsImpl::SwitchKinematic(ColliderBody* r) {
     btRigidBody* b = r->body();
     Rigidbody* rb = r->rb;
@@ -493,14 +500,17 @@ void PhysicsImpl::SwitchKinematic(ColliderBody* r) {
         rb->velocity_ = FromBt(b->getLinearVelocity());
         rb->angularVelocity_ = FromBt(b->getAngularVelocity());
     }
-    world.removeRigidBody(b);
     r->kinematic = rb->kinematic_;
     const float mass = r->kinematic ? 0.0f : std::max(1e-4f, rb->mass);
     btVector3 inertia(0, 0, 0);
     if (mass > 0) r->shape->calculateLocalInertia(mass, inertia);
     b->setMassProps(mass, inertia);
     b->updateInertiaTensor();
-    int flags = b->getCollisionFlags();
+    const int flags = b->getCollisionFlags();
+    const Transform& t = r->collider->transform();
+    r->lastPos = r->prevPos = r->curPos = t.position();
+    r->lastRot = r->prevRot = r->curRot = t.rotation();
+    b->setInterpolationWorldTransform(b->getWorldTransform());
     if (r->kinematic) {
         b->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         b->setLinearVelocity(btVector3(0, 0, 0));
@@ -510,17 +520,12 @@ void PhysicsImpl::SwitchKinematic(ColliderBody* r) {
         b->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         b->forceActivationState(ACTIVE_TAG);
         b->setDeactivationTime(0);
-    }
-    const Transform& t = r->collider->transform();
-    r->lastPos = r->prevPos = r->curPos = t.position();
-    r->lastRot = r->prevRot = r->curRot = t.rotation();
-    b->setInterpolationWorldTransform(b->getWorldTransform());
-    world.addRigidBody(b, int(1u << r->layer), int(r->filedMask));
-    if (!rb->useGravity) b->setGravity(btVector3(0, 0, 0));
-    if (!r->kinematic) {
+        b->setGravity(rb->useGravity ? world.getGravity() : btVector3(0, 0, 0));
         b->setLinearVelocity(ToBt(rb->velocity_));
         b->setAngularVelocity(ToBt(rb->angularVelocity_));
     }
+    world.RefileMotion(b);
+    broadphase.Repair(b);
     orderDirty = true;
 }
 

@@ -3,7 +3,8 @@
 // in one run so their costs compare. Nobody dies (health is topped up) and
 // the hero taps every 0.6 s through the joystick, so a long run measures the
 // same work as a short one. Per count it prints the median cost of a frame
-// over blocks of 60 frames (a busy machine's pauses fall outside it), the
+// over blocks of 60 frames in CPU time of the game thread (a busy machine's
+// waits for a core fall outside it), the
 // heap allocations per frame (malloc, calloc, realloc and new: none expected)
 // and what the world holds; then each count's cost against the first:
 //

@@ -72,6 +72,19 @@ CLI::Validator Seed() {
         "SEED");
 }
 
+CLI::Validator OneOf(std::vector<std::string> names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return CLI::Validator(
+        [names, list](std::string& s) -> std::string {
+            for (const auto& n : names)
+                if (s == n) return {};
+            return Quote(s) + " is not one of " + list;
+        },
+        "{" + list + "}");
+}
+
 CLI::Validator FileName() {
     return CLI::Validator(
         [](std::string& s) -> std::string {
@@ -94,7 +107,9 @@ std::string Footer() {
     std::string dir = eng::DefaultDataDirPath();
     if (dir.empty()) dir = "(none on this system: use --data-dir)";
     return "\nControls: drag anywhere to steer (the ring appears under the finger), a short tap attacks, a fast\n"
-           "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape quits.\n"
+           "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape pauses,\n"
+           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F3 shows\n"
+           "the frame time. A game controller: left stick steers, South attacks, East dodges, Start pauses.\n"
            "\nThe profile is saved in " +
            dir +
            " unless --data-dir says otherwise.\n"
@@ -128,12 +143,12 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     autoplay->excludes(arena);
     cli.add_option("--ui-demo", opt.uiDemo,
                    "go to one screen to look at it: loading, main, hud, win, revive, lose, skin, daily, shop, "
-                   "settings, pause")
-        ->check(CLI::IsMember(Kovalt::UI::UiDemo::Names()));
+                   "settings, pause, pause-confirm")
+        ->check(cli::OneOf(Kovalt::UI::UiDemo::Names()));
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "
                    "instant (always ready, reward at once) or never")
-        ->check(CLI::IsMember({"instant", "never", "simulated"}));
+        ->check(cli::OneOf({"instant", "never", "simulated"}));
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the last frame and exit")
                      ->check(cli::FileName());
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")

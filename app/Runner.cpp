@@ -230,6 +230,7 @@ int Run(const RunOptions& opt) {
 
     double simSeconds = 0;
     int frame = 0;
+    int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
     eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
@@ -270,8 +271,11 @@ int Run(const RunOptions& opt) {
         report.AfterFrame(dt);
         if (opt.levels > 0 && report.levels() >= opt.levels) break;
         if (tape && frame >= tape->endFrame()) break;
-        if (windowed) {
-            if (!opt.screenshot.empty() && frame >= opt.frames) {
+        // A frame that loaded a scene draws nothing: the window keeps the last
+        // picture and a screenshot counts the frames that were drawn.
+        if (windowed && !world.sceneLoadedThisFrame()) {
+            ++drawn;
+            if (!opt.screenshot.empty() && drawn >= opt.frames) {
                 std::vector<uint8_t> px;
                 int w = 0, h = 0;
                 if (!window.ReadPixels(px, w, h) || !eng::WritePng(opt.screenshot, px, w, h, &err)) {
@@ -281,6 +285,8 @@ int Run(const RunOptions& opt) {
                 break;
             }
             window.SwapBuffers();
+        }
+        if (windowed) {
             frameTimer.EndWork(eng::PlatformSeconds());
             // Hold the target frame rate when vsync does not (or runs faster).
             const int fps = eng::Display::Main().TargetFrameRate();

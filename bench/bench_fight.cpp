@@ -123,6 +123,13 @@ bool RunFight(int enemies, int frames, int warmup, Result& out) {
     };
     topUp();
 
+    // The first touch, clear of the menu's buttons, starts the fight.
+    eng::Input::BeginFrame();
+    eng::Input::PushPointer(eng::PointerEvent::Type::Down, 0, eng::Vec2(540, 1100));
+    world.Step(1 / 60.0f);
+    eng::Input::BeginFrame();
+    eng::Input::PushPointer(eng::PointerEvent::Type::Up, 0, eng::Vec2(540, 1100));
+    world.Step(1 / 60.0f);
     // The hero taps every 0.6 s through the joystick, as a finger would.
     const eng::Vec2 stick(540, 1500);
     long frame = 0;

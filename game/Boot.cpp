@@ -21,12 +21,14 @@
 #include "game/Controller/PlayerInput.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
+#include "game/Manager/GuiManager.h"
 #include "game/Manager/TimeManager.h"
 #include "game/Services/AdsController.h"
 #include "game/UI/GameUI.h"
 #include "game/UI/UILoading.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/Services/PlatformObjects.h"
+#include "game/UI/SettingPopup.h"
 
 namespace Kovalt {
 
@@ -317,7 +319,12 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         // The screens.
         if (settings.screens) {
             eng::GameObject* input = w.Find("PlayerInput");
-            UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);
+            Manager::GuiManager* gui =
+                UI::BuildGameUI(w, input ? input->GetComponent<Controller::PlayerInput>() : nullptr);
+            if (UI::SettingPopup* popup = gui ? gui->settingPopup.get() : nullptr) {
+                popup->appIdentifier = shared->settings.appIdentifier;
+                popup->privacyPolicyUrl = shared->settings.privacyPolicyUrl;
+            }
         }
     });
 }

@@ -156,7 +156,11 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
 std::unique_ptr<AnimationClip> AnimationClip::LoadFile(const std::string& path, std::string& error) {
     nlohmann::json j;
     if (!ReadJsonFile(path, j, error)) return nullptr;
-    return FromJson(j, path, error);
+    std::unique_ptr<AnimationClip> clip;
+    std::string why;
+    if (!GuardJson([&] { return (clip = FromJson(j, path, error)) != nullptr; }, &why) && !why.empty())
+        error = path + ": " + why;
+    return clip;
 }
 
 const BoneTrack* AnimationClip::FindTrack(std::string_view bone) const {

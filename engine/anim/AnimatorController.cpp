@@ -384,7 +384,11 @@ std::shared_ptr<const AnimatorController> AnimatorController::LoadFile(const std
                                                                        std::string& error) {
     nlohmann::json j;
     if (!ReadJsonFile(path, j, error)) return nullptr;
-    return FromJson(j, path, clips, error);
+    std::shared_ptr<const AnimatorController> c;
+    std::string why;
+    if (!GuardJson([&] { return (c = FromJson(j, path, clips, error)) != nullptr; }, &why) && !why.empty())
+        error = path + ": " + why;
+    return c;
 }
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::string& name, std::string* error) {

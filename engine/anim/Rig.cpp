@@ -228,7 +228,11 @@ std::shared_ptr<const RigDescription> RigDescription::LoadFile(const std::string
         base = LoadFile(bp, error);
         if (!base) return error = path + ": base rig: " + error, nullptr;
     }
-    return FromJson(j, path, error, base);
+    std::shared_ptr<const RigDescription> d;
+    std::string why;
+    if (!GuardJson([&] { return (d = FromJson(j, path, error, base)) != nullptr; }, &why) && !why.empty())
+        error = path + ": " + why;
+    return d;
 }
 
 std::shared_ptr<const RigDescription> RigDescription::Load(const std::string& name, std::string* error) {

@@ -447,6 +447,7 @@ void World::SetApplicationPaused(bool paused) {
 
 void World::Step(float realDt) {
     if (realDt < 0) realDt = 0;
+    sceneLoadedThisFrame_ = false;
     for (auto& s : systems_) s->BeginFrame(*this);
 
     Time::unscaledDelta_ = realDt;
@@ -501,6 +502,7 @@ void World::Step(float realDt) {
         if (op->progress >= 0.9f && op->allowSceneActivation) {
             asyncOp_.reset();
             DoSceneLoad(op->sceneIndex);
+            sceneLoadedThisFrame_ = true;
             op->progress = 1;
             op->isDone = true;
         }
@@ -509,9 +511,13 @@ void World::Step(float realDt) {
         int index = pendingScene_;
         pendingScene_ = -1;
         DoSceneLoad(index);
+        sceneLoadedThisFrame_ = true;
     }
     for (auto& s : systems_) s->EndFrame(*this);
-    for (auto& s : systems_) s->Render(*this);
+    // A scene built just now has not started nor updated (its camera is not
+    // placed, its fighters not spawned): its first picture is the next frame's.
+    if (!sceneLoadedThisFrame_)
+        for (auto& s : systems_) s->Render(*this);
     ++Time::frames_;
 }
 

@@ -11,7 +11,8 @@
 //   6. LateUpdate
 //   7. tweens
 //   8. destroy queue, then a pending scene load
-//   9. systems' Render
+//   9. systems' Render, skipped in a frame that loaded a scene: the new scene
+//      is first drawn once its objects have started and run a frame
 #include <functional>
 #include <memory>
 #include <string>
@@ -95,6 +96,8 @@ public:
     // Loads a scene right now (tests, start-up).
     void LoadSceneNow(int index);
     int activeScene() const { return activeScene_; }
+    // True after a Step that loaded a scene (and so drew nothing).
+    bool sceneLoadedThisFrame() const { return sceneLoadedThisFrame_; }
     int sceneLoadCount() const { return loadCount_; }
     bool HasScene(int index) const { return scenes_.count(index) != 0; }
 
@@ -166,6 +169,7 @@ private:
     std::unordered_map<int, SceneEntry> scenes_;
     int activeScene_ = -1;
     int pendingScene_ = -1;
+    bool sceneLoadedThisFrame_ = false;
     int loadCount_ = 0;
     std::shared_ptr<AsyncOperation> asyncOp_;
 

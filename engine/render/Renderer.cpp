@@ -492,6 +492,12 @@ void Renderer::Prepare(World& world) {
     CollectParticles(world, *this);
 }
 
+void Renderer::EndFrame(World& world) {
+    if (!world.sceneLoadedThisFrame()) return;
+    canvas_.Clear();
+    billboards_.clear();
+}
+
 void Renderer::Render(World& world) {
     stats_ = {};
     Prepare(world);

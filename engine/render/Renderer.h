@@ -50,6 +50,9 @@ public:
 
     // Compiles the shaders; false with a message when GL is unusable.
     virtual bool Init(std::string* error);
+    // The 2D layer and billboards collect one frame's draws; a frame that is
+    // not drawn (it loaded a scene) drops them here.
+    void EndFrame(World& world) override;
     void Render(World& world) override;
 
     Canvas2D& canvas() { return canvas_; }

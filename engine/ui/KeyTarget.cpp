@@ -40,8 +40,33 @@ KeyTarget* KeyTarget::Focused() {
     return best;
 }
 
+namespace {
+bool PressShown(const Ref<Button>& b) {
+    Button* button = b.get();
+    if (!button || !button->isActiveAndEnabled()) return false;
+    button->Press();
+    return true;
+}
+}  // namespace
+
+bool KeyTarget::Back() {
+    if (onBack) {
+        onBack();
+        return true;
+    }
+    return PressShown(backButton);
+}
+
+bool KeyTarget::Submit() {
+    if (onSubmit) {
+        onSubmit();
+        return true;
+    }
+    return PressShown(mainButton);
+}
+
 void KeyTarget::OnApplicationPause(bool paused) {
-    if (paused && backOnPause && onBack && Focused() == this) onBack();
+    if (paused && backOnPause && Focused() == this) Back();
 }
 
 void KeyRouter::BeginFrame(World&) { Route(); }
@@ -53,17 +78,19 @@ void KeyRouter::Route() {
     if (!back && !submit) return;
     KeyTarget* focus = KeyTarget::Focused();
     if (back) {
-        Input::ConsumeKeyDown(Key::Escape);
-        Input::ConsumePadButtonDown(PadButton::Start);
-        Input::ConsumePadButtonDown(PadButton::Back);
-        if (!focus) Application::RequestQuit();
-        else if (focus->onBack) focus->onBack();
+        if (!focus) {
+            if (Input::GetKeyDown(Key::Escape)) Application::RequestQuit();
+            Input::ConsumeKeyDown(Key::Escape);
+        } else if (focus->Back()) {
+            Input::ConsumeKeyDown(Key::Escape);
+            Input::ConsumePadButtonDown(PadButton::Start);
+            Input::ConsumePadButtonDown(PadButton::Back);
+        }
     }
     // The back action may have moved the focus (a popup opened or closed).
-    if (submit && (focus = KeyTarget::Focused()) && focus->onSubmit) {
+    if (submit && (focus = KeyTarget::Focused()) && (focus->Submit() || focus->modal)) {
         Input::ConsumeKeyDown(Key::Return);
         Input::ConsumePadButtonDown(PadButton::South);
-        focus->onSubmit();
     }
 }
 

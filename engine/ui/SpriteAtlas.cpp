@@ -1,3 +1,4 @@
+#include "engine/core/Json.h"
 #include "engine/ui/SpriteAtlas.h"
 
 #include <stb/stb_image.h>
@@ -29,17 +30,23 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& png, const std
     stbi_image_free(px);
     atlas->texture_->filterLinear = true;
 
-    std::ifstream in(jsonPath);
-    if (!in) return fail(jsonPath + ": cannot open the atlas index");
-    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) return fail(jsonPath + ": not a JSON object");
+    nlohmann::json j;
+    std::string why;
+    if (!ReadJsonFile(jsonPath, j, why)) return fail(why);
+    if (!j.is_object()) return fail(jsonPath + ": not a JSON object");
     const auto& sprites = j.find("sprites");
     if (sprites == j.end() || !sprites->is_object()) return fail(jsonPath + ": no \"sprites\" object");
+    auto numbers = [](const nlohmann::json& a, float (&out)[4]) {
+        if (!a.is_array() || a.size() != 4) return false;
+        for (size_t i = 0; i < 4; ++i)
+            if (!JsonFloat(a[i], out[i], -1e6f, 1e6f)) return false;
+        return true;
+    };
     for (auto it = sprites->begin(); it != sprites->end(); ++it) {
-        const auto& rect = (*it)["rect"];
-        if (!rect.is_array() || rect.size() != 4 || !rect[0].is_number())
+        float r[4];
+        if (!it->is_object() || !it->contains("rect") || !numbers((*it)["rect"], r))
             return fail(jsonPath + ": sprite \"" + it.key() + "\" needs \"rect\": [x, y, w, h]");
-        float x = rect[0], y = rect[1], rw = rect[2], rh = rect[3];
+        const float x = r[0], y = r[1], rw = r[2], rh = r[3];
         if (x < 0 || y < 0 || rw <= 0 || rh <= 0 || x + rw > w || y + rh > h)
             return fail(jsonPath + ": sprite \"" + it.key() + "\" lies outside the " + std::to_string(w) + "x" +
                         std::to_string(h) + " image");
@@ -49,14 +56,15 @@ std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& png, const std
         s.uv1 = Vec2((x + rw) / w, (y + rh) / h);
         s.size = Vec2(rw, rh);
         if (it->contains("border")) {
-            const auto& b = (*it)["border"];
-            if (!b.is_array() || b.size() != 4)
+            float b[4];
+            if (!numbers((*it)["border"], b))
                 return fail(jsonPath + ": sprite \"" + it.key() + "\" has a malformed \"border\"");
-            s.border = Vec4(float(b[0]), float(b[1]), float(b[2]), float(b[3]));
+            s.border = Vec4(b[0], b[1], b[2], b[3]);
         }
         atlas->sprites_[it.key()] = s;
     }
     if (j.contains("inline")) {
+        if (!j["inline"].is_array()) return fail(jsonPath + ": \"inline\" must be a list of sprite names");
         for (const auto& name : j["inline"]) {
             const Sprite* s = name.is_string() ? atlas->Find(name.get<std::string>()) : nullptr;
             if (!s) return fail(jsonPath + ": inline sprite " + name.dump() + " is not in the atlas");
@@ -82,6 +90,15 @@ SpriteAtlas* SpriteAtlas::Default() {
 const Sprite* SpriteAtlas::Find(std::string_view name) const {
     auto it = sprites_.find(std::string(name));
     return it == sprites_.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<SpriteAtlas> SpriteAtlas::WithInline(std::initializer_list<std::string_view> names) const {
+    auto out = std::make_unique<SpriteAtlas>();
+    out->texture_ = texture_;
+    out->sprites_ = sprites_;
+    for (std::string_view n : names)
+        if (const Sprite* s = out->Find(n)) out->inline_.push_back(s);
+    return out;
 }
 
 const Sprite* SpriteAtlas::Inline(int i) const {

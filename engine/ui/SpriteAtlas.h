@@ -7,6 +7,7 @@
 //   {"size": [w, h], "sprites": {"coin": {"rect": [x, y, w, h], "border": [0,0,0,0]}, ...},
 //    "inline": ["coin"]}
 // "inline" names the sprites of rich text, by index: "<sprite=0>" is the first.
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ public:
     const Sprite* Find(std::string_view name) const;
     // A sprite of rich text by its index, or null.
     const Sprite* Inline(int index) const;
+    // The same sprites and texture with another list of rich-text sprites
+    // ("<sprite=0>" is the first name); names it does not have are skipped.
+    std::unique_ptr<SpriteAtlas> WithInline(std::initializer_list<std::string_view> names) const;
     const Texture& texture() const { return *texture_; }
     size_t size() const { return sprites_.size(); }
 

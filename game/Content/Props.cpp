@@ -343,6 +343,11 @@ const Kovalt::AssetManager& PropAssets() {
 void SetupPropLayers() {
     using eng::Layers;
     using eng::Physics;
+    // Every crate and shot template asks; the matrix is only rewritten when
+    // something else changed it since.
+    static uint32_t setUp = 0;
+    static bool once = false;
+    if (once && Physics::MatrixVersion() == setUp) return;
     SetupFighterLayers();
     const int ch = CharacterLayer();
     const int all[] = {Layers::kDefault, Layers::kGround,     Layers::kPlayer, Layers::kEnemy,
@@ -357,6 +362,8 @@ void SetupPropLayers() {
     Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kDefault, false);
     Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kGround, false);
     Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kPlayer, false);
+    setUp = Physics::MatrixVersion();
+    once = true;
 }
 
 eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const eng::Vec3& localPosition) {

@@ -4,14 +4,8 @@
 // reward, shop gift, pause, settings, hero selection) build on these classes.
 #include "engine/core/Component.h"
 #include "game/UI/BasePopup.h"
-
-namespace Kovalt::UI {
-
-class DailyPopup : public BasePopup {};
-class ShopPopup : public BasePopup {};
-class PausePopup : public BasePopup {};
-class SettingPopup : public BasePopup {};
-
-class SkinScreen : public eng::Component {};
-
-}  // namespace Kovalt::UI
+#include "game/UI/DailyPopup.h"
+#include "game/UI/PausePopup.h"
+#include "game/UI/SettingPopup.h"
+#include "game/UI/ShopPopup.h"
+#include "game/UI/SkinScreen.h"

@@ -2,6 +2,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
@@ -17,7 +19,8 @@ using namespace Kovalt::Manager;
 
 const std::vector<std::string>& UiDemo::Names() {
     static const std::vector<std::string> names = {"loading", "main",  "hud",  "win",      "revive", "lose",
-                                                   "skin",    "daily", "shop", "settings", "pause"};
+                                                   "skin",    "daily", "shop", "settings", "pause",
+                                                   "pause-confirm"};
     return names;
 }
 
@@ -38,7 +41,8 @@ void UiDemo::Drive(eng::World& world, float dt) {
     if (n == "daily" && once(0, 0.5f)) GuiManager::Open(gui->dailyPopup.get());
     if (n == "shop" && once(0, 0.5f)) GuiManager::Open(gui->shopPopup.get());
     if (n == "settings" && once(0, 0.5f)) GuiManager::Open(gui->settingPopup.get());
-    if (n != "hud" && n != "win" && n != "revive" && n != "lose" && n != "pause") return;
+    const bool pause = n == "pause" || n == "pause-confirm";
+    if (n != "hud" && n != "win" && n != "revive" && n != "lose" && !pause) return;
 
     if (once(0, 0.5f)) gm->OnStartGame();
     if (once(1, 1.5f)) {
@@ -53,13 +57,26 @@ void UiDemo::Drive(eng::World& world, float dt) {
     }
     if (once(2, 2.0f)) {
         if (n == "win") gm->OnEndGame(true);
-        if (n == "pause") GuiManager::Open(gui->pausePopup.get());
+        if (pause) GuiManager::Open(gui->pausePopup.get());
         if (n == "revive" || n == "lose") {
             auto* cm = CharacterManager::Instance();
             if (Controller::Character* hero = cm ? cm->player() : nullptr)
                 if (auto* dd = hero->damageDetector()) dd->TakeDamageMyself();
         }
     }
+    // In the fight a thumb holds the stick, so the joystick shows under it.
+    if (n == "hud" && step_ >= 2) {
+        const eng::Vec2 win = eng::Input::WindowSize();
+        const eng::Vec2 ring{540, 1500}, thumb{548, 1440};
+        if (step_ == 2) {
+            eng::Input::PushPointer(eng::PointerEvent::Type::Down, 1, eng::Canvas::CanvasToWindow(ring, win));
+            step_ = 3;
+        } else {
+            eng::Input::PushPointer(eng::PointerEvent::Type::Move, 1, eng::Canvas::CanvasToWindow(thumb, win));
+        }
+    }
+    if (n == "pause-confirm" && once(3, 2.8f))
+        if (auto* p = gui->pausePopup.get()) p->OnClick_MainMenu();
     if (n == "lose" && once(3, 3.0f))
         if (auto* end = gui->endgameScreen.get()) end->ShowLose();
 }

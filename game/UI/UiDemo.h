@@ -15,7 +15,7 @@ namespace Kovalt::UI {
 
 class UiDemo {
 public:
-    // "loading", "main", "hud", "win", "revive", "lose", "skin", "daily", "shop", "settings", "pause".
+    // "loading", "main", "hud", "win", "revive", "lose", "skin", "daily", "shop", "settings", "pause", "pause-confirm".
     static const std::vector<std::string>& Names();
     explicit UiDemo(std::string name) : name_(std::move(name)) {}
     // Call once a frame, before the world steps.

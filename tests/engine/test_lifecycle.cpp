@@ -169,6 +169,48 @@ TEST(SceneLoad, KeepsPersistentObjectsAndDestroysTheRest) {
     EXPECT_NE(std::find(g_log.begin(), g_log.end(), "screen.OnDestroy"), g_log.end());
 }
 
+TEST(SceneLoad, AFrameThatLoadsASceneDrawsNothingAndTheNextDrawsItStarted) {
+    // The scene's camera is placed in Start, as a game's rig is: a picture of
+    // the frame that built the scene would show it unplaced.
+    struct Rig : Component {
+        bool* started;
+        void Start() override { *started = true; }
+    };
+    struct Painter : System {
+        std::vector<bool>* pictures;  // per drawn frame: had the rig started?
+        bool* started;
+        void Render(World&) override { pictures->push_back(*started); }
+    };
+    bool started = false;
+    std::vector<bool> pictures;
+    World w;
+    auto* painter = w.AddSystem(std::make_unique<Painter>());
+    painter->pictures = &pictures;
+    painter->started = &started;
+    w.RegisterScene(0, "loading", [](World&) {});
+    w.RegisterScene(1, "game", [&](World& world) { world.CreateObject("rig")->AddComponent<Rig>()->started = &started; });
+    w.LoadSceneNow(0);
+    w.Step(1 / 60.0f);
+    EXPECT_FALSE(w.sceneLoadedThisFrame());
+    EXPECT_EQ(pictures.size(), 1u);
+    w.LoadScene(1);
+    w.Step(1 / 60.0f);
+    EXPECT_TRUE(w.sceneLoadedThisFrame());
+    EXPECT_EQ(pictures.size(), 1u) << "the loading frame is not drawn";
+    w.Step(1 / 60.0f);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_TRUE(pictures[1]) << "the first picture of the scene comes after its Start";
+    // A background load behaves the same at its activation.
+    started = false;
+    auto op = w.LoadSceneAsync(1);
+    while (!op->isDone) w.Step(1 / 60.0f);
+    EXPECT_TRUE(w.sceneLoadedThisFrame());
+    const size_t before = pictures.size();
+    w.Step(1 / 60.0f);
+    ASSERT_EQ(pictures.size(), before + 1);
+    EXPECT_TRUE(pictures.back());
+}
+
 TEST(SceneLoad, BackgroundLoadHoldsActivation) {
     World w;
     w.RegisterScene(0, "loading", [](World&) {});

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/TempDir.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/Paths.h"
@@ -273,8 +274,8 @@ TEST(SpriteAtlasTest, ShippedAtlasHasTheIconsAndBrokenIndexesAreNamed) {
     EXPECT_EQ(atlas->Inline(1), nullptr);
     EXPECT_GT(atlas->Find("panel")->border.x, 0);
 
-    const auto dir = std::filesystem::temp_directory_path() / ("tv_atlas_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    testutil::TempDir tmp("atlas");
+    const auto dir = tmp.path();
     const std::string png = ContentDir() + "/ui/atlas.png";
     struct Case {
         const char* json;
@@ -284,6 +285,12 @@ TEST(SpriteAtlasTest, ShippedAtlasHasTheIconsAndBrokenIndexesAreNamed) {
         {R"({"sprites": {"a": {"rect": [0, 0, 5000, 10]}}})", "\"a\" lies outside"},
         {R"({"sprites": {"a": {"rect": [0, 0]}}})", "\"a\" needs \"rect\""},
         {R"({"sprites": {"a": {"rect": [0, 0, 8, 8]}}, "inline": ["b"]})", "inline sprite \"b\""},
+        // Wrong types name the sprite instead of aborting.
+        {R"({"sprites": {"a": {"rect": [0, "0", 8, 8]}}})", "\"a\" needs \"rect\""},
+        {R"({"sprites": {"a": {"rect": [0, 0, 8, 8], "border": [1, 1, null, 1]}}})", "\"a\" has a malformed \"border\""},
+        {R"({"sprites": {"a": 7}})", "\"a\" needs \"rect\""},
+        {R"({"sprites": {"a": {"rect": [0, 0, 8, 8]}}, "inline": 3})", "\"inline\" must be a list"},
+        {R"({"sprites": {"a": {"rect": [0, 0, 1e999, 8]}}})", "not valid JSON (number overflow"},
     };
     for (const Case& c : cases) {
         const std::string path = (dir / "atlas.json").string();
@@ -296,7 +303,19 @@ TEST(SpriteAtlasTest, ShippedAtlasHasTheIconsAndBrokenIndexesAreNamed) {
     std::string err;
     EXPECT_EQ(SpriteAtlas::Load((dir / "none.png").string(), (dir / "atlas.json").string(), &err), nullptr);
     EXPECT_NE(err.find("none.png"), std::string::npos);
-    std::filesystem::remove_all(dir);
+}
+
+TEST(SpriteAtlasTest, AnotherInlineListSharesTheSpritesAndTexture) {
+    const SpriteAtlas* atlas = SpriteAtlas::Default();
+    ASSERT_NE(atlas, nullptr);
+    auto video = atlas->WithInline({"video", "no such sprite", "coin"});
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(&video->texture(), &atlas->texture());
+    ASSERT_NE(video->Inline(0), nullptr);
+    EXPECT_EQ(video->Inline(0)->uv0, atlas->Find("video")->uv0);
+    EXPECT_EQ(video->Inline(1), video->Find("coin")) << "unknown names are skipped";
+    EXPECT_EQ(video->Inline(2), nullptr);
+    EXPECT_EQ(atlas->Inline(0), atlas->Find("coin")) << "the original keeps its list";
 }
 
 TEST(RewardedVideoTest, ModesReportAvailabilityAndRewardAfterTheVideo) {

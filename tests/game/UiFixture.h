@@ -48,6 +48,8 @@ struct UiFixture : GameFixture {
         video = service.get();
         eng::RewardedVideoService::SetMain(std::move(service));
         world.AddSystem(std::make_unique<eng::EventSystem>());
+        // The game scene, as the end screens reload it: here it stays empty.
+        world.RegisterScene(1, "Game", [](eng::World&) {});
         dm = MakeDataManager();
         world.Batch([&] {
             ads = world.CreateObject("AdsController")->AddComponent<Kovalt::Services::AdsController>();

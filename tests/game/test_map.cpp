@@ -16,6 +16,7 @@
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/DamageDetector.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/EffectManager.h"
 #include "engine/audio/AudioSource.h"
@@ -90,6 +91,18 @@ TEST_P(ChainTest, TheLevelConfigPicksOrdinaryAndBossSections) {
     EXPECT_FALSE(Section(0)->isLastModule);
     EXPECT_FALSE(Section(1)->isLastModule);
     EXPECT_TRUE(Section(2)->isLastModule);
+
+    // The boss of a boss section fights at the level's boss_lv.
+    int bosses = 0;
+    for (auto& r : Section(2)->characters) {
+        Kovalt::Controller::DamageDetector* dd = r->damageDetector();
+        if (!dd || !dd->isBoss) continue;
+        ++bosses;
+        const bool buff = r->GetController() && r->GetController()->IsBuffAttack();
+        EXPECT_EQ(dd->maxHealth, DataManager::BossHealthAt(3, buff));
+        EXPECT_EQ(dd->attack, DataManager::BossAttackAt(3, buff));
+    }
+    EXPECT_EQ(bosses, c.hasBoss ? 1 : 0);
 
     // Entering the last section: the boss music only where the boss stands.
     auto* em = Kovalt::Manager::EffectManager::Instance();

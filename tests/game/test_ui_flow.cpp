@@ -6,6 +6,11 @@
 #include "engine/core/Time.h"
 #include "game/UI/UIButton.h"
 #include "game/UI/Widgets.h"
+#include "game/Core/Effect.h"
+#include "game/Manager/EffectManager.h"
+#include "engine/audio/AudioClip.h"
+
+#include <cmath>
 
 using namespace testgame;
 
@@ -25,10 +30,17 @@ struct Recorder : eng::Component {
 
 struct FlowTest : UiFixture {
     std::vector<std::string> log;
+    std::vector<eng::Ref<Recorder>> recorders;
+    // The log goes before the world does: the recorders stop writing to it.
+    ~FlowTest() override {
+        for (auto& r : recorders)
+            if (r) r->log = nullptr;
+    }
     void Watch(eng::Component* c, const char* name) {
         auto* r = c->gameObject()->AddComponent<Recorder>();
         r->name = name;
         r->log = &log;
+        recorders.emplace_back(r);
     }
     void WatchAll() {
         Watch(gui->joystick.get(), "joystick");
@@ -244,6 +256,79 @@ TEST_F(NoVideoTest, WithoutAVideoTheRewardNeverRuns) {
     Seconds(5);
     EXPECT_EQ(never, 0);
     EXPECT_FALSE(ads->hasPendingReward());
+}
+
+}  // namespace
+
+namespace {
+
+struct WidgetTest : FlowTest {};
+
+TEST_F(WidgetTest, EveryPressClicksEvenOnAGreyedButton) {
+    Kovalt::Manager::EffectManager* em = nullptr;
+    world.Batch([&] {
+        em = world.CreateObject("EffectManager")->AddComponent<Kovalt::Manager::EffectManager>();
+        em->loadContent = false;
+    });
+    em->clickBtn = std::make_shared<eng::AudioClip>();
+    auto sounds = [&] {
+        std::vector<Kovalt::SoundInfo*> v;
+        em->gameObject()->GetComponentsInChildren(v);
+        return v.size();
+    };
+    auto* b = Find("Daily")->GetComponent<UIButton>();
+    b->interactable = false;
+    ASSERT_TRUE(Tap("Daily"));
+    EXPECT_EQ(sounds(), 1u);
+    EXPECT_FALSE(gui->dailyPopup->gameObject()->activeSelf());
+}
+
+TEST_F(WidgetTest, BalanceShowsTheTrueTotalAtOnceAndFollowsTheCount) {
+    eng::GameObject* label = Find("MainScreen/Wallet/Balance");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(TextOf("MainScreen/Wallet/Balance"), "500");
+    dm->AddCoin(400);  // counts up over a quarter second
+    Step(1 / 60.0f, 3);
+    const int shown = std::stoi(TextOf("MainScreen/Wallet/Balance"));
+    EXPECT_GT(shown, 500);
+    EXPECT_LT(shown, 900);
+    // A label shown again in the middle of the count follows the rest of it.
+    gui->OnSkinScreen();
+    gui->ShowMainScreen();
+    Step();
+    EXPECT_GE(std::stoi(TextOf("MainScreen/Wallet/Balance")), shown);
+    Seconds(0.3f);
+    EXPECT_EQ(TextOf("MainScreen/Wallet/Balance"), "900");
+    // Hidden, it leaves the coin listeners.
+    const size_t listening = dm->GoldCallback.Count();
+    gui->OnSkinScreen();
+    EXPECT_EQ(dm->GoldCallback.Count(), listening - 1);
+}
+
+TEST_F(WidgetTest, ThePulsePlaysWhilePausedAndTheSpinStops) {
+    eng::GameObject* hint = Find("MainScreen/TouchToFight");
+    ASSERT_NE(hint, nullptr);
+    eng::GameObject* spinner = world.CreateObject("Spinner");
+    spinner->AddComponent<Rotate>();
+    Step();
+    eng::Time::SetTimeScale(0);
+    const float s0 = hint->transform().localScale().x;
+    const float y0 = spinner->transform().eulerAngles().y;
+    Seconds(0.15f);
+    EXPECT_NE(hint->transform().localScale().x, s0);
+    EXPECT_NEAR(spinner->transform().eulerAngles().y, y0, 1e-3f);
+    eng::Time::SetTimeScale(1);
+    Seconds(0.5f);
+    EXPECT_NEAR(std::fmod(spinner->transform().eulerAngles().y - y0 + 360.0f, 360.0f), 50, 2);
+    // Hidden, the pulse stops at scale 1.
+    hint->SetActive(false);
+    EXPECT_FLOAT_EQ(hint->transform().localScale().x, 1);
+    for (int i = 0; i < 40; ++i) {  // a pulse between 0.95 and 1.1 while shown
+        hint->SetActive(true);
+        Step();
+        EXPECT_GE(hint->transform().localScale().x, 0.95f - 1e-4f);
+        EXPECT_LE(hint->transform().localScale().x, 1.1f + 1e-4f);
+    }
 }
 
 }  // namespace

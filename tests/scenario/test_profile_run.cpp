@@ -79,6 +79,25 @@ TEST_F(RunTest, TruncatedProfileStartsAgainAndIsKept) {
     EXPECT_NE(err.find("USERDATA_BACKUP"), std::string::npos) << err;
 }
 
+TEST_F(RunTest, AStoredProfileNeverStopsTheGame) {
+    const char* cases[] = {
+        R"({"coin":1e309})",                       // a number no double holds: a fresh profile
+        R"({"coin":900,"dailyClaimed":1})",        // one bad field: the rest is kept
+        R"({"coin":-5,"attackLv":2147483647})",    // out of bounds: corrected
+        R"({"currentCharacterId":99,"coin":70})",  // no such hero
+    };
+    for (const char* stored : cases) {
+        SCOPED_TRACE(stored);
+        fs::remove_all(dir / "data");
+        fs::create_directories(dir / "data");
+        Write("USERDATA", stored);
+        std::string err;
+        ASSERT_EQ(Run(&err), 0) << err;
+        EXPECT_EQ(Read("USERDATA_BACKUP"), stored) << "the old text is kept";
+        EXPECT_NE(err.find("profile: "), std::string::npos) << "and the player is told: " << err;
+    }
+}
+
 TEST_F(RunTest, BrokenCatalogueStopsTheGameNamingFileAndEntry) {
     fs::create_directories(dir / "content");
     for (const char* f : {"heroes.json", "levels.json", "sections.json"})
@@ -100,6 +119,9 @@ TEST_F(RunTest, BrokenActionOrEffectFileStopsTheGameNamingIt) {
         {"actions/common.json", R"([{"id": "x"}])", "actions/common.json: entry 0 (id \"x\"): \"type\" must be a string"},
         {"effects/combat.json", R"({"effects": [{"name": "hit", "emitters": [{"maxParticles": -5}]}]})",
          "effects/combat.json: entry 0 (\"hit\"), emitter 0: 'maxParticles' must be a number within 1 .. 100000"},
+        {"sections/ring_wall.json", R"({"floor": [{"box": [0, 0, 10, 10]}], "crates": [[0, 0]]})",
+         "sections/ring_wall.json: \"crates\" must list 2 to 5 crate spots"},
+        {"themes.json", R"([{"name": "dusk"}])", "themes.json: lists 1 themes; a level cycle needs 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,0 +1,100 @@
+#include "game/UI/PausePopup.h"
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "game/Boot.h"
+#include "game/UI/Layout.h"
+
+namespace Kovalt::UI {
+
+bool PausePopup::confirming() const {
+    eng::GameObject* p = popup_2.get();
+    return p && p->activeSelf();
+}
+
+void PausePopup::OnShow() {
+    if (eng::GameObject* p = popup_2.get()) p->SetActive(false);
+    eng::Time::SetTimeScale(0);
+}
+
+void PausePopup::OnClose() { eng::Time::SetTimeScale(1); }
+
+void PausePopup::OnClick_MainMenu() {
+    eng::GameObject* p = popup_2.get();
+    if (!p) return;
+    p->SetActive(true);
+    eng::Transform& t = p->transform();
+    world().tweens().Kill(&t);
+    t.SetLocalScale(eng::Vec3(1.4f));
+    world().tweens().Scale(t, eng::Vec3(1), timeShow).SetEase(eng::Ease::OutQuad).SetUpdate(true);
+}
+
+void PausePopup::OnClick_No() {
+    eng::GameObject* p = popup_2.get();
+    if (!p) return;
+    eng::Ref<eng::GameObject> panel(p);
+    eng::Transform& t = p->transform();
+    world().tweens().Kill(&t);
+    world().tweens().Scale(t, eng::Vec3(0.1f), 0.1f).SetEase(eng::Ease::InQuad).SetUpdate(true).OnComplete([panel] {
+        if (eng::GameObject* go = panel.get()) go->SetActive(false);
+    });
+}
+
+void PausePopup::OnClick_Yes() {
+    eng::Time::SetTimeScale(1);
+    world().LoadScene(Boot::kGameScene);  // the main menu of the same level; its coins are gone
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+PausePopup* PausePopup::Build(eng::GameObject* root) {
+    using namespace layout;
+    namespace ui = eng::ui;
+    PausePopup* p = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED", {860, 700});
+    eng::Ref<PausePopup> ref(p);
+    GameObject* panel = p->popup->gameObject();
+    UIButton* resume = Btn(panel, "Resume", kTop, {0, 250}, {600, 170}, kGreen, [ref] {
+        if (PausePopup* pp = ref.get()) pp->OnClick_Close();
+    }, "play", "RESUME", 64);
+    Btn(panel, "MainMenu", kTop, {0, 480}, {480, 130}, kQuiet, [ref] {
+        if (PausePopup* pp = ref.get()) pp->OnClick_MainMenu();
+    }, "home", "Main menu", 48);
+
+    // The second question, over the first panel.
+    GameObject* confirm = ui::Node(p->gameObject(), "Confirm", kCenter, {0, 0}, {1080, 1920});
+    Backdrop(confirm, 0.45f);
+    Image* box = ui::Panel(confirm, "Panel", kCenter, {0, 0}, {820, 620}, kNavy, 32);
+    GameObject* b = box->gameObject();
+    ui::Label(b, "Question", "Back to the main menu?", 60, kTop, {0, 70}, {760, 90}, kText, TextAlign::MiddleCenter,
+              TextEffect::Shadow);
+    ui::Label(b, "Warning", "The coins of this level are lost.", 40, kTop, {0, 170}, {760, 70}, kGold,
+              TextAlign::MiddleCenter);
+    UIButton* yes = Btn(b, "Yes", kBottom, {-190, -70}, {330, 150}, kRed, [ref] {
+        if (PausePopup* pp = ref.get()) pp->OnClick_Yes();
+    }, nullptr, "YES", 60);
+    UIButton* no = Btn(b, "No", kBottom, {190, -70}, {330, 150}, kGreen, [ref] {
+        if (PausePopup* pp = ref.get()) pp->OnClick_No();
+    }, nullptr, "NO", 60);
+    p->popup_2 = confirm;
+    confirm->SetActive(false);
+
+    // Keys: Escape resumes (or answers No), Enter resumes (or answers Yes).
+    eng::Ref<eng::Button> resumeRef(resume), yesRef(yes), noRef(no);
+    eng::KeyTarget* keys = p->GetComponent<eng::KeyTarget>();
+    keys->onBack = [ref, noRef] {
+        PausePopup* pp = ref.get();
+        if (pp && pp->confirming()) {
+            if (eng::Button* n = noRef.get()) n->Press();
+        } else if (pp) {
+            if (eng::Button* c = pp->GetComponent<eng::KeyTarget>()->backButton.get()) c->Press();
+        }
+    };
+    keys->onSubmit = [ref, resumeRef, yesRef] {
+        PausePopup* pp = ref.get();
+        eng::Button* b = pp && pp->confirming() ? yesRef.get() : resumeRef.get();
+        if (b) b->Press();
+    };
+    return p;
+}
+
+}  // namespace Kovalt::UI

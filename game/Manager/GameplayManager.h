@@ -40,11 +40,6 @@ public:
     struct LevelHooks {
         // A scene without map sections (the test arena) puts its fighters on stage here.
         std::function<void()> spawnMap;
-        // Trails and camera.
-        std::function<void()> startTrail;
-        std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
-        std::function<void(int id, Kovalt::Controller::Character*)> playerSpawned;
-        std::function<void(const eng::Vec3&)> cameraFollow;
     };
 
     // What happened in this level so far, for the autoplay report and tools.

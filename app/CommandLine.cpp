@@ -73,16 +73,18 @@ CLI::Validator Seed() {
 }
 
 CLI::Validator OneOf(std::vector<std::string> names) {
-    std::string list;
-    for (size_t i = 0; i < names.size(); ++i)
+    std::string list, choices;
+    for (size_t i = 0; i < names.size(); ++i) {
         list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+        choices += (i == 0 ? "" : "|") + names[i];
+    }
     return CLI::Validator(
         [names, list](std::string& s) -> std::string {
             for (const auto& n : names)
                 if (s == n) return {};
             return Quote(s) + " is not one of " + list;
         },
-        "{" + list + "}");
+        "{" + choices + "}");
 }
 
 CLI::Validator FileName() {

@@ -290,6 +290,13 @@ void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax
     aabbMax = bounds.Maxs();
 }
 
+void LayeredBroadphase::Repair(btCollisionObject* o) {
+    auto* p = static_cast<LayerProxy*>(o->getBroadphaseHandle());
+    if (!p) return;
+    pairCache.removeOverlappingPairsContainingProxy(p, dispatcher);
+    FindPairs(p);
+}
+
 void LayeredBroadphase::Refile(btCollisionObject* o) {
     auto* p = static_cast<LayerProxy*>(o->getBroadphaseHandle());
     if (!p || p->solid == IsSolid(o)) return;
@@ -482,6 +489,46 @@ void PhysicsImpl::Build(ColliderBody* r) {
     r->built = true;
 }
 
+// Turns a body kinematic or simulated in place (a ragdoll let go, a shot
+// that sticks): the same library body, shape and broadphase leaf, with its
+// new mass; its pairs are found again for what it now is.
+void PhysicsImpl::SwitchKinematic(ColliderBody* r) {
+    btRigidBody* b = r->body();
+    Rigidbody* rb = r->rb;
+    if (!r->kinematic) {
+        // Keep the motion for when it is simulated again.
+        rb->velocity_ = FromBt(b->getLinearVelocity());
+        rb->angularVelocity_ = FromBt(b->getAngularVelocity());
+    }
+    r->kinematic = rb->kinematic_;
+    const float mass = r->kinematic ? 0.0f : std::max(1e-4f, rb->mass);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) r->shape->calculateLocalInertia(mass, inertia);
+    b->setMassProps(mass, inertia);
+    b->updateInertiaTensor();
+    const int flags = b->getCollisionFlags();
+    const Transform& t = r->collider->transform();
+    r->lastPos = r->prevPos = r->curPos = t.position();
+    r->lastRot = r->prevRot = r->curRot = t.rotation();
+    b->setInterpolationWorldTransform(b->getWorldTransform());
+    if (r->kinematic) {
+        b->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+        b->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        b->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        b->forceActivationState(ACTIVE_TAG);
+        b->setDeactivationTime(0);
+        b->setGravity(rb->useGravity ? world.getGravity() : btVector3(0, 0, 0));
+        b->setLinearVelocity(ToBt(rb->velocity_));
+        b->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+    world.RefileMotion(b);
+    broadphase.Repair(b);
+    orderDirty = true;
+}
+
 // Re-enters the broadphase with the current layer filter.
 void PhysicsImpl::Readd(ColliderBody* r) {
     r->layer = r->collider->gameObject()->layer();
@@ -592,11 +639,11 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     }
     GameObject* go = c->gameObject();
     ShapeDesc s = DescOf(c);
-    bool kinematicChanged = r->rb && r->rb->kinematic_ != r->kinematic;
-    if (s.dims != r->dims || s.center != r->center || s.scale != r->scale || kinematicChanged) {
+    if (s.dims != r->dims || s.center != r->center || s.scale != r->scale) {
         Rebuild(r);
         return;
     }
+    if (r->rb && r->rb->kinematic_ != r->kinematic) SwitchKinematic(r);
     if (go->layer() != r->layer) Readd(r);
     if (c->isTrigger != r->trigger) {
         r->trigger = c->isTrigger;

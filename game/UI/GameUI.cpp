@@ -203,7 +203,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         x3->gameObject()->AddComponent<AdsButton>();
         UIButton* no = Btn(p, "NoThanks", kBottom, {0, -70}, {420, 110}, ui::Rgb(0x3A4663),
                            [w] { w->OnClick_NoThanks(); }, nullptr, "No, thanks", 44);
-        Keys(w->gameObject(), nullptr, no);
+        Keys(w->gameObject(), nullptr, no)->modal = true;
     }
     {  // revive
         GameObject* p = EndPanel(go, "ReviveScreen", 1000);
@@ -222,7 +222,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         r->videoBtn = v;
         r->continueBtn = Btn(p, "ReviveContinue", kBottom, {0, -150}, {480, 130}, ui::Rgb(0x3A4663),
                              [r] { r->OnClick_Continue(); }, nullptr, "Continue", 52);
-        Keys(r->gameObject(), nullptr, r->continueBtn.get());
+        Keys(r->gameObject(), nullptr, r->continueBtn.get())->modal = true;
     }
     {  // lose
         GameObject* p = EndPanel(go, "LoseScreen", 860);
@@ -237,7 +237,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
                                      TextAlign::MiddleCenter, TextEffect::Outline);
         UIButton* next = Btn(p, "LoseContinue", kBottom, {0, -80}, {520, 150}, kGold,
                              [l] { l->OnClick_Continue(); }, nullptr, "Continue", 56, kDark);
-        Keys(l->gameObject(), nullptr, next);
+        Keys(l->gameObject(), nullptr, next)->modal = true;
     }
     return e;
 }
@@ -265,7 +265,7 @@ SkinScreen* BuildSkinScreen(GameObject* root) {
     ui::Label(go, "Title", "HEROES", 96, kTop, {0, 200}, {900, 120}, kText, TextAlign::MiddleCenter,
               TextEffect::Outline);
     UIButton* back = Btn(go, "Back", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Back(); }, "arrow_left");
-    Keys(go, back, nullptr);
+    Keys(go, back, nullptr)->modal = true;
     Wallet(go);
 
     // The arrows either side of the hero on stage.

@@ -400,3 +400,24 @@ TEST(RewardedVideoTest, ModesReportAvailabilityAndRewardAfterTheVideo) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiTest, AGraphicSwappedForAnotherIsTheOneDrawnAndPressed) {
+    Image* first = ui::Rect(root, "Swap", {0.5f, 0.5f}, {0, 0}, {200, 200}, Color(1, 0, 0, 1));
+    GameObject* go = first->gameObject();
+    auto* b = go->AddComponent<Probe>();
+    EXPECT_EQ(Drawn(world).vertices, 6u);
+    world.Destroy(first);
+    world.Step(1 / 60.0f);  // the destroy happens at the end of the frame
+    Image* second = go->AddComponent<Image>();  // as many components as before
+    second->color = Color(0, 1, 0, 1);
+    Canvas2D canvas;
+    UICanvas::DrawAll(world, canvas);
+    ASSERT_EQ(canvas.vertices().size(), 6u);
+    EXPECT_EQ(canvas.vertices()[0].color, Color(0, 1, 0, 1));
+    Tap({540, 960});
+    EXPECT_EQ(b->downs, 1);
+}
+
+}  // namespace

@@ -469,6 +469,12 @@ struct Builder {
             for (int i = 0; i <= int(len / 3); ++i)
                 Mesh(go, eng::PrimitiveType::Box, {0, rail.height * 0.5f, -len * 0.5f + 3 * float(i)},
                      {0.2f, rail.height, 0.2f}, Lit(railColour));
+            // Lamps along the rail.
+            for (float z = 8; z < kBridgeLength - 2; z += 12) {
+                eng::GameObject* lamp = Object("Lamp", &con->transform(), {side * (kBridgeWidth * 0.5f + 0.15f), 0, z});
+                Mesh(lamp, eng::PrimitiveType::Box, {0, 1.2f, 0}, {0.16f, 2.4f, 0.16f}, Lit(railColour));
+                Mesh(lamp, eng::PrimitiveType::Sphere, {0, 2.5f, 0}, {0.42f, 0.42f, 0.42f}, glow)->castShadows = false;
+            }
             // The gate posts.
             eng::GameObject* post = Object("GatePost", &con->transform(), {side * (kBridgeWidth * 0.5f + 0.5f), 0, 0.3f});
             Box(post, {0.8f, 4, 0.8f}, {0, 2, 0}, eng::Layers::kDefault);

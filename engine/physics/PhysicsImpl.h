@@ -222,7 +222,15 @@ struct PhysicsImpl {
 
     PairFilter filter;  // outlives the world that calls it
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    // Pairs with a trigger between rounded shapes (spheres and capsules)
+    // skip the library's narrowphase: whether they touch is a distance
+    // between two segments. The step collects them here for UpdateTriggers.
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        PhysicsImpl* impl = nullptr;
+    };
+    Dispatcher dispatcher{&config};
+    std::vector<std::pair<ColliderBody*, ColliderBody*>> roundTouches;
     LayeredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};

@@ -309,6 +309,110 @@ void LayeredBroadphase::Refile(btCollisionObject* o) {
     FindPairs(p);
 }
 
+namespace {
+
+// A sphere or capsule as the segment its surface is rounded about.
+bool RoundCore(const btCollisionObject* o, btVector3& a, btVector3& b, btScalar& radius) {
+    const btCollisionShape* s = o->getCollisionShape();
+    const btTransform& t = o->getWorldTransform();
+    switch (s->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            a = b = t.getOrigin();
+            radius = static_cast<const btSphereShape*>(s)->getRadius();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCapsuleShape*>(s);
+            const btVector3 axis = t.getBasis().getColumn(c->getUpAxis()) * c->getHalfHeight();
+            a = t.getOrigin() - axis;
+            b = t.getOrigin() + axis;
+            radius = c->getRadius();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// Squared distance between segments p0-p1 and q0-q1.
+btScalar SegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    const btScalar eps = btScalar(1e-12);
+    if (a <= eps && e <= eps) return r.dot(r);
+    if (a <= eps) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= eps) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > eps ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    const btVector3 gap = (p0 + d1 * s) - (q0 + d2 * t);
+    return gap.dot(gap);
+}
+
+// Whether a sphere touches a box: its centre's distance to the box.
+bool SphereTouchesBox(const btCollisionObject* sphere, const btCollisionObject* box) {
+    const btScalar r = static_cast<const btSphereShape*>(sphere->getCollisionShape())->getRadius();
+    const btVector3 he = static_cast<const btBoxShape*>(box->getCollisionShape())->getHalfExtentsWithMargin();
+    const btVector3 local = box->getWorldTransform().invXform(sphere->getWorldTransform().getOrigin());
+    const btVector3 nearest(btClamped(local.x(), -he.x(), he.x()), btClamped(local.y(), -he.y(), he.y()),
+                            btClamped(local.z(), -he.z(), he.z()));
+    return (local - nearest).length2() <= r * r;
+}
+
+// The narrowphase: a trigger pair of spheres and capsules is a segment
+// distance, a sphere against a box a point's; everything else goes to the
+// library.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    ColliderBody* a = RecordOf(o0);
+    ColliderBody* b = RecordOf(o1);
+    if (a && b && (a->trigger || b->trigger)) {
+        const int t0 = o0->getCollisionShape()->getShapeType(), t1 = o1->getCollisionShape()->getShapeType();
+        btVector3 a0, a1, b0, b1;
+        btScalar ra = 0, rb = 0;
+        int kind = 0;  // 1: two rounded shapes, 2: sphere and box
+        if (RoundCore(o0, a0, a1, ra) && RoundCore(o1, b0, b1, rb))
+            kind = 1;
+        else if ((t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) ||
+                 (t1 == SPHERE_SHAPE_PROXYTYPE && t0 == BOX_SHAPE_PROXYTYPE))
+            kind = 2;
+        if (kind) {
+            if (pair.m_algorithm) {  // it had the library's until now
+                pair.m_algorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            if (!dispatcher.needsCollision(o0, o1)) return;
+            bool touching;
+            if (kind == 1) {
+                const btScalar reach = ra + rb;
+                touching = SegmentDistance2(a0, a1, b0, b1) <= reach * reach;
+            } else {
+                touching = t0 == SPHERE_SHAPE_PROXYTYPE ? SphereTouchesBox(o0, o1) : SphereTouchesBox(o1, o0);
+            }
+            if (touching) static_cast<PhysicsImpl::Dispatcher&>(dispatcher).impl->roundTouches.emplace_back(a, b);
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
 PhysicsImpl::PhysicsImpl() {
     static const bool counting = [] {
         btAlignedAllocSetCustom(CountingAlloc, CountingFree);
@@ -316,6 +420,9 @@ PhysicsImpl::PhysicsImpl() {
     }();
     (void)counting;
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.impl = this;
+    dispatcher.setNearCallback(&NearCallback);
+    roundTouches.reserve(256);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();
@@ -757,6 +864,7 @@ void PhysicsImpl::EnsureSynced() {
 
 void PhysicsImpl::Step(float dt) {
     SyncAll(true);
+    roundTouches.clear();
     world.stepSimulation(dt, 0, dt);
     WriteBack();
     ++steps;
@@ -834,22 +942,23 @@ void PhysicsImpl::Interpolate() {
 
 void PhysicsImpl::UpdateTriggers() {
     nextPairs.clear();
+    auto touch = [&](ColliderBody* a, ColliderBody* b) {
+        if (!a || !b || !a->collider || !b->collider) return;
+        if (!a->trigger && !b->trigger) return;
+        if (a->scenery && b->scenery) return;
+        if (a->attached && a->attached == b->attached) return;  // parts of one body
+        if (a->serial > b->serial) std::swap(a, b);
+        nextPairs.push_back(TriggerPair{a->serial, b->serial, a->ref, b->ref});
+    };
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        ColliderBody* a = RecordOf(m->getBody0());
-        ColliderBody* b = RecordOf(m->getBody1());
-        if (!a || !b || !a->collider || !b->collider) continue;
-        if (!a->trigger && !b->trigger) continue;
-        if (a->scenery && b->scenery) continue;
-        if (a->attached && a->attached == b->attached) continue;  // parts of one body
         bool touching = false;
         for (int k = 0; k < m->getNumContacts() && !touching; ++k)
             touching = m->getContactPoint(k).getDistance() <= 0;
-        if (!touching) continue;
-        if (a->serial > b->serial) std::swap(a, b);
-        nextPairs.push_back(TriggerPair{a->serial, b->serial, a->ref, b->ref});
+        if (touching) touch(RecordOf(m->getBody0()), RecordOf(m->getBody1()));
     }
+    for (auto& [a, b] : roundTouches) touch(a, b);
     std::sort(nextPairs.begin(), nextPairs.end());
     nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());
 

@@ -387,6 +387,7 @@ ShopPopup* BuildShopPopup(GameObject* root) {
     box->raycastTarget = false;
     s->countdownText = ui::Label(box->gameObject(), "Text", "Remaining\n00:00", 48, kCenter, {0, 0}, {540, 120},
                                  kText, TextAlign::MiddleCenter, TextEffect::None);
+    box->gameObject()->SetActive(false);  // the gift starts ready; the countdown shows it otherwise
     UIButton* b = Btn(panel, "GetNow", kBottom, {0, -60}, {620, 160}, kGreen, [s] { s->OnClick_GetNow(); }, "video",
                       "GET NOW", 64);
     s->giftBtn = b;

@@ -185,6 +185,23 @@ TEST_F(MapTest, ClearingAMiddleSectionOpensItAndDropsTheNextOneIn) {
     EXPECT_EQ(Section(1)->remainCharacters, 0);
 }
 
+TEST_F(MapTest, FightersLeftStandingGoWithTheirSection) {
+    Load(R"([{"id":0,"enemy_lv":2,"module_1":2,"module_2":0,"module_3":3}])");
+    Run(3);
+    Map()->LoadNextModule();
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    ASSERT_FALSE(cm->enemies().empty());
+    // Section 1 opens with its fighters still standing (as on the start of play);
+    // the hero lands in section 2.
+    Section(1)->ShowConnection();
+    Map()->ShowNextModule();
+    Run(3);
+    Map()->LoadNextModule();
+    EXPECT_FALSE(Section(1)->gameObject()->activeSelf());
+    EXPECT_EQ(int(cm->enemies().size()), Section(2)->remainCharacters);
+    for (auto& e : cm->enemies()) EXPECT_TRUE(e && e->gameObject()->activeInHierarchy());
+}
+
 TEST_F(MapTest, ClearingTheLastSectionWinsAndAOneSectionLevelFightsInItsOnlySection) {
     Load(R"([{"id":0,"enemy_lv":0,"module_1":4}])");
     ASSERT_EQ(Map()->TotalModules(), 1);

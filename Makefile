@@ -29,8 +29,7 @@ asan:
 bench: build
 	./$(BUILD)/bench_core
 	./$(BUILD)/bench_physics
-	./$(BUILD)/bench_fight --enemies 30 --frames 600
-	./$(BUILD)/bench_fight --enemies 100 --frames 600
+	./$(BUILD)/bench_fight --enemies 30,100,200 --frames 600
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

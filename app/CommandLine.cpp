@@ -72,6 +72,21 @@ CLI::Validator Seed() {
         "SEED");
 }
 
+CLI::Validator OneOf(std::vector<std::string> names) {
+    std::string list, choices;
+    for (size_t i = 0; i < names.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+        choices += (i == 0 ? "" : "|") + names[i];
+    }
+    return CLI::Validator(
+        [names, list](std::string& s) -> std::string {
+            for (const auto& n : names)
+                if (s == n) return {};
+            return Quote(s) + " is not one of " + list;
+        },
+        "{" + choices + "}");
+}
+
 CLI::Validator FileName() {
     return CLI::Validator(
         [](std::string& s) -> std::string {
@@ -131,11 +146,11 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     cli.add_option("--ui-demo", opt.uiDemo,
                    "go to one screen to look at it: loading, main, hud, win, revive, lose, skin, daily, shop, "
                    "settings, pause, pause-confirm")
-        ->check(CLI::IsMember(Kovalt::UI::UiDemo::Names()));
+        ->check(cli::OneOf(Kovalt::UI::UiDemo::Names()));
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "
                    "instant (always ready, reward at once) or never")
-        ->check(CLI::IsMember({"instant", "never", "simulated"}))
+        ->check(cli::OneOf({"instant", "never", "simulated"}))
         ->each([&opt](const std::string&) { opt.adsGiven = true; });
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the last frame and exit")
                      ->check(cli::FileName());

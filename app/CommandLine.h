@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/Runner.h"
 
@@ -26,6 +27,8 @@ CLI::Validator Number(double lo, double hi);
 CLI::Validator Integer(int64_t lo, int64_t hi);
 // A whole number from 0 to 2^64 - 1.
 CLI::Validator Seed();
+// One of `names`: "'x' is not one of a, b or c".
+CLI::Validator OneOf(std::vector<std::string> names);
 // A non-empty path of a file to write.
 CLI::Validator FileName();
 // A non-empty path of a folder.

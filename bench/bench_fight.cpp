@@ -1,15 +1,25 @@
-// A fight of the hero against N enemies, headless, with real physics,
-// animation, hits and effects. Prints the simulation time and the heap
-// allocations per 1/60 s frame, both measured after a warm-up:
+// Fights of the hero against N enemies, headless, with real physics,
+// animation, hits, effects and sound mixing, one fresh arena per count, all
+// in one run so their costs compare. Nobody dies (health is topped up) and
+// the hero taps every 0.6 s through the joystick, so a long run measures the
+// same work as a short one. Per count it prints the median cost of a frame
+// over blocks of 60 frames in CPU time of the game thread (a busy machine's
+// waits for a core fall outside it), the
+// heap allocations per frame (malloc, calloc, realloc and new: none expected)
+// and what the world holds; then each count's cost against the first:
 //
-//     build/bench_fight --enemies 30 --frames 600
-//     enemies=30 ms_per_frame=0.41 allocs_per_frame=0
+//     build/bench_fight --enemies 30,100,200 --frames 600
+//     enemies=30 ms_per_frame=0.190 allocs_per_frame=0.00 fighters=31 colliders=655 pairs=86 ...
+//     ratio 100/30=3.41
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bench/AllocCounter.h"
 #include "engine/anim/Animator.h"
@@ -27,11 +37,12 @@
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
 #include "game/Manager/CharacterManager.h"
+#include "game/Utility/ObjectPool.h"
 
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: bench_fight [--enemies N] [--frames F] [--warmup W]\n");
+    std::fprintf(stderr, "usage: bench_fight [--enemies N[,N...]] [--frames F] [--warmup W]\n");
     return 2;
 }
 
@@ -43,25 +54,24 @@ bool ParseInt(const char* s, int& out) {
     return true;
 }
 
-}  // namespace
+// CPU time of this thread: what the frames cost, without the time a busy
+// machine keeps the benchmark waiting for a core.
+double ThreadMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) * 1e-6;
+}
 
-int main(int argc, char** argv) {
-    int enemies = 30, frames = 600, warmup = 300;
-    for (int i = 1; i < argc; ++i) {
-        int* target = nullptr;
-        if (!std::strcmp(argv[i], "--enemies")) target = &enemies;
-        else if (!std::strcmp(argv[i], "--frames")) target = &frames;
-        else if (!std::strcmp(argv[i], "--warmup")) target = &warmup;
-        else return Usage();
-        if (i + 1 >= argc || !ParseInt(argv[++i], *target)) return Usage();
-    }
-    if (frames == 0) return Usage();
+struct Result {
+    int enemies = 0;
+    double ms = 0, allocs = 0;
+    size_t fighters = 0, colliders = 0, pairs = 0, manifolds = 0, triggerPairs = 0;
+};
 
-    eng::Log::SetLevel(eng::Log::Level::Error);
-    eng::Prefs::Main().Open("");
+bool RunFight(int enemies, int frames, int warmup, Result& out) {
     eng::Random::InitState(1);
-    eng::Input::SetWindowSize(1080, 1920);
-
+    eng::Input::Reset();
+    Kovalt::Utility::ObjectPool::Clear();
     eng::World world;
     world.AddSystem(std::make_unique<eng::EventSystem>());
     eng::PhysicsWorld::Of(world);
@@ -70,7 +80,7 @@ int main(int argc, char** argv) {
     std::string err;
     if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
         std::fprintf(stderr, "bench_fight: %s\n", err.c_str());
-        return 1;
+        return false;
     }
     world.AddSystem(std::make_unique<eng::ParticleSystem>());
 
@@ -81,7 +91,7 @@ int main(int argc, char** argv) {
     arena.heroPosition = eng::Vec3(0);
     arena.decor = false;
     arena.camera = false;
-    arena.floorSize = 80;
+    arena.floorSize = std::max(80.0f, 2 * (4.0f + 2.5f * float(enemies / 12) + 8));  // every ring on the floor
     const char* kinds[] = {"brawler", "swordsman", "brawler", "knife_thrower", "brawler", "rocketeer"};
     for (int i = 0; i < enemies; ++i) {
         int ring = i / 12;
@@ -93,7 +103,7 @@ int main(int argc, char** argv) {
     Kovalt::GameContent content;
     if (!Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) {
         std::fprintf(stderr, "bench_fight: %s\n", err.c_str());
-        return 1;
+        return false;
     }
     Kovalt::Boot::RegisterScenes(world, content, settings);
     world.LoadSceneNow(Kovalt::Boot::kGameScene);
@@ -103,12 +113,23 @@ int main(int argc, char** argv) {
     Kovalt::Controller::Character* hero = cm ? cm->player() : nullptr;
     if (!hero) {
         std::fprintf(stderr, "bench_fight: the hero did not spawn\n");
-        return 1;
+        return false;
     }
     // A fight that never ends: nobody dies.
-    hero->damageDetector()->health = hero->damageDetector()->maxHealth = 1 << 30;
-    for (const auto& e : cm->enemies()) e->damageDetector()->health = e->damageDetector()->maxHealth = 1 << 30;
+    auto topUp = [&] {
+        for (const auto& e : cm->enemies())
+            if (auto* c = e.get()) c->damageDetector()->health = c->damageDetector()->maxHealth = 1 << 30;
+        hero->damageDetector()->health = hero->damageDetector()->maxHealth = 1 << 30;
+    };
+    topUp();
 
+    // The first touch, clear of the menu's buttons, starts the fight.
+    eng::Input::BeginFrame();
+    eng::Input::PushPointer(eng::PointerEvent::Type::Down, 0, eng::Vec2(540, 1100));
+    world.Step(1 / 60.0f);
+    eng::Input::BeginFrame();
+    eng::Input::PushPointer(eng::PointerEvent::Type::Up, 0, eng::Vec2(540, 1100));
+    world.Step(1 / 60.0f);
     // The hero taps every 0.6 s through the joystick, as a finger would.
     const eng::Vec2 stick(540, 1500);
     long frame = 0;
@@ -122,18 +143,79 @@ int main(int argc, char** argv) {
     };
     for (int i = 0; i < warmup; ++i) stepFrame();
 
-    bench::Trace(2000);
+    constexpr int kBlock = 60;
+    std::vector<double> blocks;
+    blocks.reserve(size_t(frames / kBlock + 1));
+    bench::Trace(200);
     const long long allocBefore = bench::Allocations();
-    auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) stepFrame();
-    auto t1 = std::chrono::steady_clock::now();
+    for (int done = 0; done < frames;) {
+        const int n = std::min(kBlock, frames - done);
+        const double t0 = ThreadMs();
+        for (int i = 0; i < n; ++i) stepFrame();
+        blocks.push_back((ThreadMs() - t0) / n);
+        done += n;
+    }
     const long long allocs = bench::Allocations() - allocBefore;
     bench::Trace(0);
-    double ms = std::chrono::duration<double, std::milli>(t1 - t0).count() / frames;
+    std::sort(blocks.begin(), blocks.end());
+
     auto* physics = eng::PhysicsWorld::Of(world);
-    std::printf("enemies=%d ms_per_frame=%.3f allocs_per_frame=%.2f fighters=%zu colliders=%zu pairs=%zu manifolds=%zu "
-                "trigger_pairs=%zu\n",
-                enemies, ms, double(allocs) / frames, cm->enemies().size() + 1, physics->ColliderCount(),
-                physics->BroadphasePairCount(), physics->ManifoldCount(), physics->TriggerPairCount());
+    out.enemies = enemies;
+    out.ms = blocks[blocks.size() / 2];
+    out.allocs = double(allocs) / frames;
+    out.fighters = cm->enemies().size() + 1;
+    out.colliders = physics->ColliderCount();
+    out.pairs = physics->BroadphasePairCount();
+    out.manifolds = physics->ManifoldCount();
+    out.triggerPairs = physics->TriggerPairCount();
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts;
+    int frames = 600, warmup = 300;
+    for (int i = 1; i < argc; ++i) {
+        const bool isCounts = !std::strcmp(argv[i], "--enemies");
+        int* target = nullptr;
+        if (!std::strcmp(argv[i], "--frames")) target = &frames;
+        else if (!std::strcmp(argv[i], "--warmup")) target = &warmup;
+        else if (!isCounts) return Usage();
+        if (i + 1 >= argc) return Usage();
+        const std::string value = argv[++i];
+        if (isCounts) {
+            counts.clear();
+            for (size_t at = 0; at <= value.size();) {
+                size_t comma = value.find(',', at);
+                if (comma == std::string::npos) comma = value.size();
+                int n = 0;
+                if (!ParseInt(value.substr(at, comma - at).c_str(), n) || n == 0) return Usage();
+                counts.push_back(n);
+                at = comma + 1;
+            }
+        } else if (!ParseInt(value.c_str(), *target)) {
+            return Usage();
+        }
+    }
+    if (counts.empty()) counts = {30};
+    if (frames == 0) return Usage();
+
+    eng::Log::SetLevel(eng::Log::Level::Error);
+    eng::Prefs::Main().Open("");
+    eng::Input::SetWindowSize(1080, 1920);
+
+    std::vector<Result> results;
+    for (int n : counts) {
+        Result r;
+        if (!RunFight(n, frames, warmup, r)) return 1;
+        std::printf("enemies=%d ms_per_frame=%.3f allocs_per_frame=%.2f fighters=%zu colliders=%zu pairs=%zu "
+                    "manifolds=%zu trigger_pairs=%zu\n",
+                    r.enemies, r.ms, r.allocs, r.fighters, r.colliders, r.pairs, r.manifolds, r.triggerPairs);
+        std::fflush(stdout);
+        results.push_back(r);
+    }
+    for (size_t i = 1; i < results.size(); ++i)
+        std::printf("ratio %d/%d=%.2f\n", results[i].enemies, results[0].enemies, results[i].ms / results[0].ms);
     return 0;
 }

@@ -300,6 +300,37 @@ void AudioSystem::MixLocked(float* out, int frames) {
             const float dr = (v.targetR - v.gainR) * invFrames;
             float gl = v.gainL, gr = v.gainR;
             double pos = v.position;
+            if (ch == 1 && v.step == 1.0 && pos == std::floor(pos)) {
+                // Mono at the output rate from a whole frame (nearly every
+                // clip): straight copies, in runs up to the clip's end.
+                int at = int(pos), f = 0;
+                while (f < frames) {
+                    if (at >= n) {
+                        if (!v.loop) {
+                            v.active = false;
+                            v.finished = true;
+                            break;
+                        }
+                        at = 0;
+                    }
+                    const int run = std::min(frames - f, n - at);
+                    const float* src = data + at;
+                    float* dst = out + 2 * f;
+                    for (int k = 0; k < run; ++k) {
+                        gl += dl;
+                        gr += dr;
+                        dst[2 * k] += src[k] * gl;
+                        dst[2 * k + 1] += src[k] * gr;
+                    }
+                    f += run;
+                    at += run;
+                }
+                v.position = at;
+                v.gainL = v.targetL;
+                v.gainR = v.targetR;
+                if (v.release) v.active = false;
+                continue;
+            }
             for (int f = 0; f < frames; ++f) {
                 if (pos >= n) {
                     if (!v.loop) {

@@ -47,13 +47,16 @@ public:
     // creation.
     virtual int ExecutionOrder() const { return 0; }
 
-    // Lifecycle hooks.
+    // Lifecycle hooks. The three per-frame ones note, when reached here,
+    // that the component does not have them, and the world stops calling
+    // them (most components have one or none): an override must not call
+    // these base versions.
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void FixedUpdate() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    virtual void FixedUpdate() { missingHooks_ |= kNoFixedUpdate; }
+    virtual void Update() { missingHooks_ |= kNoUpdate; }
+    virtual void LateUpdate() { missingHooks_ |= kNoLateUpdate; }
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerEnter(Collider* other) {}
@@ -69,6 +72,8 @@ protected:
     Component() = default;
 
 private:
+    static constexpr uint8_t kNoFixedUpdate = 1, kNoUpdate = 2, kNoLateUpdate = 4;
+    uint8_t missingHooks_ = 0;  // per-frame hooks found to be the empty base ones
     GameObject* owner_ = nullptr;
     uint64_t order_ = 0;  // creation sequence, for stable update order
     bool enabled_ = true;

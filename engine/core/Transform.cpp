@@ -14,10 +14,16 @@ void Transform::MarkDirty() {
 }
 
 void Transform::Recompute() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition_) * glm::mat4_cast(localRotation_) *
-                 glm::scale(Mat4(1), localScale_);
+    // translate * rotate * scale, built directly: the rotation's columns
+    // scaled, the position last (the same numbers as the three products).
+    const glm::mat3 r = glm::mat3_cast(localRotation_);
+    Mat4 local(Vec4(r[0] * localScale_.x, 0), Vec4(r[1] * localScale_.y, 0), Vec4(r[2] * localScale_.z, 0),
+               Vec4(localPosition_, 1));
     if (parent_) {
-        world_ = parent_->localToWorldMatrix() * local;
+        // Both are affine: the terms against their zero bottom rows drop out.
+        const Mat4& p = parent_->localToWorldMatrix();
+        for (int i = 0; i < 3; ++i) world_[i] = p[0] * local[i].x + p[1] * local[i].y + p[2] * local[i].z;
+        world_[3] = p[0] * local[3].x + p[1] * local[3].y + p[2] * local[3].z + p[3];
         worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
     } else {
         world_ = local;

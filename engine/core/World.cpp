@@ -116,11 +116,30 @@ void World::Unregister(Component* c) {
 void World::CompactComponents() {
     if (!componentsDirty_) return;
     componentsDirty_ = false;
-    std::erase(components_, nullptr);
-    std::stable_sort(components_.begin(), components_.end(), [](Component* a, Component* b) {
+    auto before = [](const Component* a, const Component* b) {
         int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
         return oa != ob ? oa < ob : a->order_ < b->order_;
-    });
+    };
+    // Gaps close up in order, so the part sorted last time stays sorted;
+    // what registered since sits at the end: sort it and merge it in
+    // (a reused buffer, no allocation once the world has its size).
+    size_t keep = 0, sortedKept = 0;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        if (!components_[i]) continue;
+        if (i < sortedCount_) ++sortedKept;
+        components_[keep++] = components_[i];
+    }
+    components_.resize(keep);
+    const auto mid = components_.begin() + long(sortedKept);
+    if (mid != components_.end()) {
+        std::sort(mid, components_.end(), before);
+        if (sortedKept > 0 && before(*mid, *(mid - 1))) {
+            mergeScratch_.resize(components_.size());
+            std::merge(components_.begin(), mid, mid, components_.end(), mergeScratch_.begin(), before);
+            std::copy(mergeScratch_.begin(), mergeScratch_.end(), components_.begin());
+        }
+    }
+    sortedCount_ = components_.size();
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
 }
 
@@ -447,7 +466,9 @@ void World::Step(float realDt) {
         Time::inFixed_ = true;
         CompactComponents();
         for (size_t i = 0; i < components_.size(); ++i)
-            if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->FixedUpdate();
+            if (Component* c = components_[i];
+                c && !(c->missingHooks_ & Component::kNoFixedUpdate) && c->started_ && c->isActiveAndEnabled())
+                c->FixedUpdate();
         for (auto& s : systems_) s->FixedStep(*this, fixed);
         Time::inFixed_ = false;
         fixedAccumulator_ -= fixed;
@@ -458,7 +479,9 @@ void World::Step(float realDt) {
     CompactComponents();
     RunPendingStarts();
     for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->Update();
+        if (Component* c = components_[i];
+            c && !(c->missingHooks_ & Component::kNoUpdate) && c->started_ && c->isActiveAndEnabled())
+            c->Update();
 
     RunRoutines();
 
@@ -466,7 +489,9 @@ void World::Step(float realDt) {
 
     CompactComponents();
     for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i]; c && c->started_ && c->isActiveAndEnabled()) c->LateUpdate();
+        if (Component* c = components_[i];
+            c && !(c->missingHooks_ & Component::kNoLateUpdate) && c->started_ && c->isActiveAndEnabled())
+            c->LateUpdate();
 
     tweens_.Update(Time::delta_, Time::unscaledDelta_);
 

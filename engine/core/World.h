@@ -153,6 +153,8 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;  // sorted by (ExecutionOrder, creation)
     bool componentsDirty_ = false;
+    size_t sortedCount_ = 0;                 // leading components in update order
+    std::vector<Component*> mergeScratch_;   // for merging new components in
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> wakeQueue_;
     int batchDepth_ = 0;

@@ -264,6 +264,27 @@ struct MoverContacts : btCollisionWorld::ContactResultCallback {
 
 // The mover's sweep: exact against upright shapes, the library's convex
 // sweep against anything else.
+bool Overlaps(const btBroadphaseProxy* p, const btVector3& lo, const btVector3& hi) {
+    return p->m_aabbMin.x() <= hi.x() && p->m_aabbMax.x() >= lo.x() && p->m_aabbMin.y() <= hi.y() &&
+           p->m_aabbMax.y() >= lo.y() && p->m_aabbMin.z() <= hi.z() && p->m_aabbMax.z() >= lo.z();
+}
+
+// What one move can meet, found once for all its sweeps and contact tests:
+// the solid colliders (of the layers it meets, not its own parts) within
+// `reach` of the capsule at `core.from`.
+static void GatherMoverCandidates(PhysicsImpl& impl, const ColliderBody* self, const SweptCore& core, float reach) {
+    btVector3 lo, hi;
+    SweptBounds(core, lo, hi);
+    lo -= btVector3(reach, reach, reach);
+    hi += btVector3(reach, reach, reach);
+    Gather gather(impl.moverScratch);
+    impl.broadphase.aabbTest(lo, hi, gather);
+    const uint32_t mask = Physics::CollisionMask(self->layer);
+    std::erase_if(impl.moverScratch, [&](const btBroadphaseProxy* p) { return !MoverMeets(self, mask, p); });
+}
+
+// Sweeps and contact tests of a move go through the candidates gathered for
+// it (GatherMoverCandidates) while the capsule is upright.
 static void SweepMover(PhysicsImpl& impl, const ColliderBody* self, const SweptCore& core,
                        btCollisionWorld::ConvexResultCallback& cb) {
     auto* shape = static_cast<btConvexShape*>(self->shape.get());
@@ -274,12 +295,9 @@ static void SweepMover(PhysicsImpl& impl, const ColliderBody* self, const SweptC
     }
     btVector3 lo, hi;
     SweptBounds(core, lo, hi);
-    Gather gather(impl.moverScratch);
-    impl.broadphase.aabbTest(lo, hi, gather);
-    const uint32_t mask = Physics::CollisionMask(self->layer);
     const btVector3 dir = (core.to - core.from).normalized();
     for (const btBroadphaseProxy* proxy : impl.moverScratch) {
-        if (!MoverMeets(self, mask, proxy)) continue;
+        if (!Overlaps(proxy, lo, hi)) continue;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         UprightShape other;
         if (!DescribeUpright(o, other)) {
@@ -304,11 +322,8 @@ static void ContactsOfMover(PhysicsImpl& impl, const ColliderBody* self, const S
     }
     btVector3 lo, hi;
     SweptBounds(core, lo, hi);
-    Gather gather(impl.moverScratch);
-    impl.broadphase.aabbTest(lo, hi, gather);
-    const uint32_t mask = Physics::CollisionMask(self->layer);
     for (const btBroadphaseProxy* proxy : impl.moverScratch) {
-        if (!MoverMeets(self, mask, proxy)) continue;
+        if (!Overlaps(proxy, lo, hi)) continue;
         auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         UprightShape other;
         const CoreGap gap = DescribeUpright(o, other) ? GapAt(other, core, core.from) : CoreGap{{0, 0, 0}};
@@ -394,6 +409,16 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
     // Out of anything the capsule was left inside (a mover placed in a wall,
     // a collider that moved into it).
     place(pos);
+    // As far as this move can take the capsule: the move, a step up, the
+    // skin and the ground probe.
+    const float reach = glm::length(delta) + std::max(0.0f, cc->stepOffset) + 2 * skin + 0.07f;
+    auto gather = [&] {
+        SweptCore here = core;
+        here.from = here.to = ToBt(pos);
+        GatherMoverCandidates(*this, self, here, reach);
+    };
+    if (core.valid) gather();
+    const Vec3 beforePush = pos;
     for (int i = 0; i < 3; ++i) {
         MoverContacts cb(self);
         SweptCore here = core;
@@ -403,6 +428,8 @@ uint8_t PhysicsImpl::Move(CharacterController* cc, const Vec3& delta) {
         pos += FromBt(cb.push) + math::Normalized(FromBt(cb.push)) * skin * 0.5f;
         place(pos);
     }
+    // Pushed out further than the gathering allowed for: gather again.
+    if (core.valid && glm::length(pos - beforePush) > 0.01f) gather();
     const Vec3 settled = pos;
     auto* capsule = static_cast<btCapsuleShape*>(self->shape.get());
     const float footY = pos.y - float(capsule->getHalfHeight() + capsule->getRadius());

@@ -134,6 +134,8 @@ struct LayeredBroadphase : btBroadphaseInterface {
     void printStats() override {}
     // Follows a collider turned into a trigger or back in place.
     void Refile(btCollisionObject* o);
+    // Finds the pairs of `o` afresh (what it pairs with changed).
+    void Repair(btCollisionObject* o);
 
   private:
     btDbvt& TreeOf(const LayerProxy* p) { return trees[p->layer][p->solid ? 0 : 1]; }
@@ -190,16 +192,48 @@ struct ClosestSweepHit {
     }
 };
 
+// The dynamics world, minus the kinematic velocities of trigger bodies: only
+// contacts read a kinematic body's velocity, and triggers make none (our
+// kinematic bodies report no velocity of their own either). A fighter's
+// score of animated limb triggers skips that work every step.
+struct GameDynamicsWorld : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void saveKinematicState(btScalar timeStep) override {
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!o->isKinematicObject() || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                continue;
+            btRigidBody* body = btRigidBody::upcast(o);
+            if (body && body->getActivationState() != ISLAND_SLEEPING) body->saveKinematicState(timeStep);
+        }
+    }
+    // After a body's mass changed in place: it is simulated (in the list of
+    // moving bodies) exactly when it is not static, as when it was added.
+    void RefileMotion(btRigidBody* b) {
+        const bool listed = m_nonStaticRigidBodies.findLinearSearch(b) < m_nonStaticRigidBodies.size();
+        if (b->isStaticObject() && listed) m_nonStaticRigidBodies.remove(b);
+        if (!b->isStaticObject() && !listed) m_nonStaticRigidBodies.push_back(b);
+    }
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
 
     PairFilter filter;  // outlives the world that calls it
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    // Pairs with a trigger between rounded shapes (spheres and capsules)
+    // skip the library's narrowphase: whether they touch is a distance
+    // between two segments. The step collects them here for UpdateTriggers.
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        PhysicsImpl* impl = nullptr;
+    };
+    Dispatcher dispatcher{&config};
+    std::vector<std::pair<ColliderBody*, ColliderBody*>> roundTouches;
     LayeredBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;
     std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records
@@ -235,6 +269,7 @@ struct PhysicsImpl {
         Build(r);
     }
     void Readd(ColliderBody* r);
+    void SwitchKinematic(ColliderBody* r);
     void OnRigidbodyGone(Rigidbody* rb);
     void AddJoint(CharacterJoint* j);
     void RemoveJoint(CharacterJoint* j);

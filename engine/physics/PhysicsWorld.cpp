@@ -290,6 +290,13 @@ void LayeredBroadphase::getBroadphaseAabb(btVector3& aabbMin, btVector3& aabbMax
     aabbMax = bounds.Maxs();
 }
 
+void LayeredBroadphase::Repair(btCollisionObject* o) {
+    auto* p = static_cast<LayerProxy*>(o->getBroadphaseHandle());
+    if (!p) return;
+    pairCache.removeOverlappingPairsContainingProxy(p, dispatcher);
+    FindPairs(p);
+}
+
 void LayeredBroadphase::Refile(btCollisionObject* o) {
     auto* p = static_cast<LayerProxy*>(o->getBroadphaseHandle());
     if (!p || p->solid == IsSolid(o)) return;
@@ -302,6 +309,110 @@ void LayeredBroadphase::Refile(btCollisionObject* o) {
     FindPairs(p);
 }
 
+namespace {
+
+// A sphere or capsule as the segment its surface is rounded about.
+bool RoundCore(const btCollisionObject* o, btVector3& a, btVector3& b, btScalar& radius) {
+    const btCollisionShape* s = o->getCollisionShape();
+    const btTransform& t = o->getWorldTransform();
+    switch (s->getShapeType()) {
+        case SPHERE_SHAPE_PROXYTYPE:
+            a = b = t.getOrigin();
+            radius = static_cast<const btSphereShape*>(s)->getRadius();
+            return true;
+        case CAPSULE_SHAPE_PROXYTYPE: {
+            auto* c = static_cast<const btCapsuleShape*>(s);
+            const btVector3 axis = t.getBasis().getColumn(c->getUpAxis()) * c->getHalfHeight();
+            a = t.getOrigin() - axis;
+            b = t.getOrigin() + axis;
+            radius = c->getRadius();
+            return true;
+        }
+        default: return false;
+    }
+}
+
+// Squared distance between segments p0-p1 and q0-q1.
+btScalar SegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
+    const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
+    btScalar s = 0, t = 0;
+    const btScalar eps = btScalar(1e-12);
+    if (a <= eps && e <= eps) return r.dot(r);
+    if (a <= eps) {
+        t = btClamped(f / e, btScalar(0), btScalar(1));
+    } else {
+        const btScalar c = d1.dot(r);
+        if (e <= eps) {
+            s = btClamped(-c / a, btScalar(0), btScalar(1));
+        } else {
+            const btScalar b = d1.dot(d2), denom = a * e - b * b;
+            s = denom > eps ? btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1)) : btScalar(0);
+            t = (b * s + f) / e;
+            if (t < 0) {
+                t = 0;
+                s = btClamped(-c / a, btScalar(0), btScalar(1));
+            } else if (t > 1) {
+                t = 1;
+                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
+            }
+        }
+    }
+    const btVector3 gap = (p0 + d1 * s) - (q0 + d2 * t);
+    return gap.dot(gap);
+}
+
+// Whether a sphere touches a box: its centre's distance to the box.
+bool SphereTouchesBox(const btCollisionObject* sphere, const btCollisionObject* box) {
+    const btScalar r = static_cast<const btSphereShape*>(sphere->getCollisionShape())->getRadius();
+    const btVector3 he = static_cast<const btBoxShape*>(box->getCollisionShape())->getHalfExtentsWithMargin();
+    const btVector3 local = box->getWorldTransform().invXform(sphere->getWorldTransform().getOrigin());
+    const btVector3 nearest(btClamped(local.x(), -he.x(), he.x()), btClamped(local.y(), -he.y(), he.y()),
+                            btClamped(local.z(), -he.z(), he.z()));
+    return (local - nearest).length2() <= r * r;
+}
+
+// The narrowphase: a trigger pair of spheres and capsules is a segment
+// distance, a sphere against a box a point's; everything else goes to the
+// library.
+void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    ColliderBody* a = RecordOf(o0);
+    ColliderBody* b = RecordOf(o1);
+    if (a && b && (a->trigger || b->trigger)) {
+        const int t0 = o0->getCollisionShape()->getShapeType(), t1 = o1->getCollisionShape()->getShapeType();
+        btVector3 a0, a1, b0, b1;
+        btScalar ra = 0, rb = 0;
+        int kind = 0;  // 1: two rounded shapes, 2: sphere and box
+        if (RoundCore(o0, a0, a1, ra) && RoundCore(o1, b0, b1, rb))
+            kind = 1;
+        else if ((t0 == SPHERE_SHAPE_PROXYTYPE && t1 == BOX_SHAPE_PROXYTYPE) ||
+                 (t1 == SPHERE_SHAPE_PROXYTYPE && t0 == BOX_SHAPE_PROXYTYPE))
+            kind = 2;
+        if (kind) {
+            if (pair.m_algorithm) {  // it had the library's until now
+                pair.m_algorithm->~btCollisionAlgorithm();
+                dispatcher.freeCollisionAlgorithm(pair.m_algorithm);
+                pair.m_algorithm = nullptr;
+            }
+            if (!dispatcher.needsCollision(o0, o1)) return;
+            bool touching;
+            if (kind == 1) {
+                const btScalar reach = ra + rb;
+                touching = SegmentDistance2(a0, a1, b0, b1) <= reach * reach;
+            } else {
+                touching = t0 == SPHERE_SHAPE_PROXYTYPE ? SphereTouchesBox(o0, o1) : SphereTouchesBox(o1, o0);
+            }
+            if (touching) static_cast<PhysicsImpl::Dispatcher&>(dispatcher).impl->roundTouches.emplace_back(a, b);
+            return;
+        }
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+}  // namespace
+
 PhysicsImpl::PhysicsImpl() {
     static const bool counting = [] {
         btAlignedAllocSetCustom(CountingAlloc, CountingFree);
@@ -309,6 +420,9 @@ PhysicsImpl::PhysicsImpl() {
     }();
     (void)counting;
     world.getPairCache()->setOverlapFilterCallback(&filter);
+    dispatcher.impl = this;
+    dispatcher.setNearCallback(&NearCallback);
+    roundTouches.reserve(256);
     world.setGravity(btVector3(0, -9.81f, 0));
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();
@@ -482,6 +596,46 @@ void PhysicsImpl::Build(ColliderBody* r) {
     r->built = true;
 }
 
+// Turns a body kinematic or simulated in place (a ragdoll let go, a shot
+// that sticks): the same library body, shape and broadphase leaf, with its
+// new mass; its pairs are found again for what it now is.
+void PhysicsImpl::SwitchKinematic(ColliderBody* r) {
+    btRigidBody* b = r->body();
+    Rigidbody* rb = r->rb;
+    if (!r->kinematic) {
+        // Keep the motion for when it is simulated again.
+        rb->velocity_ = FromBt(b->getLinearVelocity());
+        rb->angularVelocity_ = FromBt(b->getAngularVelocity());
+    }
+    r->kinematic = rb->kinematic_;
+    const float mass = r->kinematic ? 0.0f : std::max(1e-4f, rb->mass);
+    btVector3 inertia(0, 0, 0);
+    if (mass > 0) r->shape->calculateLocalInertia(mass, inertia);
+    b->setMassProps(mass, inertia);
+    b->updateInertiaTensor();
+    const int flags = b->getCollisionFlags();
+    const Transform& t = r->collider->transform();
+    r->lastPos = r->prevPos = r->curPos = t.position();
+    r->lastRot = r->prevRot = r->curRot = t.rotation();
+    b->setInterpolationWorldTransform(b->getWorldTransform());
+    if (r->kinematic) {
+        b->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        b->setLinearVelocity(btVector3(0, 0, 0));
+        b->setAngularVelocity(btVector3(0, 0, 0));
+        b->forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        b->setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        b->forceActivationState(ACTIVE_TAG);
+        b->setDeactivationTime(0);
+        b->setGravity(rb->useGravity ? world.getGravity() : btVector3(0, 0, 0));
+        b->setLinearVelocity(ToBt(rb->velocity_));
+        b->setAngularVelocity(ToBt(rb->angularVelocity_));
+    }
+    world.RefileMotion(b);
+    broadphase.Repair(b);
+    orderDirty = true;
+}
+
 // Re-enters the broadphase with the current layer filter.
 void PhysicsImpl::Readd(ColliderBody* r) {
     r->layer = r->collider->gameObject()->layer();
@@ -592,11 +746,11 @@ void PhysicsImpl::SyncOne(ColliderBody* r, bool inStep) {
     }
     GameObject* go = c->gameObject();
     ShapeDesc s = DescOf(c);
-    bool kinematicChanged = r->rb && r->rb->kinematic_ != r->kinematic;
-    if (s.dims != r->dims || s.center != r->center || s.scale != r->scale || kinematicChanged) {
+    if (s.dims != r->dims || s.center != r->center || s.scale != r->scale) {
         Rebuild(r);
         return;
     }
+    if (r->rb && r->rb->kinematic_ != r->kinematic) SwitchKinematic(r);
     if (go->layer() != r->layer) Readd(r);
     if (c->isTrigger != r->trigger) {
         r->trigger = c->isTrigger;
@@ -710,6 +864,7 @@ void PhysicsImpl::EnsureSynced() {
 
 void PhysicsImpl::Step(float dt) {
     SyncAll(true);
+    roundTouches.clear();
     world.stepSimulation(dt, 0, dt);
     WriteBack();
     ++steps;
@@ -787,22 +942,23 @@ void PhysicsImpl::Interpolate() {
 
 void PhysicsImpl::UpdateTriggers() {
     nextPairs.clear();
+    auto touch = [&](ColliderBody* a, ColliderBody* b) {
+        if (!a || !b || !a->collider || !b->collider) return;
+        if (!a->trigger && !b->trigger) return;
+        if (a->scenery && b->scenery) return;
+        if (a->attached && a->attached == b->attached) return;  // parts of one body
+        if (a->serial > b->serial) std::swap(a, b);
+        nextPairs.push_back(TriggerPair{a->serial, b->serial, a->ref, b->ref});
+    };
     int n = dispatcher.getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
-        ColliderBody* a = RecordOf(m->getBody0());
-        ColliderBody* b = RecordOf(m->getBody1());
-        if (!a || !b || !a->collider || !b->collider) continue;
-        if (!a->trigger && !b->trigger) continue;
-        if (a->scenery && b->scenery) continue;
-        if (a->attached && a->attached == b->attached) continue;  // parts of one body
         bool touching = false;
         for (int k = 0; k < m->getNumContacts() && !touching; ++k)
             touching = m->getContactPoint(k).getDistance() <= 0;
-        if (!touching) continue;
-        if (a->serial > b->serial) std::swap(a, b);
-        nextPairs.push_back(TriggerPair{a->serial, b->serial, a->ref, b->ref});
+        if (touching) touch(RecordOf(m->getBody0()), RecordOf(m->getBody1()));
     }
+    for (auto& [a, b] : roundTouches) touch(a, b);
     std::sort(nextPairs.begin(), nextPairs.end());
     nextPairs.erase(std::unique(nextPairs.begin(), nextPairs.end()), nextPairs.end());
 

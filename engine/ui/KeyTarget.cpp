@@ -88,7 +88,7 @@ void KeyRouter::Route() {
         }
     }
     // The back action may have moved the focus (a popup opened or closed).
-    if (submit && (focus = KeyTarget::Focused()) && focus->Submit()) {
+    if (submit && (focus = KeyTarget::Focused()) && (focus->Submit() || focus->modal)) {
         Input::ConsumeKeyDown(Key::Return);
         Input::ConsumePadButtonDown(PadButton::South);
     }

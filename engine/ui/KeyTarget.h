@@ -12,7 +12,7 @@
 //
 // A press a target answers is consumed, so the hero does not also react; a
 // target without an action or a shown button for it leaves the press to the
-// game (South attacks in play). With no target at all, Escape asks the application to quit.
+// game (South attacks in play), unless it is modal. With no target at all, Escape asks the application to quit.
 //
 // When the application is paused (the window loses focus or is minimised),
 // the focused target's onBack runs if it asked for that with backOnPause
@@ -33,6 +33,10 @@ public:
     std::function<void()> onSubmit;
     Ref<Button> backButton, mainButton;
     bool backOnPause = false;
+    // While a modal target has the focus (a popup, an end screen) the game's
+    // own keys and controller buttons are held back: presses it does not
+    // answer go nowhere.
+    bool modal = false;
 
     // Runs the back or main action; false when there is none to run now.
     bool Back();
@@ -40,6 +44,10 @@ public:
 
     // The target that has the focus now, or null.
     static KeyTarget* Focused();
+    static bool ModalFocused() {
+        KeyTarget* k = Focused();
+        return k && k->modal;
+    }
 
     void OnEnable() override;
     void OnDisable() override;

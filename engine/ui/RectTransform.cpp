@@ -85,14 +85,30 @@ bool RectTransform::ContainsCanvasPoint(Vec2 p) const {
 
 void RectTransform::Refresh() const {
     const auto& comps = gameObject()->components();
-    if (comps.size() == seenComponents_) return;
+    const bool stale = (hasGraphic_ && !graphic_) || (hasHandler_ && !handler_);
+    if (comps.size() == seenComponents_ && !stale) return;
     seenComponents_ = comps.size();
-    graphic_ = nullptr;
-    handler_ = nullptr;
+    graphic_.Reset();
+    handler_.Reset();
+    hasGraphic_ = hasHandler_ = false;
     for (auto& c : comps) {
-        if (!graphic_) graphic_ = dynamic_cast<Graphic*>(c.get());
-        if (!handler_) handler_ = dynamic_cast<PointerHandler*>(c.get());
+        if (!hasGraphic_ && dynamic_cast<Graphic*>(c.get())) graphic_ = c.get(), hasGraphic_ = true;
+        if (auto* h = hasHandler_ ? nullptr : dynamic_cast<PointerHandler*>(c.get())) {
+            handler_ = c.get();
+            handlerPtr_ = h;
+            hasHandler_ = true;
+        }
     }
+}
+
+Graphic* RectTransform::graphic() const {
+    Refresh();
+    return static_cast<Graphic*>(graphic_.get());
+}
+
+PointerHandler* RectTransform::handler() const {
+    Refresh();
+    return handler_ ? handlerPtr_ : nullptr;
 }
 
 }  // namespace eng

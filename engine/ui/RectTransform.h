@@ -19,6 +19,7 @@
 // tree takes its parent's rectangle.
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
+#include "engine/core/Object.h"
 
 namespace eng {
 
@@ -68,14 +69,17 @@ public:
 
     // Components of this object the UI walk needs, looked up once (and again
     // when the object gains or loses components).
-    Graphic* graphic() const { Refresh(); return graphic_; }
-    PointerHandler* handler() const { Refresh(); return handler_; }
+    Graphic* graphic() const;
+    PointerHandler* handler() const;
 
 private:
     void Refresh() const;
-    mutable Graphic* graphic_ = nullptr;
-    mutable PointerHandler* handler_ = nullptr;
-    mutable size_t seenComponents_ = 0;
+    // Held by generation-checked handles: a component destroyed since the
+    // lookup reads as gone and the lookup runs again.
+    mutable Ref<Component> graphic_, handler_;
+    mutable PointerHandler* handlerPtr_ = nullptr;  // handler_ seen as a handler
+    mutable bool hasGraphic_ = false, hasHandler_ = false;
+    mutable size_t seenComponents_ = SIZE_MAX;
 };
 
 // The parent's size and canvas map for an object under a UI tree.

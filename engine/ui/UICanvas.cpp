@@ -90,7 +90,9 @@ const std::vector<UICanvas*>& UICanvas::Sorted(World& world) {
     v.clear();
     for (UICanvas* c : Canvases().items())
         if (&c->world() == &world && c->isActiveAndEnabled()) v.push_back(c);
-    std::stable_sort(v.begin(), v.end(), [](UICanvas* a, UICanvas* b) { return a->sortOrder < b->sortOrder; });
+    // A handful of canvases: an insertion sort keeps equal orders in place and allocates nothing.
+    for (size_t i = 1; i < v.size(); ++i)
+        for (size_t j = i; j > 0 && v[j]->sortOrder < v[j - 1]->sortOrder; --j) std::swap(v[j], v[j - 1]);
     return v;
 }
 

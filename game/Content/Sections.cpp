@@ -469,6 +469,12 @@ struct Builder {
             for (int i = 0; i <= int(len / 3); ++i)
                 Mesh(go, eng::PrimitiveType::Box, {0, rail.height * 0.5f, -len * 0.5f + 3 * float(i)},
                      {0.2f, rail.height, 0.2f}, Lit(railColour));
+            // Lamps along the rail.
+            for (float z = 8; z < kBridgeLength - 2; z += 12) {
+                eng::GameObject* lamp = Object("Lamp", &con->transform(), {side * (kBridgeWidth * 0.5f + 0.15f), 0, z});
+                Mesh(lamp, eng::PrimitiveType::Box, {0, 1.2f, 0}, {0.16f, 2.4f, 0.16f}, Lit(railColour));
+                Mesh(lamp, eng::PrimitiveType::Sphere, {0, 2.5f, 0}, {0.42f, 0.42f, 0.42f}, glow)->castShadows = false;
+            }
             // The gate posts.
             eng::GameObject* post = Object("GatePost", &con->transform(), {side * (kBridgeWidth * 0.5f + 0.5f), 0, 0.3f});
             Box(post, {0.8f, 4, 0.8f}, {0, 2, 0}, eng::Layers::kDefault);
@@ -476,6 +482,17 @@ struct Builder {
         }
         eng::GameObject* lintel = Object("GateLintel", &con->transform(), {0, 4.2f, 0.3f});
         Mesh(lintel, eng::PrimitiveType::Box, {0, 0, 0}, {kBridgeWidth + 2, 0.5f, 0.9f}, glow, true);
+
+        // Arrows on the floor from the start marker to the gate: once the way
+        // opens they show where it is.
+        for (float z = l.start.y + 4; z < l.exit - 2; z += 4) {
+            eng::GameObject* arrow = Object("WayArrow", &con->transform(), {0, 0.02f, z - l.exit});
+            for (float side : {-1.0f, 1.0f}) {
+                eng::GameObject* half = Object("mesh", &arrow->transform(), {side * 0.38f, 0, -0.38f}, -side * 45);
+                half->transform().SetLocalScale({0.28f, 0.03f, 1.2f});
+                half->AddComponent<eng::MeshRenderer>(eng::PrimitiveType::Box, glow)->castShadows = false;
+            }
+        }
 
         // The pad: touching it launches the hero towards the next section.
         eng::GameObject* pad = Object("JumpPad", &con->transform(), {0, 0, kBridgeLength + kPadLength * 0.5f});

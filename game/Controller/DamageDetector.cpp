@@ -16,7 +16,6 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
-#include "game/Content/Props.h"
 #include "game/Controller/CharacterAnimator.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Core/AssetManager.h"
@@ -321,12 +320,8 @@ void Launch(DamageDetector& shooter, eng::Template AssetManager::*field, const e
     eng::GameObject* fp = shooter.weaponInfo->firePoint.get();
     eng::Ref<T> shot = Kovalt::Utility::ObjectPool::Get<T>();
     if (!shot) {
-        auto* dm = DataManager::Instance();
-        const eng::Template& t = dm && dm->assetManager && (dm->assetManager->*field).build
-                                     ? dm->assetManager->*field
-                                     : Content::PropAssets().*field;
         auto* gm = GameplayManager::Instance();
-        eng::GameObject* go = shooter.world().Instantiate(t, gm ? &gm->transform() : nullptr);
+        eng::GameObject* go = shooter.world().Instantiate(ShotAsset(field), gm ? &gm->transform() : nullptr);
         go->SetActive(false);
         shot = go->GetComponent<T>();
         if (!shot) return;

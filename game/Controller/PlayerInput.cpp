@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/KeyTarget.h"
 #include "game/Manager/GameplayManager.h"
 
 namespace Kovalt::Controller {
@@ -73,6 +74,12 @@ void PlayerInput::UpdateKeyboard() {
     using eng::Key;
     using eng::PadButton;
     TouchJoystick* j = dynamicJoystick.get();
+    // A popup or an end screen has the keys: the hero neither steers nor starts.
+    if (eng::KeyTarget::ModalFocused()) {
+        if (j && keySteering_) j->SetDirectionOverride(false);
+        keySteering_ = false;
+        return;
+    }
     // Keys give whole steps (a diagonal is cut back to one); the stick keeps
     // how far it is tilted.
     eng::Vec2 steer(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"));

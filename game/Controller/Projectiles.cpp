@@ -24,14 +24,6 @@ using Kovalt::Utility::ObjectPool;
 
 namespace {
 
-// The template of the level's asset catalogue, or the built-in one when the
-// catalogue has none.
-const eng::Template& Asset(eng::Template AssetManager::*field) {
-    auto* dm = Manager::DataManager::Instance();
-    if (dm && dm->assetManager && (dm->assetManager->*field).build) return dm->assetManager->*field;
-    return Content::PropAssets().*field;
-}
-
 // New shots and markers live under the gameplay manager's object.
 eng::GameObject* Clone(eng::World& world, const eng::Template& t) {
     auto* gm = Manager::GameplayManager::Instance();
@@ -41,7 +33,7 @@ eng::GameObject* Clone(eng::World& world, const eng::Template& t) {
 eng::GameObject* TakeMarker(eng::World& world, const char* key, eng::Template AssetManager::*field) {
     eng::Ref<eng::GameObject> m = ObjectPool::Get<eng::GameObject>(key);
     eng::GameObject* go = m.get();
-    if (!go) go = Clone(world, Asset(field));
+    if (!go) go = Clone(world, ShotAsset(field));
     go->SetActive(false);
     return go;
 }
@@ -57,6 +49,12 @@ void GrowMarker(eng::GameObject& marker, const eng::Vec3& at, float size) {
 float Rnd(float a, float b) { return eng::Random::Global().Range(a, b); }
 
 }  // namespace
+
+const eng::Template& ShotAsset(eng::Template AssetManager::*field) {
+    auto* dm = Manager::DataManager::Instance();
+    if (dm && dm->assetManager && (dm->assetManager->*field).build) return dm->assetManager->*field;
+    return Content::PropAssets().*field;
+}
 
 void FlyToward(eng::Rigidbody& body, const eng::Vec3& target, float speed, float turnSpeed) {
     const eng::Quat rot = body.rotation();

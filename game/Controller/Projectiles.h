@@ -24,6 +24,13 @@ class ParticleEmitter;
 class Rigidbody;
 }
 
+namespace eng {
+struct Template;
+}
+namespace Kovalt {
+class AssetManager;
+}
+
 namespace Kovalt::Controller {
 
 class RocketController : public eng::Component {
@@ -83,6 +90,10 @@ private:
     eng::Ref<eng::GameObject> areaNotify_;
     bool stop = false;
 };
+
+// A shot or marker template of the level's asset catalogue (DataManager's),
+// or the built-in one when the catalogue has none.
+const eng::Template& ShotAsset(eng::Template Kovalt::AssetManager::*field);
 
 // One step of a shot's flight: the velocity along the current heading and
 // the body turned toward the aim point by at most turnSpeed degrees.

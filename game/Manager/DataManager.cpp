@@ -203,7 +203,8 @@ bool DataManager::FromJson(std::string_view text, UserData& out, std::string* wh
         problem(std::string("\"") + key + "\" was " + std::to_string(was) + ", now " + std::to_string(v));
     };
     bound("coin", d.coin, 0, INT_MAX);
-    bound("currentLevel", d.currentLevel, 0, INT_MAX);
+    bound("video", d.video, 0, kMaxStoredCount);
+    bound("currentLevel", d.currentLevel, 0, kMaxStoredCount);
     bound("attackLv", d.attackLv, 0, kMaxUpgradeLevel);
     bound("healthLv", d.healthLv, 0, kMaxUpgradeLevel);
     bound("goldLv", d.goldLv, 0, kMaxUpgradeLevel);

@@ -65,15 +65,17 @@ public:
     static std::string ToJson(const UserData& data);
     // Parses a stored profile key by key. Keys missing or null take their
     // new-profile values, unknown keys are ignored. A key of the wrong type
-    // also takes its new-profile value and a value out of bounds (coins or
-    // level below 0, an upgrade level past kMaxUpgradeLevel, a day outside the
-    // cycle) is set to the nearest sane one; each is listed in *problems and
+    // also takes its new-profile value and a value out of bounds (coins below
+    // 0, videos or level outside 0 to kMaxStoredCount, an upgrade level past
+    // kMaxUpgradeLevel, a day outside the cycle) is set to the nearest sane one; each is listed in *problems and
     // the rest of the profile is kept. Returns false (and why) only for text
     // that is not a JSON object.
     static bool FromJson(std::string_view text, UserData& out, std::string* why = nullptr,
                          std::vector<std::string>* problems = nullptr);
     // Upgrade levels stop here (a price of half a million coins).
     static constexpr int kMaxUpgradeLevel = 5000;
+    // Videos watched and the level reached stop here (a screen adds one to either).
+    static constexpr int kMaxStoredCount = 1000000;
     static constexpr int kDailyCycleDays = 6;
 
     // ---- catalogue parsing (shared with the start-up content check) -------------

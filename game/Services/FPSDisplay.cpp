@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/FrameTimer.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Display.h"
@@ -29,7 +30,11 @@ void FPSDisplay::Awake() {
 
 void FPSDisplay::Update() {
     if (eng::Input::GetKeyDown(eng::Key::F3)) shown = !shown;
-    deltaTime_ += (eng::Time::UnscaledDeltaTime() - deltaTime_) * 0.1f;
+    // The loop's measured frame (start to start); the world's unscaled step
+    // where no loop measures (tests, tools).
+    const double measured = eng::FrameTimer::Main().lastFrame();
+    const float frame = measured > 0 ? float(measured) : eng::Time::UnscaledDeltaTime();
+    deltaTime_ += (frame - deltaTime_) * 0.1f;
 }
 
 void FPSDisplay::LateUpdate() {

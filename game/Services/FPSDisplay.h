@@ -1,6 +1,7 @@
 #pragma once
 // FPSDisplay: the frame-time overlay in the top-left corner, in red:
-// "16.7 ms (60 fps) - 96.0 dpi". The frame time is smoothed (each frame moves
+// "16.7 ms (60 fps) - 96.0 dpi". The frame time (FrameTimer's, start to start
+// of the loop's frames) is smoothed (each frame moves
 // a tenth of the way to the latest one), so the first frames read high until
 // it settles. F3 shows and hides it for the rest of the run; the app's --fps
 // shows it from the start. It sits inside the band the screens keep clear at

@@ -39,7 +39,8 @@ namespace {
 void Wallet(GameObject* parent) {
     Image* wallet = ui::Panel(parent, "Wallet", kTopRight, {-60, 70}, {330, 110}, kNavy, 30);
     wallet->raycastTarget = false;
-    ui::Icon(wallet->gameObject(), "Coin", "coin", kLeft, {14, 0}, {84, 84});
+    // The coin turns about its upright axis, in game time.
+    ui::Icon(wallet->gameObject(), "Coin", "coin", kLeft, {14, 0}, {84, 84})->gameObject()->AddComponent<Rotate>();
     Text* gold = ui::Label(wallet->gameObject(), "Balance", "0", 56, kRight, {-24, 0}, {210, 90}, kGold,
                            TextAlign::MiddleRight);
     gold->gameObject()->AddComponent<Balance>();
@@ -202,7 +203,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         x3->gameObject()->AddComponent<AdsButton>();
         UIButton* no = Btn(p, "NoThanks", kBottom, {0, -70}, {420, 110}, ui::Rgb(0x3A4663),
                            [w] { w->OnClick_NoThanks(); }, nullptr, "No, thanks", 44);
-        Keys(w->gameObject(), nullptr, no);
+        Keys(w->gameObject(), nullptr, no)->modal = true;
     }
     {  // revive
         GameObject* p = EndPanel(go, "ReviveScreen", 1000);
@@ -221,7 +222,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         r->videoBtn = v;
         r->continueBtn = Btn(p, "ReviveContinue", kBottom, {0, -150}, {480, 130}, ui::Rgb(0x3A4663),
                              [r] { r->OnClick_Continue(); }, nullptr, "Continue", 52);
-        Keys(r->gameObject(), nullptr, r->continueBtn.get());
+        Keys(r->gameObject(), nullptr, r->continueBtn.get())->modal = true;
     }
     {  // lose
         GameObject* p = EndPanel(go, "LoseScreen", 860);
@@ -236,7 +237,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
                                      TextAlign::MiddleCenter, TextEffect::Outline);
         UIButton* next = Btn(p, "LoseContinue", kBottom, {0, -80}, {520, 150}, kGold,
                              [l] { l->OnClick_Continue(); }, nullptr, "Continue", 56, kDark);
-        Keys(l->gameObject(), nullptr, next);
+        Keys(l->gameObject(), nullptr, next)->modal = true;
     }
     return e;
 }
@@ -264,7 +265,7 @@ SkinScreen* BuildSkinScreen(GameObject* root) {
     ui::Label(go, "Title", "HEROES", 96, kTop, {0, 200}, {900, 120}, kText, TextAlign::MiddleCenter,
               TextEffect::Outline);
     UIButton* back = Btn(go, "Back", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Back(); }, "arrow_left");
-    Keys(go, back, nullptr);
+    Keys(go, back, nullptr)->modal = true;
     Wallet(go);
 
     // The arrows either side of the hero on stage.
@@ -386,6 +387,7 @@ ShopPopup* BuildShopPopup(GameObject* root) {
     box->raycastTarget = false;
     s->countdownText = ui::Label(box->gameObject(), "Text", "Remaining\n00:00", 48, kCenter, {0, 0}, {540, 120},
                                  kText, TextAlign::MiddleCenter, TextEffect::None);
+    box->gameObject()->SetActive(false);  // the gift starts ready; the countdown shows it otherwise
     UIButton* b = Btn(panel, "GetNow", kBottom, {0, -60}, {620, 160}, kGreen, [s] { s->OnClick_GetNow(); }, "video",
                       "GET NOW", 64);
     s->giftBtn = b;

@@ -108,7 +108,7 @@ P* BuildPopup(GameObject* root, const char* name, const char* title, Vec2 size =
     UIButton* close = Btn(panel->gameObject(), "Close", kTopRight, {20, -20}, {110, 110}, kRed, [ref] {
         if (P* pp = ref.get()) pp->OnClick_Close();
     }, "cross");
-    Keys(go, close, nullptr, kPopupKeys);
+    Keys(go, close, nullptr, kPopupKeys)->modal = true;
     go->SetActive(false);
     return p;
 }

@@ -187,11 +187,12 @@ void SkinScreen::OnClick_Back() {
 // ---- SlideByTransform ------------------------------------------------------------------
 
 void SlideByTransform::Awake() {
-    if (auto* rt = GetComponent<eng::RectTransform>()) pinned_ = rt->anchoredPosition;
+    rect_ = GetComponent<eng::RectTransform>();
+    if (eng::RectTransform* rt = rect_.get()) pinned_ = rt->anchoredPosition;
 }
 
 void SlideByTransform::LateUpdate() {
-    if (auto* rt = GetComponent<eng::RectTransform>()) {
+    if (eng::RectTransform* rt = rect_.get()) {
         const eng::Vec3 p = transform().localPosition();
         rt->anchoredPosition = pinned_ + eng::Vec2(p.x, p.y);
     }

@@ -13,6 +13,7 @@
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 
 namespace eng {
 class Animator;
@@ -74,6 +75,7 @@ public:
     void LateUpdate() override;
 
 private:
+    eng::Ref<eng::RectTransform> rect_;
     eng::Vec2 pinned_{0};
 };
 

@@ -87,6 +87,8 @@ TEST(CommandLine, BadOptionsSayWhatIsWrongAndExitWithTwo) {
         {{"--seed", "-3"}, "--seed: '-3' is not a whole number from 0 to 18446744073709551615"},
         {{"--seed", "18446744073709551616"}, "is not a whole number"},
         {{"--data-dir", ""}, "--data-dir: needs a folder"},
+        {{"--ads", "sometimes"}, "--ads: 'sometimes' is not one of instant, never or simulated"},
+        {{"--ui-demo", "credits"}, "--ui-demo: 'credits' is not one of loading, main"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));

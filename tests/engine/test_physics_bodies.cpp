@@ -66,6 +66,24 @@ TEST_F(BodyTest, KinematicAndGravityFreeBodiesDoNotFall) {
     EXPECT_LT(k->transform().position().y, 2.0f);
 }
 
+TEST_F(BodyTest, SwitchingKinematicKeepsTheBodyAndItsMotion) {
+    Rigidbody* rb = Ball({0, 20, 0});
+    rb->useGravity = false;
+    rb->SetVelocity({2, 0, 0});
+    Seconds(0.2f);
+    const long before = PhysicsWorld::LibraryAllocations();
+    rb->SetKinematic(true);  // a shot that sticks: it stops where it is
+    Seconds(0.2f);
+    const Vec3 held = rb->transform().position();
+    EXPECT_NEAR(held.x, 0.4f, 0.03f);
+    Seconds(0.2f);
+    EXPECT_EQ(rb->transform().position(), held);
+    rb->SetKinematic(false);  // let go: it moves on as it moved before
+    Seconds(0.5f);
+    EXPECT_NEAR(rb->transform().position().x, held.x + 1.0f, 0.05f);
+    EXPECT_EQ(PhysicsWorld::LibraryAllocations(), before) << "the same body, not a new one";
+}
+
 TEST_F(BodyTest, ImpulseAndVelocityChangeAndMoveRotation) {
     Rigidbody* a = Ball({0, 10, 0});
     a->useGravity = false;

@@ -310,3 +310,66 @@ TEST_F(TriggerTest, SceneLoadDropsTheOldSceneCleanly) {
     EXPECT_EQ(Log(pad), (Strings{"enter hero"}));
 }
 }  // namespace
+
+namespace {
+// Whether two trigger volumes touch, for the shapes whose touch is worked out
+// without the library's narrowphase (spheres, capsules, a sphere and a box)
+// and one it still does (two boxes): just touching counts, a hair apart not.
+TEST_F(TriggerTest, RoundShapesAndBoxesTouchExactlyWhenTheyMeet) {
+    enum Kind { Ball, Upright, Lying, Box, TurnedBox };
+    struct Case {
+        Kind a, b;
+        float gap;  // along x, between the surfaces
+        bool touch;
+    };
+    const Case cases[] = {
+        {Ball, Ball, -0.01f, true},        {Ball, Ball, 0.01f, false},
+        {Upright, Upright, -0.01f, true},  {Upright, Upright, 0.01f, false},
+        {Upright, Lying, -0.01f, true},    {Lying, Upright, 0.01f, false},
+        {Ball, Box, -0.01f, true},         {Ball, Box, 0.01f, false},
+        {TurnedBox, Ball, -0.01f, true},   {TurnedBox, Ball, 0.01f, false},
+        {Box, Box, -0.01f, true},          {Box, Box, 0.01f, false},
+    };
+    // Half widths along x: ball and capsules 0.5, box 0.5, the box turned
+    // 45 degrees about y reaches sqrt(0.5) to its edge.
+    auto halfWidth = [](Kind k) { return k == TurnedBox ? 0.70710678f : 0.5f; };
+    int lane = 0;
+    std::vector<std::pair<GameObject*, bool>> probes;
+    for (const Case& c : cases) {
+        const float z = float(lane++) * 5.0f;
+        auto make = [&](const char* name, Kind k, float x) {
+            GameObject* go = w.CreateObject(name);
+            go->transform().SetPosition({x, 1, z});
+            switch (k) {
+                case Ball: go->AddComponent<SphereCollider>()->radius = 0.5f; break;
+                case Upright:
+                case Lying: {
+                    auto* cap = go->AddComponent<CapsuleCollider>();
+                    cap->radius = 0.5f;
+                    cap->height = 2;
+                    cap->direction = k == Upright ? 1 : 2;  // lying along z
+                    break;
+                }
+                case Box: go->AddComponent<BoxCollider>()->size = {1, 1, 1}; break;
+                case TurnedBox:
+                    go->transform().SetRotation(glm::angleAxis(0.7853982f, Vec3(0, 1, 0)));
+                    go->AddComponent<BoxCollider>()->size = {1, 1, 1};
+                    break;
+            }
+            go->GetComponent<Collider>()->isTrigger = true;
+            go->AddComponent<Rigidbody>()->SetKinematic(true);  // not scenery
+            go->AddComponent<Events>();
+            return go;
+        };
+        GameObject* a = make("a", c.a, 0);
+        make("b", c.b, halfWidth(c.a) + halfWidth(c.b) + c.gap);
+        probes.emplace_back(a, c.touch);
+    }
+    Steps(2);
+    for (size_t i = 0; i < probes.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "case " << i << " (" << cases[i].a << " against " << cases[i].b
+                                        << ", gap " << cases[i].gap << ")");
+        EXPECT_EQ(Log(probes[i].first), probes[i].second ? Strings{"enter b"} : Strings{});
+    }
+}
+}  // namespace

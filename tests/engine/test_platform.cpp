@@ -142,6 +142,32 @@ TEST(Prefs, DamagedStoreIsMovedAsideAndAFreshOneStarts) {
     }
 }
 
+TEST(Prefs, AStoreThatCannotBeWrittenIsReportedOnceAndKeepsTheSessionsValues) {
+    testutil::TempDir dir("prefs-full");
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir.str()));
+    ASSERT_TRUE(p.SetInt("SOUND", 1));
+    // A folder where SQLite's journal must go: every write fails, as on a full
+    // or read-only disk (the tests run as root, so permissions cannot do it).
+    fs::create_directories(dir.path() / "prefs.db-journal");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(p.SetInt("SOUND", 0));
+    EXPECT_FALSE(p.SetString("USERDATA", "{}"));
+    EXPECT_FALSE(p.SetInt("MUSIC", 0));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.GetInt("SOUND", 1), 0) << "the session goes on with the new value";
+    EXPECT_EQ(p.GetString("USERDATA"), "{}");
+    size_t lines = 0;
+    for (size_t at = err.find("cannot write"); at != std::string::npos; at = err.find("cannot write", at + 1)) ++lines;
+    EXPECT_EQ(lines, 1u) << err;
+    EXPECT_NE(err.find("without saving"), std::string::npos) << err;
+    p.Close();
+    fs::remove_all(dir.path() / "prefs.db-journal");
+    Prefs again;
+    ASSERT_TRUE(again.Open(dir.str()));
+    EXPECT_EQ(again.GetInt("SOUND", -1), 1) << "nothing reached the file";
+}
+
 TEST(DateTimeTest, RoundTripFormat) {
     DateTime t = DateTime::FromParts(2026, 12, 23, 12, 30, 15, 1234567, 60);
     EXPECT_EQ(t.ToRoundTrip(), "2026-12-23T12:30:15.1234567+01:00");

@@ -305,6 +305,19 @@ TEST(SpriteAtlasTest, ShippedAtlasHasTheIconsAndBrokenIndexesAreNamed) {
     EXPECT_NE(err.find("none.png"), std::string::npos);
 }
 
+TEST(SpriteAtlasTest, AnotherInlineListSharesTheSpritesAndTexture) {
+    const SpriteAtlas* atlas = SpriteAtlas::Default();
+    ASSERT_NE(atlas, nullptr);
+    auto video = atlas->WithInline({"video", "no such sprite", "coin"});
+    ASSERT_NE(video, nullptr);
+    EXPECT_EQ(&video->texture(), &atlas->texture());
+    ASSERT_NE(video->Inline(0), nullptr);
+    EXPECT_EQ(video->Inline(0)->uv0, atlas->Find("video")->uv0);
+    EXPECT_EQ(video->Inline(1), video->Find("coin")) << "unknown names are skipped";
+    EXPECT_EQ(video->Inline(2), nullptr);
+    EXPECT_EQ(atlas->Inline(0), atlas->Find("coin")) << "the original keeps its list";
+}
+
 TEST(RewardedVideoTest, ModesReportAvailabilityAndRewardAfterTheVideo) {
     using Mode = SimulatedVideoService::Mode;
     Mode m;
@@ -384,6 +397,27 @@ TEST(RewardedVideoTest, ModesReportAvailabilityAndRewardAfterTheVideo) {
         s.Step(3.1f);
         EXPECT_TRUE(s.IsRewardedVideoAvailable());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiTest, AGraphicSwappedForAnotherIsTheOneDrawnAndPressed) {
+    Image* first = ui::Rect(root, "Swap", {0.5f, 0.5f}, {0, 0}, {200, 200}, Color(1, 0, 0, 1));
+    GameObject* go = first->gameObject();
+    auto* b = go->AddComponent<Probe>();
+    EXPECT_EQ(Drawn(world).vertices, 6u);
+    world.Destroy(first);
+    world.Step(1 / 60.0f);  // the destroy happens at the end of the frame
+    Image* second = go->AddComponent<Image>();  // as many components as before
+    second->color = Color(0, 1, 0, 1);
+    Canvas2D canvas;
+    UICanvas::DrawAll(world, canvas);
+    ASSERT_EQ(canvas.vertices().size(), 6u);
+    EXPECT_EQ(canvas.vertices()[0].color, Color(0, 1, 0, 1));
+    Tap({540, 960});
+    EXPECT_EQ(b->downs, 1);
 }
 
 }  // namespace

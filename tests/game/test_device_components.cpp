@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GameFixture.h"
+#include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Display.h"
 #include "engine/platform/Input.h"
@@ -170,6 +171,7 @@ TEST(FPSDisplayText, ReadsMillisecondsFramesAndDensity) {
 }
 
 TEST_F(DeviceTest, OverlaySmoothsTheFrameTimeAndF3TogglesIt) {
+    eng::FrameTimer::Main().Reset();  // no loop measures here: the world's step counts
     auto* fps = world.CreateObject("FPSDisplay")->AddComponent<FPSDisplay>();
     auto* label = fps->gameObject()->GetComponent<eng::ImmediateLabel>();
     ASSERT_NE(label, nullptr);
@@ -192,6 +194,22 @@ TEST_F(DeviceTest, OverlaySmoothsTheFrameTimeAndF3TogglesIt) {
     world.Step(1 / 60.0f);
     EXPECT_FALSE(FPSDisplay::shown);
     EXPECT_TRUE(label->text.empty());
+}
+
+TEST_F(DeviceTest, OverlayReadsTheLoopsMeasuredFrame) {
+    eng::FrameTimer& timer = eng::FrameTimer::Main();
+    timer.Reset();
+    auto* fps = world.CreateObject("FPSDisplay")->AddComponent<FPSDisplay>();
+    // The loop's frames take 40 ms whatever the world steps by.
+    double now = 100;
+    for (int i = 0; i < 200; ++i) {
+        timer.BeginFrame(now);
+        timer.EndWork(now + 0.01);
+        now += 0.04;
+        world.Step(1 / 60.0f);
+    }
+    EXPECT_NEAR(fps->deltaTime(), 0.04f, 1e-4);
+    timer.Reset();
 }
 
 TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {

@@ -16,6 +16,7 @@
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
 #include "game/Controller/Character.h"
+#include "game/Controller/DamageDetector.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/EffectManager.h"
 #include "engine/audio/AudioSource.h"
@@ -90,6 +91,18 @@ TEST_P(ChainTest, TheLevelConfigPicksOrdinaryAndBossSections) {
     EXPECT_FALSE(Section(0)->isLastModule);
     EXPECT_FALSE(Section(1)->isLastModule);
     EXPECT_TRUE(Section(2)->isLastModule);
+
+    // The boss of a boss section fights at the level's boss_lv.
+    int bosses = 0;
+    for (auto& r : Section(2)->characters) {
+        Kovalt::Controller::DamageDetector* dd = r->damageDetector();
+        if (!dd || !dd->isBoss) continue;
+        ++bosses;
+        const bool buff = r->GetController() && r->GetController()->IsBuffAttack();
+        EXPECT_EQ(dd->maxHealth, DataManager::BossHealthAt(3, buff));
+        EXPECT_EQ(dd->attack, DataManager::BossAttackAt(3, buff));
+    }
+    EXPECT_EQ(bosses, c.hasBoss ? 1 : 0);
 
     // Entering the last section: the boss music only where the boss stands.
     auto* em = Kovalt::Manager::EffectManager::Instance();
@@ -170,6 +183,23 @@ TEST_F(MapTest, ClearingAMiddleSectionOpensItAndDropsTheNextOneIn) {
     Section(1)->OnCharacterDeath();
     Section(1)->OnCharacterDeath();
     EXPECT_EQ(Section(1)->remainCharacters, 0);
+}
+
+TEST_F(MapTest, FightersLeftStandingGoWithTheirSection) {
+    Load(R"([{"id":0,"enemy_lv":2,"module_1":2,"module_2":0,"module_3":3}])");
+    Run(3);
+    Map()->LoadNextModule();
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    ASSERT_FALSE(cm->enemies().empty());
+    // Section 1 opens with its fighters still standing (as on the start of play);
+    // the hero lands in section 2.
+    Section(1)->ShowConnection();
+    Map()->ShowNextModule();
+    Run(3);
+    Map()->LoadNextModule();
+    EXPECT_FALSE(Section(1)->gameObject()->activeSelf());
+    EXPECT_EQ(int(cm->enemies().size()), Section(2)->remainCharacters);
+    for (auto& e : cm->enemies()) EXPECT_TRUE(e && e->gameObject()->activeInHierarchy());
 }
 
 TEST_F(MapTest, ClearingTheLastSectionWinsAndAOneSectionLevelFightsInItsOnlySection) {

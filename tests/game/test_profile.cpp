@@ -143,6 +143,9 @@ TEST_F(ProfileTest, StoredNumbersOutOfBoundsAreCorrected) {
     const Case cases[] = {
         {R"({"coin":-40})", R"("coin":0)"},
         {R"({"currentLevel":-3})", R"("currentLevel":0)"},
+        {R"({"currentLevel":2147483647})", R"("currentLevel":1000000)"},  // shown plus one
+        {R"({"video":2147483647})", R"("video":1000000)"},                // a watched video adds one
+        {R"({"video":-2})", R"("video":0)"},
         {R"({"attackLv":2147483647})", R"("attackLv":5000)"},
         {R"({"healthLv":-1})", R"("healthLv":0)"},
         {R"({"goldLv":5001})", R"("goldLv":5000)"},

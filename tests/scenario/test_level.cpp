@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
 
 #include "FightFixture.h"
 #include "game/Controller/MapManager.h"
@@ -31,6 +33,8 @@ struct LevelTest : fight::FightFixture {
         std::string err;
         ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
         if (!levels.empty()) content.levelDataJson = levels;
+        // A reload keeps the profile's manager: it takes the level from there.
+        if (auto* dm = DataManager::Instance()) dm->userData.currentLevel = level;
         Kovalt::GameSceneSettings settings;
         settings.screens = false;  // the level alone: the stage's joystick takes every touch
         Kovalt::Boot::RegisterScenes(world, content, settings);
@@ -111,14 +115,27 @@ TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {
     EXPECT_FALSE(Hero()->IsDied);
 }
 
-// The shipped levels, section after section: every jump pad of their chains
-// lands the hero in the next section.
-TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
-    for (int level : {1, 4}) {
+// Every section as a start area (walked from its marker to its way out) and
+// as the next section (landed in from the jump pad), the boss sections too;
+// then a shipped level of three sections, section after section, to the win.
+TEST_F(LevelTest, TheHeroCrossesEverySectionToTheWin) {
+    std::string levels = "[";
+    for (int s = 0; s < 14; ++s) {
+        const bool boss = s >= 10;
+        const int next = boss ? s - 10 : (s + 1) % 10;
+        levels += (s ? "," : "") + std::string(R"({"id":)") + std::to_string(s) + R"(,"enemy_lv":3,"boss_lv":)" +
+                  (boss ? "0" : "-1") + R"(,"module_1":)" + std::to_string(boss ? (s - 10) * 2 : s) +
+                  R"(,"module_2":)" + std::to_string(next) + "}";
+    }
+    levels += R"(,{"id":14,"enemy_lv":12,"module_1":6,"module_2":3,"module_3":0}])";
+    std::set<std::string> crossed;
+    for (int level = 0; level <= 14; ++level) {
         SCOPED_TRACE(level);
-        StartLevel(level);
+        StartLevel(level, levels);
         Tap();
         const int n = Map()->TotalModules();
+        ASSERT_GE(n, 2);
+        for (int k = 0; k < n; ++k) crossed.insert(Section(k)->gameObject()->name);
         for (int k = 0; k < n; ++k) {
             EXPECT_EQ(Map()->currentModulesIndex, k);
             EXPECT_EQ(int(Enemies().size()), Section(k)->remainCharacters) << "section " << k;
@@ -126,11 +143,16 @@ TEST_F(LevelTest, TheHeroCrossesEverySectionOfAShippedLevelToTheWin) {
             EXPECT_EQ(Section(k)->remainCharacters, 0) << "section " << k;
             if (k + 1 == n) break;
             ASSERT_TRUE(RunAhead(25, [&] { return Map()->currentModulesIndex == k + 1; }))
-                << "section " << k << ": the hero stopped at z " << Hero()->transform().position().z;
+                << Section(k)->gameObject()->name << ": the hero stopped at " << Hero()->transform().position().x
+                << ", " << Hero()->transform().position().z;
+            const eng::Vec3 landed = Hero()->transform().position() - Section(k + 1)->transform().position();
+            EXPECT_LT(glm::length(eng::Vec2(landed.x, landed.z + 15)), 5.0f)
+                << Section(k + 1)->gameObject()->name << ": landed at " << landed.x << ", " << landed.z;
         }
         EXPECT_EQ(Wins(), 1);
         EXPECT_EQ(Losses(), 0);
     }
+    EXPECT_EQ(crossed.size(), 14u);
 }
 
 // The last enemies fall while the hero lies dead: their win waits for the
@@ -154,9 +176,6 @@ TEST_F(LevelTest, ALastSectionClearedWhileTheHeroIsDownIsWonAtTheRevive) {
     EXPECT_FALSE(hero->IsDied);
 }
 
-}  // namespace
-
-namespace {
 TEST_F(LevelTest, OnTheMainMenuTheHeroWaitsUnharmed) {
     StartLevel(3);
     for (int k = 1; k < Map()->TotalModules(); ++k) EXPECT_GT(Section(k)->remainCharacters, 0) << k;

@@ -11,6 +11,7 @@
 #include "engine/services/RewardedVideo.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/KeyTarget.h"
 #include "engine/ui/UICanvas.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/TimeManager.h"
@@ -109,6 +110,41 @@ TEST_F(MenuTest, HeroesDailyAndShopByPointerAlone) {
     EXPECT_EQ(Saved().currentCharacterId, 1);
     Press("Back");
     EXPECT_EQ(HeroOnStage(), 1);
+}
+
+// Keys and controller buttons: an open popup holds them; on the menu itself
+// Space starts the level, and South on a popup without a main button is
+// swallowed rather than starting the fight behind it.
+TEST_F(MenuTest, APopupHoldsTheGamesKeys) {
+    world.AddSystem(std::make_unique<eng::KeyRouter>());
+    auto press = [&](auto down) {
+        eng::Input::BeginFrame();
+        down(true);
+        world.Step(fight::kFrame);
+        eng::Input::BeginFrame();
+        down(false);
+        world.Step(fight::kFrame);
+    };
+    auto space = [](bool d) { eng::Input::SetKey(eng::Key::Space, d); };
+    auto south = [](bool d) { eng::Input::SetPadButton(eng::PadButton::South, d); };
+    eng::Input::SetPadCount(1);
+    Press("Setting");
+    ASSERT_TRUE(Shown("SettingPopup"));
+    press(space);
+    press(south);
+    eng::Input::BeginFrame();
+    eng::Input::SetKey(eng::Key::D, true);  // steering would start the level too
+    world.Step(fight::kFrame);
+    eng::Input::SetKey(eng::Key::D, false);
+    EXPECT_TRUE(Gameplay()->OnMainMenu);
+    EXPECT_TRUE(Shown("SettingPopup"));
+    press([](bool d) { eng::Input::SetKey(eng::Key::Escape, d); });
+    Run(0.6f);
+    EXPECT_FALSE(Shown("SettingPopup"));
+    press(space);
+    EXPECT_FALSE(Gameplay()->OnMainMenu);
+    EXPECT_TRUE(Shown("IngameScreen"));
+    eng::Input::Reset();
 }
 
 // A level left through the pause popup: its coins are dropped and the menu

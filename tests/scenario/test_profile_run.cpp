@@ -119,6 +119,9 @@ TEST_F(RunTest, BrokenActionOrEffectFileStopsTheGameNamingIt) {
         {"actions/common.json", R"([{"id": "x"}])", "actions/common.json: entry 0 (id \"x\"): \"type\" must be a string"},
         {"effects/combat.json", R"({"effects": [{"name": "hit", "emitters": [{"maxParticles": -5}]}]})",
          "effects/combat.json: entry 0 (\"hit\"), emitter 0: 'maxParticles' must be a number within 1 .. 100000"},
+        {"sections/ring_wall.json", R"({"floor": [{"box": [0, 0, 10, 10]}], "crates": [[0, 0]]})",
+         "sections/ring_wall.json: \"crates\" must list 2 to 5 crate spots"},
+        {"themes.json", R"([{"name": "dusk"}])", "themes.json: lists 1 themes; a level cycle needs 5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

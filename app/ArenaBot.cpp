@@ -1,7 +1,11 @@
 #include "app/ArenaBot.h"
 
+#include "app/FloorGrid.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -63,10 +67,38 @@ bool ArenaBot::GroundAt(eng::Vec3 p, float heroY) const {
 
 // Floor all along a move from p in direction d (normalized, flat).
 bool ArenaBot::SafeWay(eng::Vec3 p, eng::Vec3 d, float length) const {
+    if (grid_ && grid_->built()) return grid_->Clear(p, p + d * length);
     for (float s = 1.0f; s <= length + 1e-3f; s += 1.0f)
         if (!GroundAt(p + d * s, p.y)) return false;
     return true;
 }
+
+ArenaBot::ArenaBot(uint64_t seed, Mode mode) : rng_(seed), mode_(mode) {
+    // TARNVALE_BOT_TRACE=1: what the bot sees, once a second, on stderr.
+    const char* trace = std::getenv("TARNVALE_BOT_TRACE");
+    trace_ = trace && *trace && *trace != '0';
+}
+
+void ArenaBot::Trace(float dt) {
+    traceClock_ += dt;
+    if (traceClock_ < 1.0f) return;
+    traceClock_ = 0;
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    auto* gm = Kovalt::Manager::GameplayManager::Instance();
+    Character* hero = cm ? cm->player() : nullptr;
+    const eng::Vec3 p = hero ? hero->transform().position() : eng::Vec3(0);
+    std::fprintf(stderr, "bot: menu %d ended %d hero (%.1f %.1f %.1f) hp %d finger %d section %s enemies",
+                 gm && gm->OnMainMenu, gm && gm->isEnded, p.x, p.y, p.z,
+                 hero && hero->damageDetector() ? hero->damageDetector()->health : 0, int(finger_),
+                 section_ ? section_->gameObject()->name.c_str() : "-");
+    if (cm)
+        for (const auto& r : cm->enemies())
+            if (Character* e = r.get())
+                std::fprintf(stderr, " (%.1f %.1f %.1f)", e->transform().position().x, e->transform().position().y,
+                             e->transform().position().z);
+    std::fprintf(stderr, "\n");
+}
+ArenaBot::~ArenaBot() = default;
 
 // ---- the finger ---------------------------------------------------------------------
 
@@ -105,7 +137,13 @@ void ArenaBot::Steer(eng::Vec3 d) {
         stuckClock_ = 0;
         stuckFrom_ = heroPos_;
     }
-    if (detour_ > 0) d = Turn(Flat(d), 80.0f * detourSide_);
+    if (detour_ > 0) {
+        const eng::Vec3 round = Turn(eng::math::Normalized(Flat(d)), 80.0f * detourSide_);
+        if (SafeWay(heroPos_, round, 2))
+            d = round;
+        else
+            detour_ = 0;  // no floor that way (a bridge): keep on
+    }
     MoveTo(downAt_ + StickOffset(d, kStickReach));
 }
 
@@ -140,6 +178,14 @@ const std::vector<int32_t>& ArenaBot::SwingStates(const eng::AnimatorController*
             hashes.push_back(s.shortNameHash);
     }
     return swingStates_.emplace(controller, std::move(hashes)).first->second;
+}
+
+// The hero is dodging or dashing: a tap now would be lost.
+bool ArenaBot::Busy(Character* c) {
+    auto* a = c->gameObject()->GetComponent<eng::Animator>();
+    if (!a) return false;
+    const eng::AnimatorStateInfo info = a->GetCurrentStateInfo();
+    return info.IsName("Dodge") || info.IsName("DashAttack");
 }
 
 float ArenaBot::SwingTime(Character* c) {
@@ -248,7 +294,14 @@ void ArenaBot::ReadSection() {
     section_ = module;
     crates_.clear();
     items_.clear();
+    if (!grid_) grid_ = std::make_unique<FloorGrid>();
+    grid_->Clear();
     if (!module) return;
+    // The floor of the section, as far as its way out.
+    const uint32_t floor = 1u << eng::Layers::kGround, solid = 1u << eng::Layers::kDefault;
+    const eng::Vec3 c = module->transform().position();
+    grid_->Build(c, 27, 0.75f, floor, solid, c.y);
+    advance_ = 4.0f;
     std::vector<Kovalt::CrashCrate*> crates;
     module->gameObject()->GetComponentsInChildren(crates, true);
     for (auto* c : crates) crates_.push_back({c, 0});
@@ -257,11 +310,22 @@ void ArenaBot::ReadSection() {
     for (auto* i : items) items_.emplace_back(i);
 }
 
+// Walks toward a point: straight when the floor between is clear, else the
+// way round over the section's floor.
+void ArenaBot::GoTo(eng::Vec3 p, eng::Vec3 at) {
+    eng::Vec3 d = Flat(at - p);
+    if (grid_ && grid_->built() && !grid_->Clear(p, at)) {
+        eng::Vec3 way;
+        if (grid_->Way(p, at, way)) d = way;
+    }
+    Steer(d);
+}
+
 // Walks toward a crate or an item; gives up on one it cannot reach.
 bool ArenaBot::Fetch(eng::Vec3 p, eng::Vec3 at, float& tried) {
     tried += frameDt_;
-    if (tried > 6.0f) return false;
-    Steer(Flat(at - p));
+    if (tried > 8.0f) return false;
+    GoTo(p, at);
     return true;
 }
 
@@ -295,12 +359,25 @@ void ArenaBot::Fight(float dt) {
     float best = 1e30f;
     for (const auto& ref : cm->enemies()) {
         Character* e = ref.get();
-        if (!e || e->IsDied) continue;
+        // One falling off the floor is no one to follow.
+        if (!e || e->IsDied || e->transform().position().y < p.y - 1.5f) continue;
         float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
         if (d < best) {
             best = d;
             target = e;
         }
+    }
+
+    // Just landed at the edge of a section: into its middle first, so the
+    // fight (and the ring of enemies round the hero) stands on the floor.
+    advance_ -= dt;
+    if (advance_ > 0 && target && best > 2.5f * 2.5f) {
+        const eng::Vec3 middle = section_ ? section_->transform().position() : p;
+        if (eng::math::SqrMagnitude(Flat(middle - p)) > 3.0f * 3.0f) {
+            GoTo(p, middle);
+            return;
+        }
+        advance_ = 0;
     }
 
     // An item out of a crate: taken when no enemy is close, or at once when hurt.
@@ -348,14 +425,39 @@ void ArenaBot::Fight(float dt) {
         eng::GameObject* way = module ? module->connection.get() : nullptr;
         if (way && way->activeInHierarchy() && hero->IsGrounded()) {
             const eng::Vec3 gate = way->transform().position();
-            eng::Vec3 d = p.z < gate.z + 2 ? gate + eng::Vec3(0, 0, 3) - p : eng::Vec3(gate.x - p.x, 0, 10);
-            Steer(eng::math::Normalized(Flat(d)));
+            if (p.z < gate.z + 2)
+                GoTo(p, gate + eng::Vec3(0, 0, 3));
+            else
+                Steer(eng::Vec3(gate.x - p.x, 0, 10));
             return;
         }
         Release();
         return;
     }
     const float dist = std::sqrt(best);
+
+    // A fight that goes nowhere (no blow landed, none taken, for a while: a
+    // block or a pillar between us): walk round to the target's far side.
+    const int health = dd ? dd->health : 0;
+    if (blows_ != stallBlows_ || health != stallHealth_) {
+        stallBlows_ = blows_;
+        stallHealth_ = health;
+        stallClock_ = 0;
+    }
+    stallClock_ += dt;
+    if (stallClock_ > 5.0f) {
+        if (stallClock_ < 5.0f + dt * 1.5f) {
+            const eng::Vec3 t = target->transform().position();
+            eng::Vec3 across = Flat(t - p);
+            across = glm::dot(across, across) > 1e-4f ? eng::math::Normalized(across) : eng::Vec3(0, 0, 1);
+            roundTo_ = t + Turn(across, rng_.Value() < 0.5f ? 60.0f : -60.0f) * 2.0f;
+        }
+        if (stallClock_ < 7.5f) {
+            GoTo(p, roundTo_);
+            return;
+        }
+        stallClock_ = 0;
+    }
 
     // A blow on its way: get out of its arc.
     if (flickCooldown_ <= 0) {
@@ -375,8 +477,9 @@ void ArenaBot::Fight(float dt) {
             }
         }
     }
-    // Close to an edge with nothing to dodge: step back toward the floor.
-    {
+    // Close to an edge with nothing to dodge: step back toward the floor (on
+    // open ground; in a section the floor grid keeps the ways on the floor).
+    if (!grid_ || !grid_->built()) {
         eng::Vec3 back(0);
         int missing = 0;
         for (int i = 0; i < 8; ++i) {
@@ -391,15 +494,26 @@ void ArenaBot::Fight(float dt) {
             return;
         }
     }
-    if (dist > kTapRange) {
-        Steer(target->transform().position() - p);
+    // A tap from a few steps dashes straight at the target: only over clear floor.
+    if (dist > kTapRange || (grid_ && grid_->built() && !grid_->Clear(p, target->transform().position()))) {
+        GoTo(p, target->transform().position());
+        return;
+    }
+    // Close in, a swing goes where the hero faces: turn to the target first
+    // (a touch of the stick), unless a swing is under way.
+    const eng::Vec3 toTarget = Flat(target->transform().position() - p);
+    const eng::Vec3 facing = Flat(hero->transform().forward());
+    if (dist < 1.2f && SwingTime(hero) < 0 && glm::dot(toTarget, toTarget) > 1e-4f &&
+        glm::dot(eng::math::Normalized(facing), eng::math::Normalized(toTarget)) < 0.85f) {
+        Steer(toTarget);
         return;
     }
     if (finger_ == Finger::Holding) {  // in reach: let go of the stick, then tap
         Up();
         return;
     }
-    if (tapCooldown_ <= 0) Tap();
+    // Taps while dodging or dashing are lost: wait for the hero to stand.
+    if (tapCooldown_ <= 0 && !Busy(hero)) Tap();
 }
 
 // ---- menus and end screens ------------------------------------------------------------
@@ -477,6 +591,7 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
+    if (trace_) Trace(dt);
     if (gm->combo > lastCombo_) blows_ += gm->combo - lastCombo_;
     lastCombo_ = gm->combo;
     const size_t enemies = cm->enemies().size();

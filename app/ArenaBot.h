@@ -14,6 +14,7 @@
 //           buttons like a player. Buttons are found in the UI tree by name
 //           and pressed at their place on the canvas.
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -43,10 +44,13 @@ class KnifeController;
 
 namespace tv {
 
+class FloorGrid;
+
 class ArenaBot {
 public:
     enum class Mode { Arena, Levels };
-    ArenaBot(uint64_t seed, Mode mode = Mode::Arena) : rng_(seed), mode_(mode) {}
+    ArenaBot(uint64_t seed, Mode mode = Mode::Arena);
+    ~ArenaBot();
     // Pushes this frame's pointer events; call after Input::BeginFrame and
     // before World::Step.
     void Drive(eng::World& world, float dt);
@@ -71,8 +75,10 @@ private:
     void Release();  // lets go of whatever the finger does
 
     void Fight(float dt);
+    void Trace(float dt);
     void ReadSection();
     bool Fetch(eng::Vec3 p, eng::Vec3 at, float& tried);
+    void GoTo(eng::Vec3 p, eng::Vec3 at);
     bool Press(eng::World& world, std::string_view button);
     void MainMenu(eng::World& world);
     void EndScreens(eng::World& world);
@@ -83,6 +89,7 @@ private:
     Kovalt::Controller::Character* Threat(Kovalt::Controller::Character* hero);
     // Normalized time of a swing the character is in, or -1.
     float SwingTime(Kovalt::Controller::Character* c);
+    bool Busy(Kovalt::Controller::Character* c);
     const std::vector<int32_t>& SwingStates(const eng::AnimatorController* controller);
     void WatchShots(eng::World& world);
     eng::Vec3 ShotEscape(eng::Vec3 p, bool& urgent) const;
@@ -118,6 +125,14 @@ private:
         float tried = 0;
     };
     eng::Ref<Kovalt::Controller::MapModule> section_;
+    std::unique_ptr<FloorGrid> grid_;
+    float advance_ = 0;
+    // A fight that goes nowhere: blows and health when it last moved on.
+    int stallBlows_ = 0, stallHealth_ = 0;
+    float stallClock_ = 0;
+    eng::Vec3 roundTo_{0};
+    bool trace_ = false;
+    float traceClock_ = 0;  // seconds left to walk into a new section before fighting
     std::vector<CrateSlot> crates_;
     std::vector<eng::Ref<Kovalt::CrateItem>> items_;
     eng::Ref<Kovalt::CrateItem> fetching_;

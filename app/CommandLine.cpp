@@ -150,7 +150,8 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "
                    "instant (always ready, reward at once) or never")
-        ->check(cli::OneOf({"instant", "never", "simulated"}));
+        ->check(cli::OneOf({"instant", "never", "simulated"}))
+        ->each([&opt](const std::string&) { opt.adsGiven = true; });
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the last frame and exit")
                      ->check(cli::FileName());
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot")

@@ -70,6 +70,7 @@ int Run(const RunOptions& opt) {
     // A replay brings its seed and clock along; a different --seed would
     // play another game under the same input.
     std::unique_ptr<eng::InputPlayer> tape;
+    std::string ads = opt.ads;
     // A run without --seed differs from the last; the seed is printed so it can be repeated.
     uint64_t seed = opt.seedGiven ? opt.seed : SeedFromClock();
     if (!opt.replay.empty()) {
@@ -97,6 +98,21 @@ int Run(const RunOptions& opt) {
                 return 2;
             }
             seed = recorded;
+        }
+        if (const std::string* a = tape->Setting("ads")) {
+            eng::SimulatedVideoService::Mode recorded;
+            if (!eng::SimulatedVideoService::ParseMode(*a, recorded)) {
+                std::fprintf(stderr, "tarnvale: %s: the recorded video mode '%s' is not instant, never or simulated\n",
+                             opt.replay.c_str(), a->c_str());
+                return 1;
+            }
+            if (opt.adsGiven && *a != opt.ads) {
+                std::fprintf(stderr,
+                             "tarnvale: --ads %s differs from the mode '%s' the recording was made with; drop --ads\n",
+                             opt.ads.c_str(), a->c_str());
+                return 2;
+            }
+            ads = *a;
         }
         if (const std::string* c = tape->Setting("clock")) {
             auto t = eng::DateTime::ParseRoundTrip(*c);
@@ -194,7 +210,7 @@ int Run(const RunOptions& opt) {
     scene.arenaOptions.waves = true;  // play: waves of enemies once the first touch starts the fight
     scene.arenaOptions.floorSize = 60;
     eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;
-    eng::SimulatedVideoService::ParseMode(opt.ads, adsMode);
+    eng::SimulatedVideoService::ParseMode(ads, adsMode);
     eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, seed));
     Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
@@ -213,6 +229,7 @@ int Run(const RunOptions& opt) {
     eng::InputRecorder recorder;
     if (!opt.record.empty()) {
         eng::TapeSettings settings{{"seed", std::to_string(seed)},
+                                   {"ads", ads},
                                    {"clock", eng::DeviceClock::Now().ToRoundTrip()}};
         if (!recorder.Open(opt.record, settings, &err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());

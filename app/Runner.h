@@ -15,6 +15,7 @@ struct RunOptions {
     bool arena = false;          // the test arena instead of the level
     std::string uiDemo;          // go to this screen (see Kovalt::UI::UiDemo)
     std::string ads = "simulated";  // the rewarded-video stand-in: instant, never, simulated
+    bool adsGiven = false;          // --ads was on the command line (a replay takes the recorded one)
     bool seedGiven = false;      // --seed was on the command line (else the seed comes from the clock)
     bool autoplay = false;       // the bot plays the levels
     int levels = 0;              // stop after this many level results (0: no limit)

@@ -55,19 +55,6 @@ Manager::GameplayManager* Stage::Build(eng::World& world, const StageOptions& op
     tm->trail_alpha = 0.4f;
     tm->trail_interval_time = 0.04f;
     tm->trail_disappear_speed = 7;
-    gm->hooks.startTrail = [] {
-        if (auto* t = Trail_manager::Instance()) t->StartTrail();
-    };
-    gm->hooks.setShadowTrail = [](bool on) {
-        if (auto* t = Trail_manager::Instance()) t->IsPlaying = on;
-    };
-    gm->hooks.playerSpawned = [](int id, Controller::Character* c) {
-        auto* t = Trail_manager::Instance();
-        if (!t || !c) return;
-        std::vector<eng::SkinnedBody*> bodies;
-        c->gameObject()->GetComponentsInChildren(bodies, true);
-        t->SetTarget_2(id, bodies);
-    };
 
     if (opt.camera) {
         // Rig > Pivot > Boom (the spring arm) > camera; the rig follows the hero.
@@ -92,10 +79,6 @@ Manager::GameplayManager* Stage::Build(eng::World& world, const StageOptions& op
         pc->heroSource = [] {
             auto* m = Manager::CharacterManager::Instance();
             return m ? m->player() : nullptr;
-        };
-        eng::Ref<Controller::PlayerCamera> camRef(pc);
-        gm->hooks.cameraFollow = [camRef](const eng::Vec3& p) {
-            if (auto* c = camRef.get()) c->SetPosition(p);
         };
     }
     return gm;

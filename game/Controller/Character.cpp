@@ -230,8 +230,14 @@ void Character::OnRevive() {
         damageDetector_->TurnOffRagdoll();
         damageDetector_->OnRevive();
     }
-    if (isPlayer_)
-        if (auto* cm = CharacterManager::Instance()) cm->SetPlayer(this);
+    if (!isPlayer_) return;
+    if (auto* cm = CharacterManager::Instance()) cm->SetPlayer(this);
+    // The last enemies of the last section may have fallen while the hero
+    // was down; their win was held back by the death and is due now (else
+    // the level could never end).
+    if (MapManager* map = gm ? gm->mapManager.get() : nullptr)
+        if (MapModule* module = map->GetCurrentModule(); module && module->isLastModule && module->CanNextModule())
+            map->CanNextModule();
 }
 
 void Character::SetIdAndUpdateData(int id) {

@@ -7,6 +7,7 @@
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
 #include "game/Core/ParamValues.h"
+#include "game/Core/Trail_manager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
 
@@ -111,10 +112,10 @@ void CharacterAnimator::EndWeaponTrail_Event() {
     if (_character && _character->damageDetector()) _character->damageDetector()->TurnWeaponTrail(false);
 }
 void CharacterAnimator::BeginShadowTrail_Event() {
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.setShadowTrail) gm->hooks.setShadowTrail(true);
+    if (auto* trails = Trail_manager::Instance()) trails->IsPlaying = true;
 }
 void CharacterAnimator::EndShadowTrail_Event() {
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.setShadowTrail) gm->hooks.setShadowTrail(false);
+    if (auto* trails = Trail_manager::Instance()) trails->IsPlaying = false;
 }
 void CharacterAnimator::Shoot() {
     if (_character && _character->GetController()) _character->GetController()->FireRocket();

@@ -5,6 +5,7 @@
 #include "engine/physics/CharacterController.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
+#include "game/Controller/PlayerCamera.h"
 #include "game/Controller/PlayerInput.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/GameplayManager.h"
@@ -23,9 +24,19 @@ void PlayerController::FindInput() {
         }
 }
 
+void PlayerController::FindCamera() {
+    if (_playerCamera) return;
+    for (eng::Component* c : world().components())
+        if (auto* cam = dynamic_cast<PlayerCamera*>(c)) {
+            _playerCamera = eng::Ref<PlayerCamera>(cam);
+            return;
+        }
+}
+
 void PlayerController::Init() {
     Controller::Init();
     FindInput();
+    FindCamera();
 }
 
 void PlayerController::OnEnable() {
@@ -61,7 +72,7 @@ void PlayerController::OnCharacterUpdate() {
 void PlayerController::OnCharacterFixedUpdate() {
     Character* body = GetCharacter();
     if (!body) return;
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.cameraFollow) gm->hooks.cameraFollow(body->transform().position());
+    if (PlayerCamera* cam = _playerCamera.get()) cam->SetPosition(body->transform().position());
 }
 
 void PlayerController::OnFreeControl() {

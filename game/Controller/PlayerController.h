@@ -8,6 +8,7 @@
 
 namespace Kovalt::Controller {
 
+class PlayerCamera;
 class PlayerInput;
 
 class PlayerController : public Controller {
@@ -16,6 +17,7 @@ public:
     float maxDashRadiusSqr = 3;  // a distance, squared in the test
     float ControlRotationSensitivity = 3;
     PlayerInput* _playerInput = nullptr;  // authored, else found in the scene
+    eng::Ref<PlayerCamera> _playerCamera;  // the scene's follow camera, found at Init
 
     void Init() override;
     void OnCharacterUpdate() override;
@@ -31,6 +33,7 @@ public:
 private:
     void RequestDodge() { actionBuffer.push_back(ActionStateEnum::Dodge); }
     void FindInput();
+    void FindCamera();
     uint32_t attackHandle_ = 0, dodgeHandle_ = 0;
     eng::Ref<eng::Component> subscribed_;  // the PlayerInput subscribed to
 };

@@ -5,8 +5,10 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
 #include "game/Core/AssetManager.h"
+#include "game/Core/Trail_manager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"
 #include "game/Utility/ObjectPool.h"
@@ -90,7 +92,12 @@ void CharacterManager::SpawnPlayer(const eng::Vec3& position, int characterId) {
     c->transform().SetPosition(position);
     c->SetIdAndUpdateData(characterId);
     c->gameObject()->SetActive(true);
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.playerSpawned) gm->hooks.playerSpawned(characterId, c);
+    // The trails copy the new body's meshes.
+    if (auto* trails = Trail_manager::Instance()) {
+        std::vector<eng::SkinnedBody*> bodies;
+        c->gameObject()->GetComponentsInChildren(bodies, true);
+        trails->SetTarget_2(characterId, bodies);
+    }
 }
 
 }  // namespace Kovalt::Manager

@@ -8,6 +8,7 @@
 #include "game/Controller/Character.h"
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
+#include "game/Core/Trail_manager.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
@@ -98,7 +99,7 @@ void GameplayManager::OnStartGame() {
     if (auto* gui = GuiManager::Instance()) gui->OnStartGame();
     if (auto* map = mapManager.get())
         if (auto* module = map->GetCurrentModule()) module->ShowConnection();
-    if (hooks.startTrail) hooks.startTrail();
+    if (auto* trails = Trail_manager::Instance()) trails->StartTrail();
     if (auto* em = EffectManager::Instance()) em->SetBgMusic(0, 0.2f, 0);
 }
 

@@ -5,9 +5,9 @@
 // out the enemy slots every frame and ends the level once.
 //
 // The level's sections are the MapManager's, the screens the GuiManager's
-// (none built: nothing shown), the music the EffectManager's. The camera and
-// the trails are reached through `hooks`, which the scene sets when it builds
-// those objects; an unset hook skips its step.
+// (none built: nothing shown), the music the EffectManager's, the trails the
+// Trail_manager's. A scene without sections (the test arena) sets
+// `hooks.spawnMap` to put its fighters on stage.
 #include <functional>
 #include <vector>
 
@@ -40,11 +40,6 @@ public:
     struct LevelHooks {
         // A scene without map sections (the test arena) puts its fighters on stage here.
         std::function<void()> spawnMap;
-        // Trails and camera.
-        std::function<void()> startTrail;
-        std::function<void(bool)> setShadowTrail;       // the trail manager's IsPlaying
-        std::function<void(int id, Kovalt::Controller::Character*)> playerSpawned;
-        std::function<void(const eng::Vec3&)> cameraFollow;
     };
 
     // What happened in this level so far, for the autoplay report and tools.

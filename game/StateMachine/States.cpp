@@ -18,6 +18,7 @@
 #include "game/Core/AttackInfo.h"
 #include "game/Core/FighterViews.h"
 #include "game/Core/ParamValues.h"
+#include "game/Core/Trail_manager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
 
@@ -32,7 +33,7 @@ namespace {
 CharacterStateData& Data(CharacterState& cs) { return *cs.GetCharacter()->characterStateData(); }
 Kovalt::Controller::Controller* Brain(CharacterState& cs) { return cs.GetCharacter()->GetController(); }
 void ShadowTrail(bool on) {
-    if (auto* gm = GameplayManager::Instance(); gm && gm->hooks.setShadowTrail) gm->hooks.setShadowTrail(on);
+    if (auto* trails = Trail_manager::Instance()) trails->IsPlaying = on;
 }
 bool Ready(CharacterState& cs) { return cs.GetCharacter() && cs.GetCharacter()->characterStateData(); }
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/platform/Prefs.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -60,6 +62,21 @@ std::vector<nlohmann::json> ReadReport(const std::string& path) {
     std::string line;
     while (std::getline(in, line)) lines.push_back(nlohmann::json::parse(line));
     return lines;
+}
+
+// The profile a run left in its data directory.
+nlohmann::json StoredProfile(const std::string& dir) {
+    eng::Prefs prefs;
+    if (!prefs.Open(dir)) return {};
+    return nlohmann::json::parse(prefs.GetString("USERDATA", "{}"));
+}
+
+// A data directory whose profile is `profile` (the other keys new).
+void WriteProfile(const std::string& dir, const nlohmann::json& profile) {
+    fs::create_directories(dir);
+    eng::Prefs prefs;
+    ASSERT_TRUE(prefs.Open(dir));
+    prefs.SetString("USERDATA", profile.dump());
 }
 
 #define NEED_BINARY() \
@@ -128,4 +145,80 @@ TEST(Autoplay, SameSeedAndProfileWriteTheSameReport) {
     EXPECT_EQ(lines[1]["totals"], true);
     EXPECT_EQ(lines[1]["levels"], 1);
     EXPECT_EQ(reports[0], reports[1]);
+}
+
+TEST(Autoplay, WinsTheFirstLevelFromAFreshProfile) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string report = dir / "r.jsonl", data = dir / "data";
+    Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed 1 --ads instant --report " + report +
+                          " --data-dir " + data,
+                      dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = ReadReport(report);
+    ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
+    const auto& l = lines[0];
+    EXPECT_EQ(l["level"], 1);
+    EXPECT_EQ(l["result"], "win");
+    EXPECT_GT(l["kills"].get<int>(), 0);
+    // A video was ready, so the win screen's x3 paid three times the coins.
+    EXPECT_EQ(l["coins_banked"].get<int>(), 3 * l["coins"].get<int>());
+    EXPECT_EQ(l["current_level"], 1);
+    EXPECT_GT(l["hero_health"].get<int>(), 0);
+    // The profile left behind says what the report says.
+    auto profile = StoredProfile(data);
+    EXPECT_EQ(profile["coin"], l["bank"]);
+    EXPECT_EQ(profile["coin"].get<int>(), 500 + 3 * l["coins"].get<int>());
+    EXPECT_EQ(profile["currentLevel"], 1);
+    EXPECT_EQ(lines[1]["wins"], 1);
+    EXPECT_EQ(lines[1]["bank"], profile["coin"]);
+    EXPECT_EQ(lines[1]["current_level"], profile["currentLevel"]);
+}
+
+TEST(Autoplay, ReplayOfARecordedRunWritesTheSameReport) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string tape = dir / "run.tape";
+    // Simulated videos: they load, play and get closed on screen, all by frame.
+    Result r = RunApp("--headless --autoplay --levels 2 --max-seconds 400 --seed 5 --ads simulated --record " + tape +
+                          " --report " + (dir / "played.jsonl") + " --data-dir " + (dir / "a"),
+                      dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = RunApp("--headless --replay " + tape + " --report " + (dir / "replayed.jsonl") + " --data-dir " + (dir / "b"),
+               dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const std::string played = ReadAll(dir / "played.jsonl");
+    ASSERT_EQ(ReadReport(dir / "played.jsonl").size(), 3u) << played;  // two levels, the totals
+    EXPECT_EQ(ReadAll(dir / "replayed.jsonl"), played);
+    EXPECT_EQ(StoredProfile(dir / "b"), StoredProfile(dir / "a"));
+}
+
+TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string data = dir / "data", report = dir / "r.jsonl";
+    // Level 7 is more than the bot can take without upgrades; with this seed
+    // it takes a couple of enemies down before it falls.
+    WriteProfile(data, {{"coin", 100}, {"currentLevel", 6}});
+    Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed 7 --ads never --report " + report +
+                          " --data-dir " + data,
+                      dir);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = ReadReport(report);
+    ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
+    const auto& l = lines[0];
+    EXPECT_EQ(l["level"], 7);
+    ASSERT_EQ(l["result"], "lose") << ReadAll(report);
+    EXPECT_EQ(l["revives"], 0);  // no video, no revive
+    EXPECT_GT(l["coins"].get<int>(), 0);
+    EXPECT_EQ(l["coins_banked"], l["coins"]);
+    EXPECT_EQ(l["current_level"], 6);
+    auto profile = StoredProfile(data);
+    EXPECT_EQ(profile["coin"].get<int>(), 100 + l["coins"].get<int>());
+    EXPECT_EQ(profile["currentLevel"], 6);
+    // The revive offer ran out and its continue led to the lose screen.
+    const std::string events = ReadAll(data + "/analytics.jsonl");
+    EXPECT_NE(events.find("\"revive_screen\",\"parameters\":{\"click_revive\":0,\"click_continue\":1}"),
+              std::string::npos)
+        << events;
 }

@@ -155,6 +155,27 @@ TEST_F(LevelTest, TheHeroCrossesEverySectionToTheWin) {
     EXPECT_EQ(crossed.size(), 14u);
 }
 
+// The last enemies fall while the hero lies dead: their win waits for the
+// revive, then comes at once (before, the revived hero stood in an empty
+// section that never ended).
+TEST_F(LevelTest, ALastSectionClearedWhileTheHeroIsDownIsWonAtTheRevive) {
+    StartLevel(0, R"([{"id":0,"enemy_lv":0,"module_1":3}])");
+    Tap();
+    Kovalt::Controller::Character* hero = Hero();
+    hero->damageDetector()->TakeDamageMyself();
+    Run(0.1f);
+    ASSERT_TRUE(hero->IsDied);
+    EXPECT_EQ(Losses(), 1);
+    ClearSection();
+    EXPECT_EQ(Map()->GetCurrentModule()->remainCharacters, 0);
+    EXPECT_EQ(Wins(), 0) << "a second end waits while the level is over";
+    hero->OnRevive();  // the revive screen's reward
+    Step();
+    EXPECT_EQ(Wins(), 1);
+    EXPECT_EQ(Gameplay()->levelStats().revives, 1);
+    EXPECT_FALSE(hero->IsDied);
+}
+
 TEST_F(LevelTest, OnTheMainMenuTheHeroWaitsUnharmed) {
     StartLevel(3);
     for (int k = 1; k < Map()->TotalModules(); ++k) EXPECT_GT(Section(k)->remainCharacters, 0) << k;

@@ -346,10 +346,12 @@ struct Builder {
         go->transform().SetLocalScale(scale);
         auto* r = go->AddComponent<eng::MeshRenderer>(type, std::move(m));
         if (fade) {
-            // Faded when the camera boom pulls in close to it.
+            // The fight camera stands about 43 units from the hero: scenery
+            // nearer to it than about 40 (between it and the hero) fades, down
+            // to the least opacity at 30 and nearer (squared distances).
             auto* f = go->AddComponent<DitherFade>();
-            f->minDistance = 4;
-            f->maxDistance = 64;
+            f->minDistance = 30 * 30;
+            f->maxDistance = 42 * 42;
         }
         return r;
     }

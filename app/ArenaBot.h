@@ -131,6 +131,7 @@ private:
         float tried = 0;
     };
     eng::Ref<Kovalt::Controller::MapModule> section_;
+    eng::Ref<Kovalt::Controller::Character> target_;
     std::unique_ptr<FloorGrid> grid_;
     float advance_ = 0;
     // A fight that goes nowhere: blows and health when it last moved on.

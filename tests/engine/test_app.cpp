@@ -197,6 +197,6 @@ TEST(App, ArenaBotFightsHeadless) {
                           &blows, &kills),
               4)
         << r.err;
-    EXPECT_GT(taps, 10);
+    EXPECT_GE(taps, 5);  // it taps when a tap counts: in reach, not mid-dodge
     EXPECT_GE(blows, 1) << "taps in reach land blows";
 }

@@ -197,25 +197,25 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
     NEED_BINARY();
     TempDir dir;
     const std::string data = dir / "data", report = dir / "r.jsonl";
-    // Level 7 is more than the bot can take without upgrades; with this seed
-    // it takes a couple of enemies down before it falls.
-    WriteProfile(data, {{"coin", 100}, {"currentLevel", 6}});
-    Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed 7 --ads never --report " + report +
+    // The boss of level 5 is more than the bot can take without upgrades;
+    // with this seed it takes an enemy down before it falls.
+    WriteProfile(data, {{"coin", 100}, {"currentLevel", 4}});
+    Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed 3 --ads never --report " + report +
                           " --data-dir " + data,
                       dir);
     ASSERT_EQ(r.code, 0) << r.err;
     auto lines = ReadReport(report);
     ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
     const auto& l = lines[0];
-    EXPECT_EQ(l["level"], 7);
+    EXPECT_EQ(l["level"], 5);
     ASSERT_EQ(l["result"], "lose") << ReadAll(report);
     EXPECT_EQ(l["revives"], 0);  // no video, no revive
     EXPECT_GT(l["coins"].get<int>(), 0);
     EXPECT_EQ(l["coins_banked"], l["coins"]);
-    EXPECT_EQ(l["current_level"], 6);
+    EXPECT_EQ(l["current_level"], 4);
     auto profile = StoredProfile(data);
     EXPECT_EQ(profile["coin"].get<int>(), 100 + l["coins"].get<int>());
-    EXPECT_EQ(profile["currentLevel"], 6);
+    EXPECT_EQ(profile["currentLevel"], 4);
     // The revive offer ran out and its continue led to the lose screen.
     const std::string events = ReadAll(data + "/analytics.jsonl");
     EXPECT_NE(events.find("\"revive_screen\",\"parameters\":{\"click_revive\":0,\"click_continue\":1}"),

@@ -368,18 +368,6 @@ void ArenaBot::Fight(float dt) {
             target = e;
         }
     }
-    // One at a time: the enemy being fought stays the target while it stands
-    // and is not much farther than the nearest (blows spread over two take
-    // twice as long to drop anyone).
-    if (Character* kept = target_.get(); kept && target && kept != target && !kept->IsDied &&
-        kept->transform().position().y >= p.y - 1.5f) {
-        const float d = glm::length(Flat(kept->transform().position() - p));
-        if (d < 4.0f && d < std::sqrt(best) + 1.5f) {
-            target = kept;
-            best = d * d;
-        }
-    }
-    target_ = target;
 
     // Just landed at the edge of a section: into its middle first, so the
     // fight (and the ring of enemies round the hero) stands on the floor.

@@ -131,7 +131,6 @@ private:
         float tried = 0;
     };
     eng::Ref<Kovalt::Controller::MapModule> section_;
-    eng::Ref<Kovalt::Controller::Character> target_;
     std::unique_ptr<FloorGrid> grid_;
     float advance_ = 0;
     // A fight that goes nowhere: blows and health when it last moved on.

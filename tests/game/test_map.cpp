@@ -57,7 +57,6 @@ struct MapTest : testgame::GameFixture {
         settings.screens = false;
         Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Boot::kGameScene);
-        auto* gm = GameplayManager::Instance();
         world.Step(1.0f / 60);  // Start: SpawnMap
     }
     MapManager* Map() { return MapManager::Instance(); }

@@ -55,8 +55,8 @@ struct LevelTest : fight::FightFixture {
     // Holds the joystick pushed straight up the screen (ahead, +z) until
     // `done` or `seconds` pass; then lets go.
     template <class Done>
-    bool RunAhead(float seconds, Done done) {
-        const eng::Vec2 ahead = kStick + eng::Vec2(0, -110);  // canvas y grows down the screen
+    bool RunAhead(float seconds, Done done, float reach = 110) {
+        const eng::Vec2 ahead = kStick + eng::Vec2(0, -reach);  // canvas y grows down the screen
         Pointer(eng::PointerEvent::Type::Down, kStick);
         Step();
         bool reached = false;
@@ -174,6 +174,19 @@ TEST_F(LevelTest, ALastSectionClearedWhileTheHeroIsDownIsWonAtTheRevive) {
     EXPECT_EQ(Wins(), 1);
     EXPECT_EQ(Gameplay()->levelStats().revives, 1);
     EXPECT_FALSE(hero->IsDied);
+}
+
+// A hero that walks onto the pad slowly still flies over the kerb at the far
+// side and lands in the start area.
+TEST_F(LevelTest, ASlowWalkOntoThePadStillLandsInTheNextSection) {
+    StartLevel(0, R"([{"id":0,"enemy_lv":0,"module_1":0,"module_2":2}])");
+    Tap();
+    const float slowest = 30;  // a gentle push on the stick: a slow walk
+    ASSERT_TRUE(RunAhead(60, [&] { return Map()->currentModulesIndex == 1; }, slowest))
+        << "the hero stopped at z " << Hero()->transform().position().z;
+    const eng::Vec3 landed = Hero()->transform().position() - Section(1)->transform().position();
+    EXPECT_LT(glm::length(eng::Vec2(landed.x, landed.z + 15)), 5.0f) << landed.z;
+    EXPECT_GT(Hero()->transform().position().y, -0.5f);
 }
 
 TEST_F(LevelTest, OnTheMainMenuTheHeroWaitsUnharmed) {

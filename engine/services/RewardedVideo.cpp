@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Builder.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/KeyTarget.h"
 
 namespace eng {
 
@@ -127,6 +128,13 @@ void RewardedVideoOverlay::Awake() {
         if (auto* s = dynamic_cast<SimulatedVideoService*>(&RewardedVideoService::Main())) s->Skip();
     });
     close_ = btn->gameObject();
+    // Over everything while it shows: Escape and Enter close it once the
+    // reward is earned and reach nothing beneath it before that.
+    auto* keys = root->AddComponent<KeyTarget>();
+    keys->layer = 1000;
+    keys->modal = true;
+    keys->backButton = b;
+    keys->mainButton = b;
     root->SetActive(false);
 }
 

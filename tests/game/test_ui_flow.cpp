@@ -4,6 +4,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/Time.h"
+#include "engine/ui/KeyTarget.h"
 #include "game/UI/UIButton.h"
 #include "game/UI/Widgets.h"
 #include "game/Core/Effect.h"
@@ -218,6 +219,41 @@ TEST_F(SimulatedVideoTest, TheStandInRewardsAfterItsVideoAndWaitsForThePlayer) {
     EXPECT_TRUE(Shown("CloseVideo"));  // the stand-in's overlay waits for the player
     Tap("CloseVideo");
     EXPECT_FALSE(Shown("VideoOverlay"));
+}
+
+TEST_F(SimulatedVideoTest, KeysStayWithTheVideoOverAnOpenPopup) {
+    world.AddSystem(std::make_unique<eng::KeyRouter>());
+    auto press = [&](eng::Key k) {
+        eng::Input::BeginFrame();
+        eng::Input::SetKey(k, true);
+        world.Step(1 / 60.0f);
+        eng::Input::BeginFrame();
+        eng::Input::SetKey(k, false);
+        world.Step(1 / 60.0f);
+    };
+    video->noFillChance = 0;
+    Seconds(3.1f);
+    gui->shopPopup->gameObject()->SetActive(true);
+    Seconds(0.6f);
+    int granted = 0;
+    ads->ShowRewardedVideo([&] { ++granted; });
+    Step();
+    ASSERT_TRUE(Shown("VideoOverlay"));
+    // While it plays Escape closes neither the video nor the shop beneath it.
+    press(eng::Key::Escape);
+    Seconds(0.6f);
+    EXPECT_TRUE(Shown("VideoOverlay"));
+    EXPECT_TRUE(Shown("ShopPopup"));
+    Seconds(3.0f);
+    EXPECT_EQ(granted, 1);
+    // Earned: Enter closes the video, and only the video.
+    press(eng::Key::Return);
+    EXPECT_FALSE(Shown("VideoOverlay"));
+    EXPECT_TRUE(Shown("ShopPopup"));
+    // Escape now reaches the shop again.
+    press(eng::Key::Escape);
+    Seconds(0.6f);
+    EXPECT_FALSE(Shown("ShopPopup"));
 }
 
 // A service the test drives by hand.

@@ -145,6 +145,15 @@ void RewardedVideoOverlay::Update() {
     GameObject* root = canvas_.get();
     if (!root) return;
     if (root->activeSelf() != s->playing()) root->SetActive(s->playing());
+    if (s->playing() != holding_) {
+        holding_ = s->playing();
+        if (holding_) {
+            heldScale_ = Time::TimeScale();
+            Time::SetTimeScale(0);
+        } else {
+            Time::SetTimeScale(heldScale_);
+        }
+    }
     if (!s->playing()) return;
     const int secs = int(std::ceil(s->playLeft()));
     if (secs != shownSeconds_) {
@@ -155,6 +164,11 @@ void RewardedVideoOverlay::Update() {
         }
     }
     if (GameObject* c = close_.get(); c && c->activeSelf() != s->rewardEarned()) c->SetActive(s->rewardEarned());
+}
+
+void RewardedVideoOverlay::OnDestroy() {
+    if (holding_) Time::SetTimeScale(heldScale_);
+    holding_ = false;
 }
 
 }  // namespace eng

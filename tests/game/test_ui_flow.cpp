@@ -213,12 +213,16 @@ TEST_F(SimulatedVideoTest, TheStandInRewardsAfterItsVideoAndWaitsForThePlayer) {
     int first = 0, second = 0;
     ads->ShowRewardedVideo([&] { ++first; });
     ads->ShowRewardedVideo([&] { ++second; });  // a video is playing: none available, dropped
+    Step();
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.0f);  // the game holds still under the video
     Seconds(3.2f);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     EXPECT_TRUE(Shown("CloseVideo"));  // the stand-in's overlay waits for the player
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.0f);  // a reward granted mid-video waits too
     Tap("CloseVideo");
     EXPECT_FALSE(Shown("VideoOverlay"));
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
 }
 
 TEST_F(SimulatedVideoTest, KeysStayWithTheVideoOverAnOpenPopup) {

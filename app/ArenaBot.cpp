@@ -35,6 +35,7 @@ namespace {
 const eng::Vec2 kStick{540, 1100};  // where the thumb rests, canvas units (clear of the menu's buttons)
 const eng::Vec2 kMenuTouch{540, 1000};  // a touch on the main menu that no button takes
 constexpr float kMenuBeat = 0.35f;      // seconds between presses on menus and end screens
+constexpr float kGiveUpSeconds = 300;   // a level still going after this long is left
 constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the ring is 130)
 constexpr float kTapRange = 2.9f;   // a tap from here dashes in (or swings once close)
 constexpr float kThreatRange = 2.6f;
@@ -537,9 +538,38 @@ bool ArenaBot::Press(eng::World& world, std::string_view name) {
 // starts the level.
 void ArenaBot::MainMenu(eng::World& world) {
     if (beat_ > 0) return;
+    auto* dm = Kovalt::Manager::DataManager::Instance();
+    // The daily reward, once it is ready: its popup, x3 when a video can be
+    // watched (else the plain claim), then the popup closed.
+    if (eng::UICanvas::FindObject(world, "DailyPopup")) {
+        if (eng::UICanvas::FindObject(world, "DailyPopup/ClaimButtons")) {
+            dailyWait_ += kMenuBeat;
+            if (!triedDaily_ && Press(world, "DailyPopup/x3")) {
+                triedDaily_ = true;
+                return;
+            }
+            if (triedDaily_ && dailyWait_ < 8.0f) {
+                beat_ = kMenuBeat;
+                return;  // the video plays (or failed to: then the plain claim)
+            }
+            if (Press(world, "DailyPopup/Claim")) return;
+        }
+        if (Press(world, "DailyPopup/Close")) {
+            beat_ = 1.2f;  // let it close: a press while it shrinks would start the closing again
+            return;
+        }
+        beat_ = kMenuBeat;
+        return;
+    }
+    if (!dailyDone_ && dm && !dm->userData.dailyClaimed) {
+        dailyDone_ = true;
+        triedDaily_ = false;
+        dailyWait_ = 0;
+        if (Press(world, "Daily")) return;
+    }
+    // The cheapest upgrade the coins pay for, once per visit.
     if (!menuDone_) {
         menuDone_ = true;
-        auto* dm = Kovalt::Manager::DataManager::Instance();
         if (dm) {
             struct Offer {
                 const char* button;
@@ -553,10 +583,27 @@ void ArenaBot::MainMenu(eng::World& world) {
             if (best && Press(world, best->button)) return;
         }
     }
+    // Then a touch that no button takes starts the level.
     Release();
     Down(kMenuTouch);
     finger_ = Finger::TapDown;
     beat_ = kMenuBeat;
+}
+
+// A level that has gone on far too long (a fight it cannot reach): left
+// through the pause popup, as a player would give up on it.
+bool ArenaBot::GiveUp(eng::World& world) {
+    if (beat_ > 0) return true;
+    if (eng::UICanvas::FindObject(world, "PausePopup")) {
+        if (Press(world, "Confirm/Panel/Yes") || Press(world, "MainMenu")) return true;
+        beat_ = kMenuBeat;
+        return true;
+    }
+    if (Press(world, "Pause")) {
+        ++giveUps_;
+        return true;
+    }
+    return false;
 }
 
 // The level is over: the end screens' buttons, as a player would press them.
@@ -640,6 +687,8 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         if (scene_.get() != gm) {  // a new level: its menu, its end screens
             scene_ = gm;
             menuDone_ = false;
+            dailyDone_ = false;
+            levelClock_ = 0;
             beat_ = 0.6f;  // let the screen settle
         }
         // A playing video closes once its reward is in.
@@ -657,6 +706,10 @@ void ArenaBot::Drive(eng::World& world, float dt) {
             return;
         }
         ended_ = false;
+        if (!gm->OnMainMenu) {
+            levelClock_ += dt;
+            if (levelClock_ > kGiveUpSeconds && GiveUp(world)) return;
+        }
         if (gm->OnMainMenu) {
             MainMenu(world);
             return;

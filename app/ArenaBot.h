@@ -59,6 +59,7 @@ public:
     int flicks() const { return flicks_; }
     int restarts() const { return restarts_; }
     int presses() const { return presses_; }
+    int giveUps() const { return giveUps_; }
     // The hero's blows that landed (rises of the combo count) and the enemies
     // that fell (left the registry), over the whole run.
     int blows() const { return blows_; }
@@ -82,6 +83,7 @@ private:
     bool Press(eng::World& world, std::string_view button);
     void MainMenu(eng::World& world);
     void EndScreens(eng::World& world);
+    bool GiveUp(eng::World& world);
     void Steer(eng::Vec3 worldDirection);
     void Tap();
     void Flick(eng::Vec3 worldDirection);
@@ -110,6 +112,10 @@ private:
     float beat_ = 0;
     bool menuDone_ = false, ended_ = false, triedVideo_ = false, triedRevive_ = false;
     float videoWait_ = 0;
+    bool dailyDone_ = false, triedDaily_ = false;
+    float dailyWait_ = 0;
+    float levelClock_ = 0;
+    int giveUps_ = 0;
     float frameDt_ = 0;
     eng::Vec3 heroPos_{0};
     // Getting unstuck: progress is checked every half second of steering.

@@ -105,13 +105,17 @@ Tween TweenSystem::Vector4(const Vec4& from, const Vec4& to, float d, std::funct
     return Add(std::move(r));
 }
 Tween TweenSystem::Scale(Transform& t, const Vec3& to, float d) {
-    Ref<GameObject> owner(t.gameObject());
-    return Vector3(t.localScale(), to, d,
-                   [owner](const Vec3& v) {
-                       if (GameObject* g = owner.get()) g->transform().SetLocalScale(v);
-                   })
-        .SetTarget(&t)
-        .SetLink(t.gameObject());
+    // The setter captures only a handle, so it fits std::function's inline
+    // buffer: a scale tween (warning discs, pop-ins) allocates nothing.
+    TweenRec r;
+    r.kind = TweenRec::Kind::Vec3;
+    r.from = Vec4(t.localScale(), 0);
+    r.to = Vec4(to, 0);
+    r.duration = d;
+    r.setV = [owner = Ref<GameObject>(t.gameObject())](const Vec4& v) {
+        if (GameObject* g = owner.get()) g->transform().SetLocalScale(Vec3(v));
+    };
+    return Add(std::move(r)).SetTarget(&t).SetLink(t.gameObject());
 }
 Tween TweenSystem::Alpha(Color* c, float to, float d) {
     return Float(c->a, to, d, [c](float a) { c->a = a; }).SetTarget(c);

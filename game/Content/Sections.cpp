@@ -346,10 +346,12 @@ struct Builder {
         go->transform().SetLocalScale(scale);
         auto* r = go->AddComponent<eng::MeshRenderer>(type, std::move(m));
         if (fade) {
-            // Faded when the camera boom pulls in close to it.
+            // The fight camera stands about 43 units from the hero: scenery
+            // nearer to it than about 40 (between it and the hero) fades, down
+            // to the least opacity at 30 and nearer (squared distances).
             auto* f = go->AddComponent<DitherFade>();
-            f->minDistance = 4;
-            f->maxDistance = 64;
+            f->minDistance = 30 * 30;
+            f->maxDistance = 42 * 42;
         }
         return r;
     }
@@ -507,6 +509,20 @@ struct Builder {
         con->SetActive(false);
         return con;
     }
+
+    // Bars across the way out while it is closed, so nobody walks off the
+    // open end before the bridge is there.
+    eng::GameObject* ClosedGate(const SectionLayout& l) {
+        eng::GameObject* gate = Object("ClosedGate", nullptr, {0, 0, l.exit});
+        const float width = kBridgeWidth + 1.4f;
+        Box(gate, {width, 2.4f, 0.4f}, {0, 1.2f, 0}, eng::Layers::kDefault);
+        const auto bar = Lit(Tint({0.3f, 0.28f, 0.3f, 1}, tint));
+        for (float x = -width * 0.5f + 0.3f; x < width * 0.5f; x += 0.7f)
+            Mesh(gate, eng::PrimitiveType::Box, {x, 1.2f, 0}, {0.12f, 2.4f, 0.12f}, bar);
+        Mesh(gate, eng::PrimitiveType::Box, {0, 2.35f, 0}, {width, 0.16f, 0.16f}, bar);
+        Mesh(gate, eng::PrimitiveType::Box, {0, 0.9f, 0}, {width, 0.12f, 0.12f}, bar);
+        return gate;
+    }
 };
 
 }  // namespace
@@ -532,6 +548,7 @@ eng::Template MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout) {
 
         eng::GameObject* start = b.Object("PlayerPosition", nullptr, {l.start.x, 0, l.start.y});
         eng::GameObject* con = b.Connection(l);
+        eng::GameObject* gate = b.ClosedGate(l);
 
         int enemyLv = 0;
         if (auto* dm = Manager::DataManager::Instance()) enemyLv = dm->GetCurrentLevelData().enemy_lv;
@@ -551,6 +568,7 @@ eng::Template MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout) {
 
         auto* module = root.AddComponent<Controller::MapModule>();
         module->connection = eng::Ref<eng::GameObject>(con);
+        module->closedGate = eng::Ref<eng::GameObject>(gate);
         module->playerPosition = eng::Ref<eng::GameObject>(start);
     };
     return t;

@@ -5,6 +5,7 @@
 #include "engine/platform/Random.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
+#include "game/Controller/Projectiles.h"
 #include "game/Manager/CharacterManager.h"
 
 namespace Kovalt::Controller {
@@ -14,6 +15,11 @@ using Kovalt::Manager::CharacterManager;
 void EnemyController::Init() {
     Controller::Init();
     _time = IsLargeRangeWeapon() ? eng::Random::Global().Range(0.0f, maxRequestAttackTime - minRequestAttackTime) : 0.0f;
+}
+
+// A thrower brings its shots along, built now rather than mid-fight.
+void EnemyController::Start() {
+    if (IsLargeRangeWeapon()) ReserveShots(world(), weaponId, kShotReserve, kShotReserveMost);
 }
 
 void EnemyController::GrantTargetPosition(const eng::Vec3& pos, bool _canAttack) {

@@ -22,7 +22,12 @@ public:
     float _time = 0;
     float _timeSound = 2;
 
+    // Shots a ranged enemy has built when it appears, and the most the pool keeps waiting.
+    static constexpr int kShotReserve = 8;
+    static constexpr int kShotReserveMost = 48;
+
     void Init() override;
+    void Start() override;
     void GrantTargetPosition(const eng::Vec3& pos, bool _canAttack) override;
     void OnCharacterUpdate() override;
     void OnFreeControl() override;

@@ -86,6 +86,7 @@ void MapModule::LeaveMaps() {
 
 void MapModule::ShowConnection() {
     if (eng::GameObject* c = connection.get()) c->SetActive(true);
+    if (eng::GameObject* g = closedGate.get()) g->SetActive(false);
 }
 
 eng::Vec3 MapModule::PlayerPosition() const {

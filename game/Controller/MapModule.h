@@ -28,6 +28,7 @@ public:
 
     bool isLastModule = false;
     eng::Ref<eng::GameObject> connection;      // inactive until opened
+    eng::Ref<eng::GameObject> closedGate;      // bars the way out until the connection opens (optional)
     eng::Ref<eng::GameObject> playerPosition;  // where the hero stands in this section
     std::vector<eng::Ref<Character>> characters;
     int remainCharacters = 0;

@@ -56,6 +56,35 @@ const eng::Template& ShotAsset(eng::Template AssetManager::*field) {
     return Content::PropAssets().*field;
 }
 
+namespace {
+
+template <class Shot>
+int Reserve(eng::World& world, eng::Template AssetManager::*shot, eng::Template AssetManager::*marker, int add,
+            int most) {
+    const int held = int(ObjectPool::Count<Shot>());
+    const int n = std::max(0, std::min(add, most - held));
+    for (int i = 0; i < n; ++i) {
+        eng::GameObject* go = Clone(world, ShotAsset(shot));
+        go->SetActive(false);
+        eng::GameObject* m = Clone(world, ShotAsset(marker));
+        m->SetActive(false);
+        if (Shot* s = go->GetComponent<Shot>()) ObjectPool::Set<Shot>(s);
+        ObjectPool::Set<eng::GameObject>(Shot::kAreaKey, m);
+    }
+    return n;
+}
+
+}  // namespace
+
+int ReserveShots(eng::World& world, int weaponId, int perThrower, int most) {
+    if (weaponId == 5)
+        return Reserve<KnifeController>(world, &AssetManager::knife, &AssetManager::knifeAreaNotify, perThrower, most);
+    if (weaponId == 4)
+        return Reserve<RocketController>(world, &AssetManager::rocket, &AssetManager::rocketAreaNotify,
+                                         perThrower / 2, most);
+    return 0;
+}
+
 void FlyToward(eng::Rigidbody& body, const eng::Vec3& target, float speed, float turnSpeed) {
     const eng::Quat rot = body.rotation();
     body.SetVelocity(rot * eng::Vec3(0, 0, 1) * speed);

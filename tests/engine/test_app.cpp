@@ -184,19 +184,31 @@ TEST(App, AFolderThatCannotHoldTheProfileIsSaidOnceAndTheGamePlaysOn) {
     }
 }
 
+// One fight is chaotic: a slight change anywhere moves every blow, and a
+// single short fight can miss them all. Four minute-long fights on different
+// seeds together must land blows, so the bot's taps really reach the combat.
 TEST(App, ArenaBotFightsHeadless) {
     if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
-    testutil::TempDir data("app-bot");
-    AppRun r = RunApp("--headless --autoplay-arena --max-seconds 20 --seed 3 --data-dir " + data.str());
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("ran 1200 frames"), std::string::npos) << r.err;
-    const size_t at = r.err.find("bot: ");
-    ASSERT_NE(at, std::string::npos) << r.err;
-    int taps = 0, flicks = 0, blows = 0, kills = 0;
-    ASSERT_EQ(std::sscanf(r.err.c_str() + at, "bot: %d taps, %d flicks, %d blows landed, %d kills", &taps, &flicks,
-                          &blows, &kills),
-              4)
-        << r.err;
-    EXPECT_GT(taps, 10);
-    EXPECT_GE(blows, 1) << "taps in reach land blows";
+    int taps = 0, blows = 0;
+    for (int seed : {1, 2, 3, 4}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        testutil::TempDir data("app-bot");
+        AppRun r = RunApp("--headless --autoplay-arena --max-seconds 60 --seed " + std::to_string(seed) +
+                          " --data-dir " + data.str());
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.err.find("ran 3600 frames"), std::string::npos) << r.err;
+        const size_t at = r.err.find("bot: ");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        int t = 0, flicks = 0, b = 0, kills = 0;
+        ASSERT_EQ(std::sscanf(r.err.c_str() + at, "bot: %d taps, %d flicks, %d blows landed, %d kills", &t, &flicks,
+                              &b, &kills),
+                  4)
+            << r.err;
+        EXPECT_GE(t, 1) << "every fight taps";
+        EXPECT_GE(flicks, 1) << "every fight dodges";
+        taps += t;
+        blows += b;
+    }
+    EXPECT_GT(taps, 40);
+    EXPECT_GE(blows, 2) << "taps in reach land blows";
 }

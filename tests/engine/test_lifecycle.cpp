@@ -257,3 +257,44 @@ TEST(TransformTest, EulerRoundTrip) {
     }
     EXPECT_NEAR(math::ToEuler(math::Euler(30, 45, 60)).y, 45, 1e-3);
 }
+
+namespace {
+// Components update by ExecutionOrder, then by creation, however they arrive:
+// a batch at the start, more in a later frame (some earlier in the order
+// than every one before), gaps left by destroyed ones.
+struct Ordered : Component {
+    int order = 0;
+    std::string name;
+    std::vector<std::string>* log = nullptr;
+    int ExecutionOrder() const override { return order; }
+    void Update() override { log->push_back(name); }
+};
+
+TEST(UpdateOrder, ByExecutionOrderThenCreationAsComponentsComeAndGo) {
+    World w;
+    std::vector<std::string> log;
+    auto add = [&](const char* name, int order) {
+        auto* c = w.CreateObject(name)->AddComponent<Ordered>();
+        c->order = order;
+        c->name = name;
+        c->log = &log;
+        return c;
+    };
+    add("a0", 0);
+    Ordered* b10 = add("b10", 10);
+    add("c-5", -5);
+    add("d0", 0);
+    w.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c-5", "a0", "d0", "b10"}));
+
+    log.clear();
+    add("e5", 5);
+    add("f-9", -9);
+    add("g10", 10);
+    w.Destroy(b10->gameObject());
+    w.Step(0.02f);  // the newcomers start this frame; the destroyed one still updates
+    log.clear();
+    w.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"f-9", "c-5", "a0", "d0", "e5", "g10"}));
+}
+}  // namespace

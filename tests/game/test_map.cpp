@@ -10,7 +10,9 @@
 #include "GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "game/Core/DitherFade.h"
 #include "game/Boot.h"
 #include "game/Content/Sections.h"
 #include "game/Controller/MapManager.h"
@@ -55,7 +57,6 @@ struct MapTest : testgame::GameFixture {
         settings.screens = false;
         Boot::RegisterScenes(world, content, settings);
         world.LoadSceneNow(Boot::kGameScene);
-        auto* gm = GameplayManager::Instance();
         world.Step(1.0f / 60);  // Start: SpawnMap
     }
     MapManager* Map() { return MapManager::Instance(); }
@@ -353,6 +354,39 @@ TEST(SectionContent, ABrokenSectionFileStopsTheLoadNamingIt) {
     EXPECT_FALSE(Boot::LoadContent(dir.string(), c, &error));
     EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + ": cannot read the file");
     fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MapTest, ScenerySeenBetweenTheCameraAndTheHeroFades) {
+    Load(R"([{"id":0,"enemy_lv":0,"module_1":8,"module_2":0}])");  // temple steps: rows of pillars
+    GameplayManager::Instance()->OnStartGame();
+    // The hero up the steps, past two rows of pillars; the camera follows.
+    Kovalt::Manager::CharacterManager::Instance()->player()->transform().SetPosition({0, 0.05f, 8});
+    Run(2);  // the boom pulls back into the fight view
+    eng::Camera* cam = eng::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const float hero = glm::distance(cam->transform().position(),
+                                     Kovalt::Manager::CharacterManager::Instance()->player()->transform().position());
+    std::vector<Kovalt::DitherFade*> fades;
+    Section(0)->gameObject()->GetComponentsInChildren(fades, true);
+    ASSERT_FALSE(fades.empty());
+    int nearer = 0, farther = 0;
+    for (Kovalt::DitherFade* f : fades) {
+        ASSERT_TRUE(f->fades());
+        const float d = glm::distance(cam->transform().position(), f->transform().position());
+        if (d < hero - 8) {
+            ++nearer;
+            EXPECT_LT(f->opacity(), 0.9f) << f->gameObject()->name << " at " << d;
+        } else if (d > hero + 2) {
+            ++farther;
+            EXPECT_GT(f->opacity(), 0.99f) << f->gameObject()->name << " at " << d;
+        }
+    }
+    EXPECT_GT(nearer, 0);
+    EXPECT_GT(farther, 0);
 }
 
 }  // namespace

@@ -265,5 +265,44 @@ TEST(FireTest, ARangedFighterWithoutAFirePointIsAContentError) {
     std::filesystem::remove_all(dir);
 }
 
+// A thrower's shots are built when it appears: its throws take them from the
+// pool, knives are used up one by one (a stuck knife stays), rockets come back.
+TEST_F(ShotTest, ARangedEnemyBringsItsShotsAndItsThrowsTakeThem) {
+    struct Case {
+        int weaponId;
+        size_t built;      // by one thrower
+        size_t afterMore;  // after two more throwers, with at most 20 waiting
+    };
+    const Case cases[] = {{5, 8, 20}, {4, 4, 12}, {1, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("weapon " + std::to_string(c.weaponId));
+        ObjectPool::Clear();
+        auto count = [&] {
+            return c.weaponId == 5 ? ObjectPool::Count<KnifeController>() : ObjectPool::Count<RocketController>();
+        };
+        const char* area = c.weaponId == 5 ? KnifeController::kAreaKey : RocketController::kAreaKey;
+        EXPECT_EQ(Kovalt::Controller::ReserveShots(world, c.weaponId, 8, 20), int(c.built));
+        EXPECT_EQ(count(), c.built);
+        EXPECT_EQ(ObjectPool::Count(area), c.built) << "each shot has its marker";
+        Kovalt::Controller::ReserveShots(world, c.weaponId, 8, 20);
+        Kovalt::Controller::ReserveShots(world, c.weaponId, 8, 20);
+        EXPECT_EQ(count(), c.afterMore);
+        if (c.built == 0) continue;
+        const size_t shotsBefore =
+            c.weaponId == 5 ? Shots<KnifeController>().size() : Shots<RocketController>().size();
+        if (c.weaponId == 5)
+            shooter.dd->ThrowKnife({0, 0, 10});
+        else
+            shooter.dd->FireRocket({0, 0, 10});
+        Step();
+        const size_t shotsAfter =
+            c.weaponId == 5 ? Shots<KnifeController>().size() : Shots<RocketController>().size();
+        EXPECT_EQ(shotsAfter, shotsBefore) << "the throw built nothing";
+        EXPECT_EQ(count(), c.afterMore - 1);
+        EXPECT_TRUE(c.weaponId == 5 ? FlyingKnife() != nullptr : FlyingRocket() != nullptr);
+        Step(0.02f, 200);  // let it land before the next case
+    }
+}
+
 }  // namespace
 }  // namespace testgame

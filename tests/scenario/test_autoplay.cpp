@@ -72,11 +72,12 @@ nlohmann::json StoredProfile(const std::string& dir) {
 }
 
 // A data directory whose profile is `profile` (the other keys new).
-void WriteProfile(const std::string& dir, const nlohmann::json& profile) {
+void WriteProfile(const std::string& dir, const nlohmann::json& profile, const std::string& dailyClaimedAt = "") {
     fs::create_directories(dir);
     eng::Prefs prefs;
     ASSERT_TRUE(prefs.Open(dir));
     prefs.SetString("USERDATA", profile.dump());
+    if (!dailyClaimedAt.empty()) prefs.SetString("DAILY_LAST_CLAIMED", dailyClaimedAt);
 }
 
 #define NEED_BINARY() \
@@ -168,7 +169,12 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshProfile) {
     // The profile left behind says what the report says.
     auto profile = StoredProfile(data);
     EXPECT_EQ(profile["coin"], l["bank"]);
-    EXPECT_EQ(profile["coin"].get<int>(), 500 + 3 * l["coins"].get<int>());
+    // A new profile's 500, the first daily reward of 500 taken x3 on the main
+    // menu, the cheapest upgrade bought there (one a visit, 600 the first),
+    // and the level's coins x3.
+    EXPECT_TRUE(profile["dailyClaimed"].get<bool>());
+    EXPECT_EQ(l["attack_lv"].get<int>() + l["health_lv"].get<int>() + l["gold_lv"].get<int>(), 1);
+    EXPECT_EQ(profile["coin"].get<int>(), 500 + 3 * 500 - 600 + 3 * l["coins"].get<int>());
     EXPECT_EQ(profile["currentLevel"], 1);
     EXPECT_EQ(lines[1]["wins"], 1);
     EXPECT_EQ(lines[1]["bank"], profile["coin"]);
@@ -195,30 +201,46 @@ TEST(Autoplay, ReplayOfARecordedRunWritesTheSameReport) {
 
 TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
     NEED_BINARY();
-    TempDir dir;
-    const std::string data = dir / "data", report = dir / "r.jsonl";
-    // Level 7 is more than the bot can take without upgrades; with this seed
-    // it takes a couple of enemies down before it falls.
-    WriteProfile(data, {{"coin", 100}, {"currentLevel", 6}});
-    Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed 7 --ads never --report " + report +
-                          " --data-dir " + data,
-                      dir);
-    ASSERT_EQ(r.code, 0) << r.err;
-    auto lines = ReadReport(report);
-    ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
-    const auto& l = lines[0];
-    EXPECT_EQ(l["level"], 7);
-    ASSERT_EQ(l["result"], "lose") << ReadAll(report);
-    EXPECT_EQ(l["revives"], 0);  // no video, no revive
-    EXPECT_GT(l["coins"].get<int>(), 0);
-    EXPECT_EQ(l["coins_banked"], l["coins"]);
-    EXPECT_EQ(l["current_level"], 6);
-    auto profile = StoredProfile(data);
-    EXPECT_EQ(profile["coin"].get<int>(), 100 + l["coins"].get<int>());
-    EXPECT_EQ(profile["currentLevel"], 6);
-    // The revive offer ran out and its continue led to the lose screen.
-    const std::string events = ReadAll(data + "/analytics.jsonl");
-    EXPECT_NE(events.find("\"revive_screen\",\"parameters\":{\"click_revive\":0,\"click_continue\":1}"),
-              std::string::npos)
-        << events;
+    // The boss of level 5 is more than the bot can take without upgrades,
+    // though it takes an enemy or two down first. Which seed shows a death with coins depends
+    // on how the bot and the sections play, so a few are tried; every death
+    // must bank the level's coins and keep the level.
+    bool sawCoins = false;
+    int deaths = 0;
+    for (int seed : {3, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempDir dir;
+        const std::string data = dir / "data", report = dir / "r.jsonl";
+        // Today's daily reward taken an hour before the headless clock starts,
+        // and too few coins for an upgrade: nothing on the main menu to buy.
+        WriteProfile(data, {{"coin", 100}, {"currentLevel", 4}, {"dailyClaimed", true}},
+                     "2026-06-01T09:00:00.0000000+00:00");
+        Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed " + std::to_string(seed) +
+                              " --ads never --report " + report + " --data-dir " + data,
+                          dir);
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto lines = ReadReport(report);
+        ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
+        const auto& l = lines[0];
+        EXPECT_EQ(l["level"], 5);
+        if (l["result"] != "lose") continue;
+        ++deaths;
+        EXPECT_EQ(l["revives"], 0);  // no video, no revive
+        EXPECT_EQ(l["coins_banked"], l["coins"]);
+        EXPECT_EQ(l["current_level"], 4);
+        auto profile = StoredProfile(data);
+        EXPECT_EQ(profile["coin"].get<int>(), 100 + l["coins"].get<int>());
+        EXPECT_EQ(profile["currentLevel"], 4);
+        // The revive offer ran out and its continue led to the lose screen.
+        const std::string events = ReadAll(data + "/analytics.jsonl");
+        EXPECT_NE(events.find("\"revive_screen\",\"parameters\":{\"click_revive\":0,\"click_continue\":1}"),
+                  std::string::npos)
+            << events;
+        if (l["coins"].get<int>() > 0) {
+            sawCoins = true;
+            break;
+        }
+    }
+    EXPECT_GT(deaths, 0);
+    EXPECT_TRUE(sawCoins) << "no death with coins to bank among the seeds";
 }

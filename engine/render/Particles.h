@@ -101,6 +101,9 @@ public:
     std::span<const Particle> particles() const { return particles_; }
     int particleCount() const { return int(particles_.size()); }
     int capacity() const { return int(particles_.capacity()); }
+    // Sizes the pool to maxParticles now (Play does it otherwise), so an
+    // emitter built ahead plays its first time without allocating.
+    void Reserve();
 
     // Advances by dt seconds (the ParticleSystem calls this every frame).
     void Simulate(float dt);
@@ -114,7 +117,6 @@ private:
         float startSize;
         float angularVelocity;
     };
-    void Reserve();
     void Spawn();
 
     std::vector<Particle> particles_;

@@ -54,22 +54,6 @@ struct LevelTest : fight::FightFixture {
         for (auto* e : Enemies()) e->damageDetector()->TakeDamageMyself();
         Run(0.1f);
     }
-    // Holds the joystick pushed straight up the screen (ahead, +z) until
-    // `done` or `seconds` pass; then lets go.
-    template <class Done>
-    bool RunAhead(float seconds, Done done, float reach = 110) {
-        const eng::Vec2 ahead = kStick + eng::Vec2(0, -reach);  // canvas y grows down the screen
-        Pointer(eng::PointerEvent::Type::Down, kStick);
-        Step();
-        bool reached = false;
-        for (int i = 0; i < int(seconds * 60) && !(reached = done()); ++i) {
-            Pointer(eng::PointerEvent::Type::Move, ahead);
-            Step();
-        }
-        Pointer(eng::PointerEvent::Type::Up, ahead);
-        Step();
-        return reached;
-    }
 };
 
 TEST_F(LevelTest, TwoSectionsFromTheStartMarkerOverTheJumpPadToTheWin) {

@@ -136,6 +136,8 @@ public:
     void Register(ParticleEmitter* e);
     void Unregister(ParticleEmitter* e);
     size_t EmitterCount() const { return emitters_.size(); }
+    // Emitters enabled on an active object, in the order they were enabled.
+    const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
 
 private:
     std::vector<ParticleEmitter*> emitters_;

@@ -442,6 +442,8 @@ PhysicsImpl::PhysicsImpl() {
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();
     bodies.reserve(256);
+    attachRoots.reserve(kAttachRoots);
+    attachScratch.reserve(64);
     moverScratch.reserve(128);
     pairs.reserve(256);
     nextPairs.reserve(256);
@@ -679,7 +681,7 @@ void PhysicsImpl::OnRigidbodyGone(Rigidbody* rb) {
         }
     }
     rb->body_ = nullptr;
-    attachDirty = true;
+    MarkAttach(rb->gameObject());
 }
 
 // ---- joints -----------------------------------------------------------------------------
@@ -847,14 +849,27 @@ void PhysicsImpl::SyncAll(bool inStep) {
     }
     if (attachDirty) {
         attachDirty = false;
-        for (auto& b : bodies) {
-            ColliderBody* r = b.get();
-            if (!r->built || r->isController) continue;
+        auto recheck = [](ColliderBody* r) {
+            if (!r->built || r->isController) return;
             Rigidbody* want = LiveRigidbodyOf(r->collider->gameObject());
             bool shouldOwn = want && want->gameObject() == r->collider->gameObject() &&
                              (want->body_ == nullptr || want->body_ == r);
             if (want != r->attached || shouldOwn != (r->rb != nullptr)) r->needsRebuild = true;
+        };
+        if (attachAll) {
+            for (auto& b : bodies) recheck(b.get());
+        } else {
+            for (const Ref<GameObject>& root : attachRoots) {
+                GameObject* g = root.get();
+                if (!g) continue;
+                attachScratch.clear();
+                g->GetComponentsInChildren(attachScratch, true);
+                for (Collider* c : attachScratch)
+                    if (c->body_) recheck(c->body_);
+            }
         }
+        attachRoots.clear();
+        attachAll = false;
     }
     // Index loop: a rebuild never adds or removes records.
     for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get(), inStep);

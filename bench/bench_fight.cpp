@@ -36,6 +36,7 @@
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
+#include "game/Controller/Projectiles.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Utility/ObjectPool.h"
 
@@ -66,6 +67,7 @@ struct Result {
     int enemies = 0;
     double ms = 0, allocs = 0;
     size_t fighters = 0, colliders = 0, pairs = 0, manifolds = 0, triggerPairs = 0;
+    size_t knivesReady = 0;  // knives still waiting in the pool at the end
 };
 
 bool RunFight(int enemies, int frames, int warmup, Result& out) {
@@ -168,6 +170,7 @@ bool RunFight(int enemies, int frames, int warmup, Result& out) {
     out.pairs = physics->BroadphasePairCount();
     out.manifolds = physics->ManifoldCount();
     out.triggerPairs = physics->TriggerPairCount();
+    out.knivesReady = Kovalt::Utility::ObjectPool::Count<Kovalt::Controller::KnifeController>();
     return true;
 }
 
@@ -210,8 +213,9 @@ int main(int argc, char** argv) {
         Result r;
         if (!RunFight(n, frames, warmup, r)) return 1;
         std::printf("enemies=%d ms_per_frame=%.3f allocs_per_frame=%.2f fighters=%zu colliders=%zu pairs=%zu "
-                    "manifolds=%zu trigger_pairs=%zu\n",
-                    r.enemies, r.ms, r.allocs, r.fighters, r.colliders, r.pairs, r.manifolds, r.triggerPairs);
+                    "manifolds=%zu trigger_pairs=%zu knives_ready=%zu\n",
+                    r.enemies, r.ms, r.allocs, r.fighters, r.colliders, r.pairs, r.manifolds, r.triggerPairs,
+                    r.knivesReady);
         std::fflush(stdout);
         results.push_back(r);
     }

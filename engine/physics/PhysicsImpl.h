@@ -241,6 +241,20 @@ struct PhysicsImpl {
     bool orderDirty = true;
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool attachDirty = false;
+    // Objects whose rigid body came or went since the last sync: only the
+    // colliders below them can belong to another body now. Past kAttachRoots
+    // of them in one frame, every collider is checked.
+    static constexpr size_t kAttachRoots = 64;
+    std::vector<Ref<GameObject>> attachRoots;
+    bool attachAll = false;
+    std::vector<Collider*> attachScratch;
+    void MarkAttach(GameObject* root) {
+        attachDirty = true;
+        if (attachRoots.size() < kAttachRoots)
+            attachRoots.emplace_back(root);
+        else
+            attachAll = true;
+    }
     bool anyUnbuilt = false;  // colliders registered since the last sync
     uint32_t matrixSeen = 0;
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/BlockPool.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsImpl.h"
@@ -94,14 +95,28 @@ void Deliver(Collider* self, Collider* other, bool enter) {
 
 // ---- records --------------------------------------------------------------------------
 
-// Bullet's heap use, counted (its allocator is malloc either way, so memory
-// taken before the counter was installed is freed the same way).
+// Bullet's heap use, counted. Its small objects (tree nodes, bodies, shapes,
+// pair arrays) come from the block pool, so colliders switched on and off in
+// a fight (pooled shots) reuse the same memory instead of the heap's. The
+// pool frees anything it did not hand out with free(), so memory taken
+// before this was installed is released correctly. Under the address
+// sanitizer Bullet keeps plain malloc, so misuse of its memory is still seen.
 std::atomic<long> g_libraryAllocations{0};
 void* CountingAlloc(size_t n) {
     g_libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+#if defined(__SANITIZE_ADDRESS__)
     return std::malloc(n);
+#else
+    return BlockPool::Allocate(n);
+#endif
 }
-void CountingFree(void* p) { std::free(p); }
+void CountingFree(void* p) {
+#if defined(__SANITIZE_ADDRESS__)
+    std::free(p);
+#else
+    BlockPool::Free(p);
+#endif
+}
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
     if (!(p0->m_collisionFilterGroup & p1->m_collisionFilterMask) || !(p1->m_collisionFilterGroup & p0->m_collisionFilterMask))
@@ -427,6 +442,8 @@ PhysicsImpl::PhysicsImpl() {
     world.setForceUpdateAllAabbs(false);
     timeOrigin = Time::Now();
     bodies.reserve(256);
+    attachRoots.reserve(kAttachRoots);
+    attachScratch.reserve(64);
     moverScratch.reserve(128);
     pairs.reserve(256);
     nextPairs.reserve(256);
@@ -664,7 +681,7 @@ void PhysicsImpl::OnRigidbodyGone(Rigidbody* rb) {
         }
     }
     rb->body_ = nullptr;
-    attachDirty = true;
+    MarkAttach(rb->gameObject());
 }
 
 // ---- joints -----------------------------------------------------------------------------
@@ -832,14 +849,27 @@ void PhysicsImpl::SyncAll(bool inStep) {
     }
     if (attachDirty) {
         attachDirty = false;
-        for (auto& b : bodies) {
-            ColliderBody* r = b.get();
-            if (!r->built || r->isController) continue;
+        auto recheck = [](ColliderBody* r) {
+            if (!r->built || r->isController) return;
             Rigidbody* want = LiveRigidbodyOf(r->collider->gameObject());
             bool shouldOwn = want && want->gameObject() == r->collider->gameObject() &&
                              (want->body_ == nullptr || want->body_ == r);
             if (want != r->attached || shouldOwn != (r->rb != nullptr)) r->needsRebuild = true;
+        };
+        if (attachAll) {
+            for (auto& b : bodies) recheck(b.get());
+        } else {
+            for (const Ref<GameObject>& root : attachRoots) {
+                GameObject* g = root.get();
+                if (!g) continue;
+                attachScratch.clear();
+                g->GetComponentsInChildren(attachScratch, true);
+                for (Collider* c : attachScratch)
+                    if (c->body_) recheck(c->body_);
+            }
         }
+        attachRoots.clear();
+        attachAll = false;
     }
     // Index loop: a rebuild never adds or removes records.
     for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get(), inStep);
@@ -1022,6 +1052,13 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
         if (b->rb && !b->rb->useGravity) b->body()->setGravity(btVector3(0, 0, 0));
 }
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
+void PhysicsWorld::ReserveColliders(size_t count) {
+    PhysicsImpl& p = *impl_;
+    if (p.bodies.capacity() < p.bodies.size() + count) p.bodies.reserve(p.bodies.size() + count);
+    if (p.spare.capacity() < p.spare.size() + count) p.spare.reserve(p.spare.size() + count);
+    for (size_t i = 0; i < count; ++i) p.spare.push_back(std::make_unique<ColliderBody>());
+}
+
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::TriggerPairCount() const { return impl_->pairs.size(); }
 long PhysicsWorld::StepCount() const { return impl_->steps; }

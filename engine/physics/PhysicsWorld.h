@@ -49,6 +49,11 @@ public:
     int OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
                       QueryTriggers triggers);
 
+    // Makes room for `count` more colliders than are in the world now, so
+    // that switching on objects built ahead (a reserve of shots) costs no
+    // allocation.
+    void ReserveColliders(size_t count);
+
     // Diagnostics (tests, benchmarks).
     size_t ColliderCount() const;
     size_t TriggerPairCount() const;

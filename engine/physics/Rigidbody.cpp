@@ -11,7 +11,7 @@ btRigidBody* Body(ColliderBody* r) { return r ? r->body() : nullptr; }
 
 void Rigidbody::OnEnable() {
     live_ = true;
-    PhysicsWorld::Of(world())->impl().attachDirty = true;
+    PhysicsWorld::Of(world())->impl().MarkAttach(gameObject());
 }
 
 void Rigidbody::OnDisable() {

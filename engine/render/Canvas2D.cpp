@@ -108,6 +108,16 @@ void Canvas2D::DrawText(std::string_view text, const Vec2& pos, float size, cons
     }
 }
 
+void FormatInto(std::string& out, const char* fmt, va_list ap) {
+    va_list copy;
+    va_copy(copy, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    if (n < 0) n = 0;
+    out.resize(size_t(n));
+    std::vsnprintf(out.data(), size_t(n) + 1, fmt, ap);
+}
+
 // ---- ImmediateLabel -----------------------------------------------------------
 
 ImmediateLabel::ImmediateLabel() { text.reserve(128); }
@@ -119,13 +129,7 @@ const std::vector<ImmediateLabel*>& ImmediateLabel::All() { return Labels().item
 void ImmediateLabel::SetText(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (n < 0) n = 0;
-    text.resize(size_t(n));
-    std::vsnprintf(text.data(), size_t(n) + 1, fmt, ap);
+    FormatInto(text, fmt, ap);
     va_end(ap);
 }
 

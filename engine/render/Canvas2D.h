@@ -6,6 +6,7 @@
 //
 // Calls record quads for the current frame; the renderer draws them in call
 // order after the scene and starts the next frame empty. Storage is reused.
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -120,5 +121,9 @@ public:
 private:
     size_t registrySlot_ = SIZE_MAX;
 };
+
+// printf-style formatting into `out`, reusing its storage: no allocation once
+// it is large enough. What the text setters of labels share.
+void FormatInto(std::string& out, const char* fmt, va_list ap);
 
 }  // namespace eng

@@ -10,9 +10,12 @@
 namespace eng {
 
 void CollectParticles(World& world, Renderer& renderer) {
-    for (Component* c : world.components()) {
-        auto* emitter = dynamic_cast<ParticleEmitter*>(c);
-        if (!emitter || !emitter->isActiveAndEnabled()) continue;
+    // The particle system already keeps the enabled emitters: no walk over
+    // every component of the world each frame. Without it nothing is simulated.
+    const ParticleSystem* system = world.GetSystem<ParticleSystem>();
+    if (!system) return;
+    for (const ParticleEmitter* emitter : system->emitters()) {
+        if (!emitter->isActiveAndEnabled()) continue;
         for (const Particle& p : emitter->particles())
             renderer.DrawBillboard(Billboard{p.position, p.size, p.rotation, p.color, false});
     }

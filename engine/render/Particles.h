@@ -101,6 +101,9 @@ public:
     std::span<const Particle> particles() const { return particles_; }
     int particleCount() const { return int(particles_.size()); }
     int capacity() const { return int(particles_.capacity()); }
+    // Sizes the pool to maxParticles now (Play does it otherwise), so an
+    // emitter built ahead plays its first time without allocating.
+    void Reserve();
 
     // Advances by dt seconds (the ParticleSystem calls this every frame).
     void Simulate(float dt);
@@ -114,7 +117,6 @@ private:
         float startSize;
         float angularVelocity;
     };
-    void Reserve();
     void Spawn();
 
     std::vector<Particle> particles_;
@@ -134,6 +136,8 @@ public:
     void Register(ParticleEmitter* e);
     void Unregister(ParticleEmitter* e);
     size_t EmitterCount() const { return emitters_.size(); }
+    // Emitters enabled on an active object, in the order they were enabled.
+    const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
 
 private:
     std::vector<ParticleEmitter*> emitters_;

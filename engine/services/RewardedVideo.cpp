@@ -8,6 +8,7 @@
 #include "engine/core/World.h"
 #include "engine/ui/Builder.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/KeyTarget.h"
 
 namespace eng {
 
@@ -127,6 +128,13 @@ void RewardedVideoOverlay::Awake() {
         if (auto* s = dynamic_cast<SimulatedVideoService*>(&RewardedVideoService::Main())) s->Skip();
     });
     close_ = btn->gameObject();
+    // Over everything while it shows: Escape and Enter close it once the
+    // reward is earned and reach nothing beneath it before that.
+    auto* keys = root->AddComponent<KeyTarget>();
+    keys->layer = 1000;
+    keys->modal = true;
+    keys->backButton = b;
+    keys->mainButton = b;
     root->SetActive(false);
 }
 
@@ -137,6 +145,15 @@ void RewardedVideoOverlay::Update() {
     GameObject* root = canvas_.get();
     if (!root) return;
     if (root->activeSelf() != s->playing()) root->SetActive(s->playing());
+    if (s->playing() != holding_) {
+        holding_ = s->playing();
+        if (holding_) {
+            heldScale_ = Time::TimeScale();
+            Time::SetTimeScale(0);
+        } else {
+            Time::SetTimeScale(heldScale_);
+        }
+    }
     if (!s->playing()) return;
     const int secs = int(std::ceil(s->playLeft()));
     if (secs != shownSeconds_) {
@@ -147,6 +164,11 @@ void RewardedVideoOverlay::Update() {
         }
     }
     if (GameObject* c = close_.get(); c && c->activeSelf() != s->rewardEarned()) c->SetActive(s->rewardEarned());
+}
+
+void RewardedVideoOverlay::OnDestroy() {
+    if (holding_) Time::SetTimeScale(heldScale_);
+    holding_ = false;
 }
 
 }  // namespace eng

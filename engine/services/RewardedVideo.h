@@ -94,16 +94,22 @@ private:
 // The overlay of the simulated service: a full-screen UI canvas above every
 // other, shown while a video plays ("Rewarded video", the seconds left, then
 // a "Close" button). Put one in a scene that is kept across loads.
+// Like a real video, which takes the whole phone, it holds the game still
+// (time scale 0) from the moment it opens until it is closed, so a reward
+// granted mid-video (a revived hero) waits for the player.
 class RewardedVideoOverlay : public Component {
 public:
     void Awake() override;
     void Update() override;
+    void OnDestroy() override;
 
 private:
     Ref<GameObject> canvas_;
     Ref<Text> title_, countdown_;
     Ref<GameObject> close_;
     int shownSeconds_ = -1;
+    bool holding_ = false;
+    float heldScale_ = 1;
 };
 
 }  // namespace eng

@@ -208,13 +208,7 @@ Text::Text() {
 void Text::SetText(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);
-    va_list copy;
-    va_copy(copy, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    if (n < 0) n = 0;
-    text.resize(size_t(n));
-    std::vsnprintf(text.data(), size_t(n) + 1, fmt, ap);
+    FormatInto(text, fmt, ap);
     va_end(ap);
 }
 

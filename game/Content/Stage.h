@@ -20,7 +20,7 @@ struct StageOptions {
 class Stage {
 public:
     // The camera's lens and the rig's angles of the fight view.
-    static constexpr float kFieldOfView = 25;    // vertical, degrees
+    static constexpr float kFieldOfView = 21;    // vertical, degrees: a fighter at the boom's 40 stands 8 % of the screen or more
     static constexpr float kBoomPitch = 50;      // degrees below the horizon, looking down +z
     static constexpr float kCameraPitch = 2.5f;  // the camera's own tilt on the boom
 

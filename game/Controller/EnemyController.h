@@ -23,8 +23,8 @@ public:
     float _timeSound = 2;
 
     // Shots a ranged enemy has built when it appears, and the most the pool keeps waiting.
-    static constexpr int kShotReserve = 8;
-    static constexpr int kShotReserveMost = 48;
+    static constexpr int kShotReserve = 24;
+    static constexpr int kShotReserveMost = 240;
 
     void Init() override;
     void Start() override;

@@ -6,6 +6,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Random.h"
 #include "engine/render/Particles.h"
@@ -63,14 +64,27 @@ int Reserve(eng::World& world, eng::Template AssetManager::*shot, eng::Template 
             int most) {
     const int held = int(ObjectPool::Count<Shot>());
     const int n = std::max(0, std::min(add, most - held));
+    std::vector<eng::ParticleEmitter*> emitters;
+    std::vector<eng::Collider*> colliders;
+    size_t colliderCount = 0;
     for (int i = 0; i < n; ++i) {
         eng::GameObject* go = Clone(world, ShotAsset(shot));
         go->SetActive(false);
+        // Trails get their particle room now, not on their first flight.
+        emitters.clear();
+        go->GetComponentsInChildren(emitters, true);
+        for (eng::ParticleEmitter* e : emitters) e->Reserve();
         eng::GameObject* m = Clone(world, ShotAsset(marker));
         m->SetActive(false);
+        colliders.clear();
+        go->GetComponentsInChildren(colliders, true);
+        m->GetComponentsInChildren(colliders, true);
+        colliderCount += colliders.size();
         if (Shot* s = go->GetComponent<Shot>()) ObjectPool::Set<Shot>(s);
         ObjectPool::Set<eng::GameObject>(Shot::kAreaKey, m);
     }
+    // Their colliders' physics records too, taken when they first fly.
+    if (colliderCount) eng::PhysicsWorld::Of(world)->ReserveColliders(colliderCount);
     return n;
 }
 

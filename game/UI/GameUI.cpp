@@ -213,9 +213,10 @@ EndgameScreen* BuildEndgame(GameObject* root) {
                                  TextAlign::MiddleCenter, TextEffect::Outline);
         ui::Label(p, "Title", "REVIVE?", 72, kTop, {0, 180}, {860, 100}, kGold, TextAlign::MiddleCenter,
                   TextEffect::Outline);
-        ui::Icon(p, "Ring", "ring", kTop, {0, 290}, {300, 300}, kGold);
         r->countDownText = ui::Label(p, "CountDown", "5", 180, kTop, {0, 290}, {300, 300}, kText,
                                      TextAlign::MiddleCenter, TextEffect::Outline);
+        // The ring goes with the digit: once the offer has run out neither is left.
+        ui::Icon(r->countDownText->gameObject(), "Ring", "ring", kCenter, {0, 0}, {300, 300}, kGold);
         UIButton* v = Btn(p, "Revive", kBottom, {0, -150}, {640, 170}, kGreen, [r] { r->OnClick_Revive(); }, "video",
                           "REVIVE", 64);
         v->gameObject()->AddComponent<AdsButton>();

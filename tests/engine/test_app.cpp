@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "app/CommandLine.h"
-#include "tests/TempDir.h"
+#include "tests/RunApp.h"
 
 namespace {
+
+using testutil::AppRun;
+using testutil::RunApp;
 
 struct Parsed {
     int code = 0;
@@ -32,28 +35,6 @@ Parsed Parse(std::vector<std::string> args) {
     testing::internal::GetCapturedStdout();
     p.err = testing::internal::GetCapturedStderr();
     return p;
-}
-
-struct AppRun {
-    int code = -1;
-    std::string err;
-};
-
-// Runs the game binary with `args`; stderr is kept.
-AppRun RunApp(const std::string& args, const std::string& env = "") {
-    const char* bin = std::getenv("TV_TEST_BIN");
-    AppRun r;
-    if (!bin) return r;
-    testutil::TempDir tmp("app");
-    const std::string log = tmp / "stderr.txt";
-    std::string cmd = env + " " + std::string(bin) + " " + args + " >/dev/null 2>'" + log + "'";
-    int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(log);
-    std::stringstream s;
-    s << in.rdbuf();
-    r.err = s.str();
-    return r;
 }
 
 size_t Count(const std::string& text, const std::string& what) {
@@ -137,14 +118,14 @@ TEST(CommandLine, HelpShowsTheDataFolderAndTheControls) {
 }
 
 TEST(App, BadCommandLineExitsWithTwo) {
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    NEED_BINARY();
     AppRun r = RunApp("--max-seconds nan");
     EXPECT_EQ(r.code, 2);
     EXPECT_NE(r.err.find("'nan' is not a number"), std::string::npos) << r.err;
 }
 
 TEST(App, HeadlessRunStopsAtMaxSecondsAndSaysWhatRan) {
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    NEED_BINARY();
     testutil::TempDir data("app-data");
     AppRun r = RunApp("--headless --max-seconds 2 --seed 11 --data-dir " + data.str());
     EXPECT_EQ(r.code, 0) << r.err;
@@ -153,7 +134,7 @@ TEST(App, HeadlessRunStopsAtMaxSecondsAndSaysWhatRan) {
 }
 
 TEST(App, WithoutASeedEachRunDrawsItsOwnAndPrintsIt) {
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    NEED_BINARY();
     testutil::TempDir data("app-seed");
     auto seedOf = [&](const AppRun& r) {
         const size_t at = r.err.find("--seed ");
@@ -167,7 +148,7 @@ TEST(App, WithoutASeedEachRunDrawsItsOwnAndPrintsIt) {
 }
 
 TEST(App, AFolderThatCannotHoldTheProfileIsSaidOnceAndTheGamePlaysOn) {
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    NEED_BINARY();
     struct Case {
         const char* what;
         std::string args, env;
@@ -188,7 +169,7 @@ TEST(App, AFolderThatCannotHoldTheProfileIsSaidOnceAndTheGamePlaysOn) {
 // single short fight can miss them all. Four minute-long fights on different
 // seeds together must land blows, so the bot's taps really reach the combat.
 TEST(App, ArenaBotFightsHeadless) {
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest";
+    NEED_BINARY();
     int taps = 0, blows = 0;
     for (int seed : {1, 2, 3, 4}) {
         SCOPED_TRACE("seed " + std::to_string(seed));

@@ -8,26 +8,14 @@
 
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
+#include "tests/TempDir.h"
 
 using namespace eng;
 
 namespace {
 
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/tarnvale-tape-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { std::filesystem::remove_all(path); }
-};
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using testutil::ReadAll;
+using testutil::TempDir;
 
 // What Input holds after a frame's feeding.
 struct FrameState {
@@ -69,7 +57,7 @@ float ScriptDt(int frame) { return frame == 3 ? 0.05f : 1.0f / 60.0f; }
 
 TEST(InputTape, ReplayFeedsInputWhatTheRecordingSaw) {
     TempDir dir;
-    const auto file = dir.path / "run.tape";
+    const auto file = dir.path() / "run.tape";
     Input::Reset();
     Input::SetWindowSize(1080, 1920);
 
@@ -126,7 +114,7 @@ TEST(InputTape, ReplayFeedsInputWhatTheRecordingSaw) {
 
 TEST(InputTape, GameControllerInputReplaysToo) {
     TempDir dir;
-    const auto file = dir.path / "pad.tape";
+    const auto file = dir.path() / "pad.tape";
     Input::Reset();
     auto feed = [](int f) {
         if (f == 0) Input::SetPadCount(1);
@@ -191,7 +179,7 @@ TEST(InputTape, GameControllerInputReplaysToo) {
 
 TEST(InputTape, RecordingCutShortStillReplaysWhatWasWritten) {
     TempDir dir;
-    const auto file = dir.path / "cut.tape";
+    const auto file = dir.path() / "cut.tape";
     Input::Reset();
     Input::SetWindowSize(1080, 1920);
     {

@@ -297,3 +297,43 @@ TEST_F(BodyTest, BodiesLandOnAMover) {
     EXPECT_EQ(hero->transform().position(), Vec3(0));
 }
 }  // namespace
+
+namespace {
+// A body switched on above colliders gathers them, and lets them go when
+// switched off, however many bodies change in one frame; colliders elsewhere
+// keep the body they had.
+TEST_F(BodyTest, CollidersBelowABodyJoinItAndLeaveItAsItComesAndGoes) {
+    for (int count : {1, 70}) {
+        SCOPED_TRACE(count);
+        Rigidbody* other = Ball({0, 20, 0}, 0.3f);
+        other->SetKinematic(true);
+        struct Limb {
+            Rigidbody* body;
+            SphereCollider* part;
+        };
+        std::vector<Limb> limbs;
+        for (int i = 0; i < count; ++i) {
+            GameObject* root = w.CreateObject("root");
+            root->transform().SetPosition({float(i % 10) * 2 - 10, 10, float(i / 10) * 2 - 10});
+            auto* rb = root->AddComponent<Rigidbody>();
+            rb->SetKinematic(true);
+            rb->SetEnabled(false);
+            GameObject* arm = w.CreateObject("arm", &root->transform());
+            GameObject* hand = w.CreateObject("hand", &arm->transform());
+            auto* s = hand->AddComponent<SphereCollider>();
+            s->radius = 0.2f;
+            limbs.push_back({rb, s});
+        }
+        w.Step(0.02f);
+        for (const Limb& l : limbs) ASSERT_EQ(l.part->attachedRigidbody(), nullptr);
+        for (const Limb& l : limbs) l.body->SetEnabled(true);
+        w.Step(0.02f);
+        for (const Limb& l : limbs) EXPECT_EQ(l.part->attachedRigidbody(), l.body);
+        EXPECT_EQ(other->GetComponent<SphereCollider>()->attachedRigidbody(), other);
+        for (const Limb& l : limbs) l.body->SetEnabled(false);
+        w.Step(0.02f);
+        for (const Limb& l : limbs) EXPECT_EQ(l.part->attachedRigidbody(), nullptr);
+        EXPECT_EQ(other->GetComponent<SphereCollider>()->attachedRigidbody(), other);
+    }
+}
+}  // namespace

@@ -4,6 +4,7 @@
 
 #include "UiFixture.h"
 #include "engine/core/Time.h"
+#include "engine/ui/KeyTarget.h"
 #include "game/UI/UIButton.h"
 #include "game/UI/Widgets.h"
 #include "game/Core/Effect.h"
@@ -212,12 +213,43 @@ TEST_F(SimulatedVideoTest, TheStandInRewardsAfterItsVideoAndWaitsForThePlayer) {
     int first = 0, second = 0;
     ads->ShowRewardedVideo([&] { ++first; });
     ads->ShowRewardedVideo([&] { ++second; });  // a video is playing: none available, dropped
+    Step();
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.0f);  // the game holds still under the video
     Seconds(3.2f);
     EXPECT_EQ(first, 1);
     EXPECT_EQ(second, 0);
     EXPECT_TRUE(Shown("CloseVideo"));  // the stand-in's overlay waits for the player
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.0f);  // a reward granted mid-video waits too
     Tap("CloseVideo");
     EXPECT_FALSE(Shown("VideoOverlay"));
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
+}
+
+TEST_F(SimulatedVideoTest, KeysStayWithTheVideoOverAnOpenPopup) {
+    world.AddSystem(std::make_unique<eng::KeyRouter>());
+    video->noFillChance = 0;
+    Seconds(3.1f);
+    gui->shopPopup->gameObject()->SetActive(true);
+    Seconds(0.6f);
+    int granted = 0;
+    ads->ShowRewardedVideo([&] { ++granted; });
+    Step();
+    ASSERT_TRUE(Shown("VideoOverlay"));
+    // While it plays Escape closes neither the video nor the shop beneath it.
+    PressKey(eng::Key::Escape);
+    Seconds(0.6f);
+    EXPECT_TRUE(Shown("VideoOverlay"));
+    EXPECT_TRUE(Shown("ShopPopup"));
+    Seconds(3.0f);
+    EXPECT_EQ(granted, 1);
+    // Earned: Enter closes the video, and only the video.
+    PressKey(eng::Key::Return);
+    EXPECT_FALSE(Shown("VideoOverlay"));
+    EXPECT_TRUE(Shown("ShopPopup"));
+    // Escape now reaches the shop again.
+    PressKey(eng::Key::Escape);
+    Seconds(0.6f);
+    EXPECT_FALSE(Shown("ShopPopup"));
 }
 
 // A service the test drives by hand.

@@ -209,18 +209,25 @@ struct SimulatedScreensTest : ScreensTest {
     void SetUp() override { Build(eng::SimulatedVideoService::Mode::Simulated); }
 };
 
-TEST_F(SimulatedScreensTest, AReviveWatchedPastTheCountdownStillRevives) {
+TEST_F(SimulatedScreensTest, AReviveWatchedInTheLastSecondRevivesAndTheFightWaitsForTheClose) {
     video->noFillChance = 0;
     Seconds(3.1f);  // a video has loaded
     gui->OnStartGame();
     gui->ShowEndScreen(false, 10);
     Seconds(4);
-    ASSERT_TRUE(Tap("Revive"));  // three seconds of video, past the end of the offer
+    const std::string shown = gui->endgameScreen->reviveScreen->countDownText->text;
+    ASSERT_TRUE(Tap("Revive"));  // three seconds of video, longer than the offer has left
     Seconds(1.5f);
-    EXPECT_TRUE(Shown("ReviveContinue"));
+    // The game holds still under the video: the offer has not moved on.
+    EXPECT_EQ(gui->endgameScreen->reviveScreen->countDownText->text, shown);
+    EXPECT_FALSE(Shown("ReviveContinue"));
     Seconds(2);
     EXPECT_TRUE(Shown("IngameScreen"));
     EXPECT_FALSE(Shown("EndgameScreen"));
+    // The revived hero fights on once the player closes the video.
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 0.0f);
+    ASSERT_TRUE(Tap("CloseVideo"));
+    EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
 }
 
 }  // namespace

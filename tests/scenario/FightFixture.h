@@ -18,6 +18,8 @@
 #include "engine/platform/Random.h"
 #include "engine/render/Particles.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UICanvas.h"
 #include "game/Boot.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
@@ -102,11 +104,35 @@ struct FightFixture : ::testing::Test {
     // Finger input in canvas units (the window is the canvas here).
     void Pointer(eng::PointerEvent::Type t, eng::Vec2 p) { pending_.push_back({t, 0, p}); }
     // A tap: down, released the next frame.
-    void Tap() {
+    void Tap(eng::Vec2 at = kStick) {
+        Pointer(eng::PointerEvent::Type::Down, at);
+        Step();
+        Pointer(eng::PointerEvent::Type::Up, at);
+        Step();
+    }
+    // The on-screen object at `path` ("Canvas/Child"), or null when not shown.
+    eng::GameObject* Find(const std::string& path) { return eng::UICanvas::FindObject(world, path); }
+    // A tap at the centre of the named button.
+    void Press(const std::string& name) {
+        eng::GameObject* b = Find(name);
+        ASSERT_NE(b, nullptr) << name << " is not on screen";
+        Tap(b->GetComponent<eng::RectTransform>()->CanvasCenter());
+    }
+    // Holds the joystick pushed straight up the screen (ahead, +z) until
+    // `done` or `seconds` pass; then lets go.
+    template <class Done>
+    bool RunAhead(float seconds, Done done, float reach = 110) {
+        const eng::Vec2 ahead = kStick + eng::Vec2(0, -reach);  // canvas y grows down the screen
         Pointer(eng::PointerEvent::Type::Down, kStick);
         Step();
-        Pointer(eng::PointerEvent::Type::Up, kStick);
+        bool reached = false;
+        for (int i = 0; i < int(seconds * 60) && !(reached = done()); ++i) {
+            Pointer(eng::PointerEvent::Type::Move, ahead);
+            Step();
+        }
+        Pointer(eng::PointerEvent::Type::Up, ahead);
         Step();
+        return reached;
     }
     // A flick: a touch held past the tap time, then a fast drag, then released.
     void Flick() {

@@ -14,47 +14,16 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/platform/Prefs.h"
+#include "tests/RunApp.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        char tmpl[] = "/tmp/tarnvale-autoplay-XXXXXX";
-        path = mkdtemp(tmpl);
-    }
-    ~TempDir() { fs::remove_all(path); }
-    std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-struct Result {
-    int code = -1;
-    std::string err;
-};
-
-// Runs the binary; stderr is kept for the messages.
-Result RunApp(const std::string& args, const TempDir& dir) {
-    const char* bin = std::getenv("TV_TEST_BIN");
-    Result r;
-    const std::string errFile = dir / "stderr.txt";
-    std::string cmd = std::string(bin) + " " + args + " >/dev/null 2>" + errFile;
-    int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using Result = testutil::AppRun;
+using testutil::ReadAll;
+using testutil::RunApp;
+using testutil::TempDir;
 
 std::vector<nlohmann::json> ReadReport(const std::string& path) {
     std::vector<nlohmann::json> lines;
@@ -80,9 +49,6 @@ void WriteProfile(const std::string& dir, const nlohmann::json& profile, const s
     if (!dailyClaimedAt.empty()) prefs.SetString("DAILY_LAST_CLAIMED", dailyClaimedAt);
 }
 
-#define NEED_BINARY() \
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest"
-
 }  // namespace
 
 TEST(AutoplayCommandLine, ContradictionsAndBadValuesExitWithTwo) {
@@ -101,12 +67,12 @@ TEST(AutoplayCommandLine, ContradictionsAndBadValuesExitWithTwo) {
         "--replay " + tape + " --seed 6",  // the recording was made with seed 5
     };
     for (const std::string& args : bad) {
-        Result r = RunApp(args + data, dir);
+        Result r = RunApp(args + data);
         EXPECT_EQ(r.code, 2) << args << "\n" << r.err;
         EXPECT_NE(r.err.find("tarnvale: "), std::string::npos) << args;
     }
     // The recorded seed is the run's seed; naming the same one is fine.
-    EXPECT_EQ(RunApp("--replay " + tape + " --seed 5" + data, dir).code, 0);
+    EXPECT_EQ(RunApp("--replay " + tape + " --seed 5" + data).code, 0);
 }
 
 TEST(AutoplayCommandLine, UnusableFilesExitWithOneAndSayWhich) {
@@ -115,14 +81,14 @@ TEST(AutoplayCommandLine, UnusableFilesExitWithOneAndSayWhich) {
     const std::string broken = dir / "broken.tape";
     std::ofstream(broken) << "tarnvale-input 1\nwindow 1080 1920\n@0\np d 1 banana 3\n";
     const std::string data = " --headless --max-seconds 1 --data-dir " + (dir / "data");
-    Result r = RunApp("--replay " + broken + data, dir);
+    Result r = RunApp("--replay " + broken + data);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find(broken + ": line 4: a pointer event is 'p d|m|u ID X Y'"), std::string::npos) << r.err;
 
-    r = RunApp("--report " + (dir / "no/such/dir/r.jsonl") + data, dir);
+    r = RunApp("--report " + (dir / "no/such/dir/r.jsonl") + data);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot write the report"), std::string::npos) << r.err;
-    r = RunApp("--record " + (dir / "no/such/dir/t.tape") + data, dir);
+    r = RunApp("--record " + (dir / "no/such/dir/t.tape") + data);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot write the recording"), std::string::npos) << r.err;
 }
@@ -134,8 +100,7 @@ TEST(Autoplay, SameSeedAndProfileWriteTheSameReport) {
     for (int i = 0; i < 2; ++i) {
         const std::string report = dir / ("r" + std::to_string(i) + ".jsonl");
         Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 240 --seed 3 --report " + report +
-                              " --data-dir " + (dir / ("data" + std::to_string(i))),
-                          dir);
+                              " --data-dir " + (dir / ("data" + std::to_string(i))));
         ASSERT_EQ(r.code, 0) << r.err;
         reports[i] = ReadAll(report);
     }
@@ -153,8 +118,7 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshProfile) {
     TempDir dir;
     const std::string report = dir / "r.jsonl", data = dir / "data";
     Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed 1 --ads instant --report " + report +
-                          " --data-dir " + data,
-                      dir);
+                          " --data-dir " + data);
     ASSERT_EQ(r.code, 0) << r.err;
     auto lines = ReadReport(report);
     ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
@@ -187,11 +151,9 @@ TEST(Autoplay, ReplayOfARecordedRunWritesTheSameReport) {
     const std::string tape = dir / "run.tape";
     // Simulated videos: they load, play and get closed on screen, all by frame.
     Result r = RunApp("--headless --autoplay --levels 2 --max-seconds 400 --seed 5 --ads simulated --record " + tape +
-                          " --report " + (dir / "played.jsonl") + " --data-dir " + (dir / "a"),
-                      dir);
+                          " --report " + (dir / "played.jsonl") + " --data-dir " + (dir / "a"));
     ASSERT_EQ(r.code, 0) << r.err;
-    r = RunApp("--headless --replay " + tape + " --report " + (dir / "replayed.jsonl") + " --data-dir " + (dir / "b"),
-               dir);
+    r = RunApp("--headless --replay " + tape + " --report " + (dir / "replayed.jsonl") + " --data-dir " + (dir / "b"));
     ASSERT_EQ(r.code, 0) << r.err;
     const std::string played = ReadAll(dir / "played.jsonl");
     ASSERT_EQ(ReadReport(dir / "played.jsonl").size(), 3u) << played;  // two levels, the totals
@@ -216,8 +178,7 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
         WriteProfile(data, {{"coin", 100}, {"currentLevel", 4}, {"dailyClaimed", true}},
                      "2026-06-01T09:00:00.0000000+00:00");
         Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed " + std::to_string(seed) +
-                              " --ads never --report " + report + " --data-dir " + data,
-                          dir);
+                              " --ads never --report " + report + " --data-dir " + data);
         ASSERT_EQ(r.code, 0) << r.err;
         auto lines = ReadReport(report);
         ASSERT_EQ(lines.size(), 2u) << ReadAll(report);

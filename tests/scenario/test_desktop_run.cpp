@@ -12,30 +12,13 @@
 #include "engine/platform/Prefs.h"
 #include "engine/services/Notifications.h"
 #include "game/Manager/DataManager.h"
-#include "tests/TempDir.h"
+#include "tests/RunApp.h"
 
 namespace {
 
-struct Result {
-    int code = -1;
-    std::string err;
-};
+using Result = testutil::AppRun;
+using testutil::RunApp;
 
-Result RunApp(const std::string& args, const testutil::TempDir& dir) {
-    Result r;
-    const std::string errFile = dir / "stderr.txt";
-    const std::string cmd = std::string(std::getenv("TV_TEST_BIN")) + " " + args + " >/dev/null 2>'" + errFile + "'";
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(errFile);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    r.err = ss.str();
-    return r;
-}
-
-#define NEED_BINARY() \
-    if (!std::getenv("TV_TEST_BIN")) GTEST_SKIP() << "run through ctest"
 
 }  // namespace
 
@@ -54,7 +37,7 @@ TEST(DesktopRun, EscapeOnTheMenuQuitsWithTheProfileSaved) {
     // Escape (key 14) goes down at frame 30 of a run that could last 600.
     const std::string tape = dir / "escape.tape";
     std::ofstream(tape) << "tarnvale-input 1\nset seed 3\nwindow 1080 1920\n@30\nk 14 1\n@31\nk 14 0\nend 600\n";
-    Result r = RunApp("--headless --data-dir '" + data + "' --replay '" + tape + "'", dir);
+    Result r = RunApp("--headless --data-dir '" + data + "' --replay '" + tape + "'");
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.err.find("ran 31 frames"), std::string::npos) << r.err;
     eng::Prefs prefs;
@@ -69,7 +52,7 @@ TEST(DesktopRun, AReminderDueSinceTheLastRunIsShownAndReplaced) {
     NEED_BINARY();
     testutil::TempDir dir("reminder");
     const std::string data = dir / "data";
-    Result first = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'", dir);
+    Result first = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'");
     ASSERT_EQ(first.code, 0) << first.err;
     int overdue = 0;
     {
@@ -84,7 +67,7 @@ TEST(DesktopRun, AReminderDueSinceTheLastRunIsShownAndReplaced) {
         store.CancelAllNotifications();
         overdue = store.SendNotification(n, all[0].channelId);
     }
-    Result second = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'", dir);
+    Result second = RunApp("--headless --max-seconds 0.2 --data-dir '" + data + "'");
     ASSERT_EQ(second.code, 0) << second.err;
     eng::SqliteNotifications store;
     ASSERT_TRUE(store.Open(data));

@@ -10,6 +10,8 @@
 #include "FightFixture.h"
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/render/Camera.h"
 #include "game/Manager/DataManager.h"
 
 namespace {
@@ -51,22 +53,6 @@ struct LevelTest : fight::FightFixture {
     void ClearSection() {
         for (auto* e : Enemies()) e->damageDetector()->TakeDamageMyself();
         Run(0.1f);
-    }
-    // Holds the joystick pushed straight up the screen (ahead, +z) until
-    // `done` or `seconds` pass; then lets go.
-    template <class Done>
-    bool RunAhead(float seconds, Done done, float reach = 110) {
-        const eng::Vec2 ahead = kStick + eng::Vec2(0, -reach);  // canvas y grows down the screen
-        Pointer(eng::PointerEvent::Type::Down, kStick);
-        Step();
-        bool reached = false;
-        for (int i = 0; i < int(seconds * 60) && !(reached = done()); ++i) {
-            Pointer(eng::PointerEvent::Type::Move, ahead);
-            Step();
-        }
-        Pointer(eng::PointerEvent::Type::Up, ahead);
-        Step();
-        return reached;
     }
 };
 
@@ -197,5 +183,31 @@ TEST_F(LevelTest, OnTheMainMenuTheHeroWaitsUnharmed) {
     EXPECT_TRUE(Gameplay()->OnMainMenu);
     ASSERT_NE(Hero(), nullptr);
     EXPECT_EQ(Hero()->damageDetector()->health, health);
+}
+
+// The fight view, once play has started and the rig has settled: a fighter
+// stands at least 8 % of the screen's height, the hero a little below the
+// centre, the way ahead (+z) higher up the screen.
+TEST_F(LevelTest, TheFightViewShowsTheHeroLargeAndBelowTheCentre) {
+    StartLevel(0, R"([{"id":0,"enemy_lv":0,"module_1":3,"module_2":0}])");
+    Tap();
+    Run(3);
+    eng::Camera* cam = eng::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const auto* mover = Hero()->GetComponent<eng::CharacterController>();
+    ASSERT_NE(mover, nullptr);
+    // The capsule's outline on screen: its lowest and highest points as the
+    // camera sees them (the ends of the capsule, pushed along the camera's up).
+    const eng::Vec3 feet = Hero()->transform().position();
+    const eng::Vec3 up = cam->transform().rotation() * eng::Vec3(0, 1, 0);
+    const float r = mover->radius;
+    const eng::Vec3 low = feet + eng::Vec3(0, r, 0) - up * r;
+    const eng::Vec3 high = feet + eng::Vec3(0, mover->height - r, 0) + up * r;
+    const eng::Vec3 f = cam->WorldToViewportPoint(low), h = cam->WorldToViewportPoint(high);
+    EXPECT_GE(h.y - f.y, 0.08f) << "a fighter is " << (h.y - f.y) * 100 << " % of the screen's height";
+    const float middle = (f.y + h.y) / 2;
+    EXPECT_GT(middle, 0.3f);
+    EXPECT_LT(middle, 0.5f) << "viewport y grows up the screen";
+    EXPECT_GT(cam->WorldToViewportPoint(feet + eng::Vec3(0, 0, 10)).y, h.y) << "ahead is up the screen";
 }
 }  // namespace

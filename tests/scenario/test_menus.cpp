@@ -38,17 +38,10 @@ struct MenuTest : fight::FightFixture {
             std::make_unique<eng::SimulatedVideoService>(eng::SimulatedVideoService::Mode::Never));
     }
 
-    eng::GameObject* Find(const std::string& name) { return eng::UICanvas::FindObject(world, name); }
     bool Shown(const std::string& name) { return Find(name) != nullptr; }
     // A finger on the named button, lifted the next frame; then a moment for what it opens.
     void Press(const std::string& name) {
-        eng::GameObject* b = Find(name);
-        ASSERT_NE(b, nullptr) << name << " is not on screen";
-        const eng::Vec2 at = b->GetComponent<eng::RectTransform>()->CanvasCenter();
-        Pointer(eng::PointerEvent::Type::Down, at);
-        Step();
-        Pointer(eng::PointerEvent::Type::Up, at);
-        Step();
+        FightFixture::Press(name);
         Run(0.6f);  // popups finish opening or closing
     }
     DataManager::UserData Saved() {
@@ -152,10 +145,7 @@ TEST_F(MenuTest, APopupHoldsTheGamesKeys) {
 TEST_F(MenuTest, PauseInAFightThenMainMenuAndYesDropsTheLevel) {
     auto* gm = Gameplay();
     // The first touch of the joystick (above the upgrade panels) starts the fight.
-    Pointer(eng::PointerEvent::Type::Down, {540, 1000});
-    Step();
-    Pointer(eng::PointerEvent::Type::Up, {540, 1000});
-    Step();
+    Tap({540, 1000});
     ASSERT_FALSE(gm->OnMainMenu);
     ASSERT_TRUE(Shown("IngameScreen"));
     // Coins of three kills.

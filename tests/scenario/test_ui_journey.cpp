@@ -18,21 +18,10 @@ namespace {
 using Kovalt::Manager::DataManager;
 
 struct JourneyTest : fight::FightFixture {
-    eng::GameObject* Find(const char* name) { return eng::UICanvas::FindObject(world, name); }
     std::string TextOf(const char* path) {
         eng::GameObject* g = Find(path);
         auto* t = g ? g->GetComponent<eng::Text>() : nullptr;
         return t ? t->text : "<none>";
-    }
-    // Down and up at the centre of the named button.
-    void Press(const char* name) {
-        eng::GameObject* b = Find(name);
-        ASSERT_NE(b, nullptr) << name << " is not on screen";
-        const eng::Vec2 at = b->GetComponent<eng::RectTransform>()->CanvasCenter();
-        Pointer(eng::PointerEvent::Type::Down, at);
-        Step();
-        Pointer(eng::PointerEvent::Type::Up, at);
-        Step();
     }
     // The test's stand-in for the fight: each enemy of the section falls with
     // the coins of a kill.
@@ -42,21 +31,6 @@ struct JourneyTest : fight::FightFixture {
             e->damageDetector()->TakeDamageMyself();
         }
         Run(0.1f);
-    }
-    // The thumb holds the stick up the screen until `done`.
-    template <class Done>
-    bool RunAhead(float seconds, Done done) {
-        const eng::Vec2 from{540, 1500}, ahead{540, 1390};
-        Pointer(eng::PointerEvent::Type::Down, from);
-        Step();
-        bool reached = false;
-        for (int i = 0; i < int(seconds * 60) && !(reached = done()); ++i) {
-            Pointer(eng::PointerEvent::Type::Move, ahead);
-            Step();
-        }
-        Pointer(eng::PointerEvent::Type::Up, ahead);
-        Step();
-        return reached;
     }
 };
 
@@ -83,10 +57,7 @@ TEST_F(JourneyTest, FreshProfileWinsLevelOneAndMeetsLevelTwo) {
     EXPECT_EQ(TextOf("MainScreen/Level"), "LEVEL 1");
 
     // The first touch that no button takes starts the fight.
-    Pointer(eng::PointerEvent::Type::Down, {540, 1100});
-    Step();
-    Pointer(eng::PointerEvent::Type::Up, {540, 1100});
-    Step();
+    Tap({540, 1100});
     EXPECT_EQ(Find("MainScreen"), nullptr);
     ASSERT_NE(Find("IngameScreen"), nullptr);
     EXPECT_EQ(TextOf("IngameScreen/Stage"), "LEVEL 1");

@@ -316,14 +316,16 @@ eng::Color Tint(const eng::Color& c, const eng::Color& t) { return {c.r * t.r, c
 eng::Color Shade(const eng::Color& c, float f) { return {c.r * f, c.g * f, c.b * f, c.a}; }
 
 struct Builder {
+    Builder(eng::World& w, eng::GameObject& r) : world(w), root(r) {}
     eng::World& world;
     eng::GameObject& root;
     eng::Color tint{1, 1, 1, 1};
-    std::map<std::tuple<float, float, float, float>, std::shared_ptr<eng::Material>> materials;
+    // Keyed by colour and emission.
+    std::map<std::tuple<float, float, float, float, float, float>, std::shared_ptr<eng::Material>> materials;
 
     // Materials are shared between pieces of one colour (faded pieces copy theirs).
     std::shared_ptr<eng::Material> Lit(const eng::Color& c, const eng::Color& emission = {0, 0, 0, 1}) {
-        auto key = std::make_tuple(c.r, c.g, c.b, emission.r + emission.g * 10 + emission.b * 100);
+        auto key = std::make_tuple(c.r, c.g, c.b, emission.r, emission.g, emission.b);
         auto& m = materials[key];
         if (!m) {
             m = eng::Material::Lit(c);

@@ -88,6 +88,15 @@ struct UiFixture : GameFixture {
         eng::Input::PushPointer(eng::PointerEvent::Type::Up, 1, w);
         world.Step(1 / 60.0f);
     }
+    // A key pressed one frame and released the next.
+    void PressKey(eng::Key k) {
+        eng::Input::BeginFrame();
+        eng::Input::SetKey(k, true);
+        world.Step(1 / 60.0f);
+        eng::Input::BeginFrame();
+        eng::Input::SetKey(k, false);
+        world.Step(1 / 60.0f);
+    }
     // Taps the named button where it is on screen; false when it is not shown.
     bool Tap(const std::string& name) {
         eng::GameObject* b = Find(name);

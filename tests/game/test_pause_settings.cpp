@@ -84,17 +84,9 @@ TEST_F(PauseTest, YesReloadsTheGameSceneAtFullSpeed) {
 }
 
 TEST_F(PauseTest, KeysAndFocusLossReachTheOpenScreen) {
-    auto press = [&](eng::Key k) {
-        eng::Input::BeginFrame();
-        eng::Input::SetKey(k, true);
-        world.Step(1 / 60.0f);
-        eng::Input::BeginFrame();
-        eng::Input::SetKey(k, false);
-        world.Step(1 / 60.0f);
-    };
     world.AddSystem(std::make_unique<eng::KeyRouter>());
     // Enter on the main menu starts the level like the first touch.
-    press(eng::Key::Return);
+    PressKey(eng::Key::Return);
     EXPECT_FALSE(gm->OnMainMenu);
     ASSERT_TRUE(Shown("IngameScreen"));
     // Leaving the window pauses the fight.
@@ -106,19 +98,19 @@ TEST_F(PauseTest, KeysAndFocusLossReachTheOpenScreen) {
     world.SetApplicationPaused(true);  // again, over the open popup: nothing more
     Seconds(0.6f);
     // Escape over the popup resumes.
-    press(eng::Key::Escape);
+    PressKey(eng::Key::Escape);
     EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
     Seconds(0.6f);
     EXPECT_FALSE(Shown("PausePopup"));
     // Escape in play pauses; Enter on the confirmation answers Yes.
-    press(eng::Key::Escape);
+    PressKey(eng::Key::Escape);
     ASSERT_TRUE(Shown("PausePopup"));
     Seconds(0.6f);
     Tap("PausePopup/Panel/MainMenu");
     Seconds(0.6f);
     int loads = 0;
     world.RegisterScene(1, "Game", [&loads](eng::World&) { ++loads; });
-    press(eng::Key::Return);
+    PressKey(eng::Key::Return);
     EXPECT_EQ(loads, 1);
     eng::Application::ClearQuit();
 }

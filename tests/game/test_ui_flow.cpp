@@ -227,14 +227,6 @@ TEST_F(SimulatedVideoTest, TheStandInRewardsAfterItsVideoAndWaitsForThePlayer) {
 
 TEST_F(SimulatedVideoTest, KeysStayWithTheVideoOverAnOpenPopup) {
     world.AddSystem(std::make_unique<eng::KeyRouter>());
-    auto press = [&](eng::Key k) {
-        eng::Input::BeginFrame();
-        eng::Input::SetKey(k, true);
-        world.Step(1 / 60.0f);
-        eng::Input::BeginFrame();
-        eng::Input::SetKey(k, false);
-        world.Step(1 / 60.0f);
-    };
     video->noFillChance = 0;
     Seconds(3.1f);
     gui->shopPopup->gameObject()->SetActive(true);
@@ -244,18 +236,18 @@ TEST_F(SimulatedVideoTest, KeysStayWithTheVideoOverAnOpenPopup) {
     Step();
     ASSERT_TRUE(Shown("VideoOverlay"));
     // While it plays Escape closes neither the video nor the shop beneath it.
-    press(eng::Key::Escape);
+    PressKey(eng::Key::Escape);
     Seconds(0.6f);
     EXPECT_TRUE(Shown("VideoOverlay"));
     EXPECT_TRUE(Shown("ShopPopup"));
     Seconds(3.0f);
     EXPECT_EQ(granted, 1);
     // Earned: Enter closes the video, and only the video.
-    press(eng::Key::Return);
+    PressKey(eng::Key::Return);
     EXPECT_FALSE(Shown("VideoOverlay"));
     EXPECT_TRUE(Shown("ShopPopup"));
     // Escape now reaches the shop again.
-    press(eng::Key::Escape);
+    PressKey(eng::Key::Escape);
     Seconds(0.6f);
     EXPECT_FALSE(Shown("ShopPopup"));
 }

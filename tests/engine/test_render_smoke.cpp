@@ -179,11 +179,16 @@ protected:
 
 }  // namespace
 
-TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
-    if (std::string why = OpenWindow(540, 960); !why.empty()) {
-        if (mustWork_) FAIL() << why;
-        GTEST_SKIP() << why;
+// Opens the test window or ends the test: a failure where a display should
+// give one, a skip where none can be had.
+#define OPEN_WINDOW_OR_SKIP(width, height)                           \
+    if (std::string why = OpenWindow(width, height); !why.empty()) { \
+        if (mustWork_) FAIL() << why;                                \
+        GTEST_SKIP() << why;                                         \
     }
+
+TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
+    OPEN_WINDOW_OR_SKIP(540, 960);
     {
         World world;
         auto renderer = std::make_unique<Renderer>(window_);
@@ -294,10 +299,7 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
 }
 
 TEST_F(RenderSmoke, LandscapeWindowIsLetterboxedAndGhostsGlowAtTheRim) {
-    if (std::string why = OpenWindow(800, 600); !why.empty()) {
-        if (mustWork_) FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    OPEN_WINDOW_OR_SKIP(800, 600);
     World world;
     auto renderer = std::make_unique<Renderer>(window_);
     std::string err;
@@ -357,10 +359,7 @@ TEST_F(RenderSmoke, LandscapeWindowIsLetterboxedAndGhostsGlowAtTheRim) {
 }
 
 TEST_F(RenderSmoke, ShadowMapDarkensTheFloorUnderAFloatingBox) {
-    if (std::string why = OpenWindow(540, 960); !why.empty()) {
-        if (mustWork_) FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    OPEN_WINDOW_OR_SKIP(540, 960);
     {
         World world;
         auto renderer = std::make_unique<Renderer>(window_);
@@ -410,10 +409,7 @@ TEST_F(RenderSmoke, ShadowMapDarkensTheFloorUnderAFloatingBox) {
 // Renderers of one mesh share a draw whatever their own colours, flashes and
 // fades: six boxes cost what one does, and each still shows its own colour.
 TEST_F(RenderSmoke, OneMeshInManyColoursIsOneDraw) {
-    if (std::string why = OpenWindow(540, 960); !why.empty()) {
-        if (mustWork_) FAIL() << why;
-        GTEST_SKIP() << why;
-    }
+    OPEN_WINDOW_OR_SKIP(540, 960);
     {
         World world;
         auto renderer = std::make_unique<Renderer>(window_);

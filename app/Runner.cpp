@@ -131,9 +131,8 @@ int Run(const RunOptions& opt) {
     std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
                  (unsigned long long)seed);
     // Headless runs and replays keep a clock of their own that runs with
-    // simulated time.
+    // simulated time (a headless one is set once the profile is open).
     const bool ownClock = opt.headless || tape;
-    if (opt.headless && !eng::DeviceClock::IsManual()) eng::DeviceClock::Set(HeadlessClockStart());
 
     // A folder that cannot hold the profile (none on this system, not writable)
     // is said once; the game is played without saving.
@@ -147,6 +146,15 @@ int Run(const RunOptions& opt) {
         dataDir.clear();
     }
     if (dataDir.empty()) eng::Prefs::Main().Open("");
+    // A headless clock starts at a fixed time, or at the last daily claim the
+    // profile holds when that is later: the run depends on the data, not on
+    // the day it is made, and writes no times older than the profile's own.
+    if (opt.headless && !eng::DeviceClock::IsManual()) {
+        eng::DateTime start = HeadlessClockStart();
+        if (auto claimed = eng::DateTime::ParseRoundTrip(eng::Prefs::Main().GetString("DAILY_LAST_CLAIMED")))
+            if (*claimed > start) start = *claimed;
+        eng::DeviceClock::Set(start);
+    }
 
     // The shipped catalogues are checked before anything starts: a broken one
     // stops the game here with the file and the entry.

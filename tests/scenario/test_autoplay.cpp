@@ -205,3 +205,19 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
     EXPECT_GT(deaths, 0);
     EXPECT_TRUE(sawCoins) << "no death with coins to bank among the seeds";
 }
+
+TEST(Autoplay, AHeadlessClockStartsNoEarlierThanTheProfilesLastClaim) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string data = dir / "data";
+    // Claimed this morning (later than the fixed start of a headless clock),
+    // and the claim flag not set: the bot takes the reward again today.
+    WriteProfile(data, {{"coin", 100}, {"dailyClaimed", false}}, "2026-12-19T08:00:00.0000000+01:00");
+    Result r = RunApp("--headless --autoplay --max-seconds 20 --seed 1 --ads never --data-dir " + data);
+    ASSERT_EQ(r.code, 0) << r.err;
+    eng::Prefs prefs;
+    ASSERT_TRUE(prefs.Open(data));
+    const std::string claimed = prefs.GetString("DAILY_LAST_CLAIMED");
+    EXPECT_EQ(claimed.substr(0, 11), "2026-12-19T") << claimed;
+    EXPECT_TRUE(StoredProfile(data)["dailyClaimed"].get<bool>());
+}

@@ -177,8 +177,9 @@ def main():
     ap.add_argument("--runs", type=int, default=8, help="seeded runs per hero")
     ap.add_argument("--heroes", default="0", help="comma-separated hero ids")
     ap.add_argument("--results", type=int, default=40, help="level results per run")
-    ap.add_argument("--ads", default="never",
-                    help="rewarded-video mode of the runs (never: a video would revive the hero at every death)")
+    ap.add_argument("--ads", default="simulated",
+                    help="rewarded-video mode of the runs (simulated: videos as a player meets them, now and "
+                         "then none; never: no revives, no x3 coins, hardly an upgrade)")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--reports", nargs="*", help="read these reports instead of playing")
     ap.add_argument("--keep", help="folder to keep the reports of the runs in")

@@ -15,6 +15,10 @@ namespace eng {
 
 class AudioSystem;
 
+// Which group of the mix a source plays in: the mix's authored gains raise or
+// lower a whole group ("mix": {"music": g} in the sound recipes).
+enum class AudioBus { Sounds, Music };
+
 enum class AudioRolloff {
     Logarithmic,  // full volume up to minDistance, then minDistance / distance (held from maxDistance on)
     Linear,       // full volume up to minDistance, falling linearly to silence at maxDistance
@@ -31,6 +35,7 @@ public:
     bool loop = false;
     bool mute = false;
     bool playOnAwake = false;   // starts playing whenever its object becomes active
+    AudioBus bus = AudioBus::Sounds;
 
     // Starts the clip from its beginning (restarts when already playing).
     void Play();

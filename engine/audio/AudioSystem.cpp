@@ -271,9 +271,13 @@ void AudioSystem::Sync() {
         Slot& slot = slots_[i];
         if (!slot.inUse || slot.releasing) continue;
         float l = 0, r = 0;
-        if (AudioSource* s = slot.owner.get()) s->ComputeGains(lis, l, r);
-        voices_[i].targetL = l * slot.volumeScale;
-        voices_[i].targetR = r * slot.volumeScale;
+        float bus = 1;
+        if (AudioSource* s = slot.owner.get()) {
+            s->ComputeGains(lis, l, r);
+            if (s->bus == AudioBus::Music) bus = clips_.musicGain();
+        }
+        voices_[i].targetL = l * slot.volumeScale * bus;
+        voices_[i].targetR = r * slot.volumeScale * bus;
     }
     lock.unlock();
 }

@@ -151,7 +151,7 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
     std::vector<PendingSong> songs;
     std::vector<PendingSet> sets;
     std::map<std::string, std::string, std::less<>> owner;  // name -> file, for duplicates
-    float master = masterGain_;
+    float master = masterGain_, music = musicGain_;
 
     auto claim = [&](const std::string& file, const std::string& kind, const std::string& name) {
         std::string where = file + ": " + kind + " '" + name + "'";
@@ -176,11 +176,15 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
         if (auto mix = doc.find("mix"); mix != doc.end()) {
             for (auto it = mix->begin(); it != mix->end(); ++it) {
                 if (it.key() == "comment") continue;
-                if (it.key() != "master") return Fail(error, file + ": mix: unknown entry '" + it.key() + "' (master)");
+                const bool isMaster = it.key() == "master";
+                if (!isMaster && it.key() != "music")
+                    return Fail(error, file + ": mix: unknown entry '" + it.key() + "' (master, music)");
                 const double g = it->is_number() ? it->get<double>() : -1;
-                if (!(g > 0 && g <= 4))
-                    return Fail(error, file + ": mix: 'master' must be a gain above 0 and at most 4");
-                master = float(g);
+                const double most = isMaster ? 4 : 8;
+                if (!(g > 0 && g <= most))
+                    return Fail(error, file + ": mix: '" + it.key() + "' must be a gain above 0 and at most " +
+                                           (isMaster ? "4" : "8"));
+                (isMaster ? master : music) = float(g);
             }
         }
         if (auto c = doc.find("clips"); c != doc.end())
@@ -299,6 +303,7 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
     for (auto& [name, e] : added) entries_[name] = std::move(e);
     clipCount_ += newClips;
     masterGain_ = master;
+    musicGain_ = music;
     if (background_ && !jobs.empty()) {
         auto batch = std::make_unique<Batch>();
         batch->jobs = std::move(jobs);

@@ -54,6 +54,8 @@ public:
     std::vector<std::string> Names() const;  // clips and sets
     // The authored gain of the whole mix ("mix": {"master": g}); 1 if none.
     float masterGain() const { return masterGain_; }
+    // The gain of the sources on the music bus ("mix": {"music": g}); 1 if none.
+    float musicGain() const { return musicGain_; }
     size_t ClipCount() const { return clipCount_; }
     // Seconds spent synthesizing so far (summed over worker threads).
     double synthesisSeconds() const;
@@ -68,6 +70,7 @@ private:
     std::map<std::string, Entry, std::less<>> entries_;
     size_t clipCount_ = 0;
     float masterGain_ = 1;
+    float musicGain_ = 1;
     double synthSeconds_ = 0;
     bool background_ = false;
     struct Batch;  // one load call's background synthesis

@@ -233,6 +233,7 @@ void EffectManager::MakeMusicSources() {
         src->loop = true;
         src->spatialBlend = 0;
         src->volume = 0;
+        src->bus = eng::AudioBus::Music;
         return eng::Ref<eng::AudioSource>(src);
     };
     if (!menuMusic) menuMusic = make("menuMusic");

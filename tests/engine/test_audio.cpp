@@ -304,6 +304,21 @@ TEST_F(AudioTest, TheLibrarysMasterGainScalesTheWholeMix) {
     EXPECT_NEAR(Mix().left, 0.3f, 1e-3f);
 }
 
+TEST_F(AudioTest, TheMusicBusGainRaisesOnlyTheMusicSources) {
+    std::string err;
+    ASSERT_TRUE(audio->clips().LoadDocument(
+        nlohmann::json::parse(R"({"mix": {"master": 0.5, "music": 4}})"), "mix.json", &err))
+        << err;
+    AudioSource* song = MakeSource({0, 0, 0}, ConstantClip(2, 0.1f), 0);
+    song->bus = AudioBus::Music;
+    song->volume = 0.5f;
+    song->Play();
+    EXPECT_NEAR(Mix().left, 0.1f, 1e-3f);  // 0.1 x 0.5 volume x 4 music x 0.5 master
+    AudioSource* hit = MakeSource({0, 0, 0}, ConstantClip(2, 0.2f), 0);
+    hit->Play();
+    EXPECT_NEAR(Mix().left, 0.2f, 1e-3f);  // the song as before, plus the hit at the master alone: 0.2 x 0.5
+}
+
 // The sound libraries under SDL print their own complaints about every
 // device they try; a machine without a sound card gets one line from us.
 TEST(AudioDevice, NoSoundCardIsOneWarningLine) {

@@ -230,4 +230,25 @@ TEST_F(SimulatedScreensTest, AReviveWatchedInTheLastSecondRevivesAndTheFightWait
     EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
 }
 
+// A video service that lets the game run on under its video (ours holds it
+// still): the offer runs out first, and the reward that comes after it still
+// brings the hero back.
+TEST_F(SimulatedScreensTest, AReviveRewardArrivingAfterTheOfferRanOutStillRevives) {
+    video->noFillChance = 0;
+    Seconds(3.1f);  // a video has loaded
+    gui->OnStartGame();
+    gui->ShowEndScreen(false, 10);
+    Seconds(4);
+    ASSERT_TRUE(Tap("Revive"));  // three seconds of video, longer than the offer has left
+    Step();
+    eng::Time::SetTimeScale(1);  // the game goes on under the video
+    Seconds(1.5f);
+    EXPECT_TRUE(Shown("ReviveContinue")) << "the offer ran out during the video";
+    EXPECT_FALSE(Shown("Revive"));
+    Seconds(2);
+    EXPECT_TRUE(Shown("IngameScreen"));
+    EXPECT_FALSE(Shown("EndgameScreen"));
+    ASSERT_TRUE(Tap("CloseVideo"));
+}
+
 }  // namespace

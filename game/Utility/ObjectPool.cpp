@@ -31,7 +31,28 @@ size_t ObjectPool::LargestCount() {
     return most;
 }
 
+void ObjectPool::Push(std::vector<eng::Ref<eng::Object>>& stack, eng::Ref<eng::Object> r) {
+    if (stack.size() == stack.capacity())
+        stack.erase(std::remove_if(stack.begin(), stack.end(), [](const eng::Ref<eng::Object>& e) { return !e; }),
+                    stack.end());
+    stack.push_back(r);
+}
+
 void ObjectPool::Queue::Push(eng::Ref<eng::Object> r) {
+    if (count == ring.size() && count > 0) {
+        // Full: first drop the handles of destroyed objects, oldest first order kept.
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            eng::Ref<eng::Object>& e = ring[(head + i) % ring.size()];
+            if (e) {
+                eng::Ref<eng::Object> live = e;
+                e.Reset();
+                ring[(head + kept) % ring.size()] = live;
+                ++kept;
+            }
+        }
+        count = kept;
+    }
     if (count == ring.size()) {
         // Full: unroll into a larger ring, oldest first.
         std::vector<eng::Ref<eng::Object>> bigger;

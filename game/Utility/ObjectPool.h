@@ -16,6 +16,10 @@
 // The type key is the static type argument of the call, not the run-time type
 // of the object. A key is always used with one element type. No capacity
 // limit, no duplicate check. Main thread only.
+//
+// Handles of destroyed objects are dropped when a stack or queue is full and
+// about to grow: objects stored in one scene and destroyed with it would
+// otherwise pile up across a long run's levels (the live ones keep their order).
 #include <cassert>
 #include <string>
 #include <string_view>
@@ -43,7 +47,7 @@ public:
     template <class T>
     static void Set(eng::Ref<T> obj) {
         if (!obj) return;
-        PoolDictionary()[std::type_index(typeid(T))].push_back(eng::Ref<eng::Object>(obj));
+        Push(PoolDictionary()[std::type_index(typeid(T))], eng::Ref<eng::Object>(obj));
     }
     template <class T>
     static void Set(T* obj) { Set<T>(eng::Ref<T>(obj)); }
@@ -102,6 +106,8 @@ private:
     using TypeMap = std::unordered_map<std::type_index, std::vector<eng::Ref<eng::Object>>>;
     using KeyMap = std::unordered_map<std::string, Queue, KeyHash, std::equal_to<>>;
 
+    // Appends to a type's stack, first dropping stale handles when it is full.
+    static void Push(std::vector<eng::Ref<eng::Object>>& stack, eng::Ref<eng::Object> r);
     static TypeMap& PoolDictionary();
     static KeyMap& PoolDictionaryStr();
 

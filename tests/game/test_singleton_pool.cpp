@@ -158,3 +158,27 @@ TEST_F(PoolTest, DestroyedEntriesComeBackAsAbsentOnceAndTheTakeCreatesNew) {
     EXPECT_EQ(take(), fresh);
     EXPECT_EQ(created, 1);
 }
+
+// Each level stores its markers and bodies and is then reloaded: the handles
+// of the destroyed ones must not pile up level after level, and the live
+// entries keep their order.
+TEST_F(PoolTest, HandlesOfDestroyedObjectsDoNotPileUpAcrossReloads) {
+    world.RegisterScene(1, "Game", [](World&) {});
+    std::vector<Body*> live;
+    for (int level = 0; level < 30; ++level) {
+        world.LoadSceneNow(1);  // last level's bodies are gone, their handles stay stored
+        live.clear();
+        for (int i = 0; i < 10; ++i) {
+            live.push_back(MakeBody());
+            ObjectPool::Set<Body>("knife_area", live.back());
+            ObjectPool::Set<Body>(live.back());
+        }
+    }
+    EXPECT_LE(ObjectPool::Count("knife_area"), 32u);
+    EXPECT_LE(ObjectPool::Count<Body>(), 32u);
+    // The stale handles left in front read as absent; the live ones come in the order stored.
+    std::vector<Body*> taken;
+    for (size_t n = ObjectPool::Count("knife_area"); n > 0; --n)
+        if (Ref<Body> r = ObjectPool::Get<Body>("knife_area")) taken.push_back(r.get());
+    EXPECT_EQ(taken, live);
+}

@@ -128,6 +128,18 @@ void EffectManager::OnAwake() {
         effectsDir.empty() ? (std::filesystem::path(eng::ContentDir()) / "effects").string() : effectsDir;
     if (!LoadEffects(dir, &err)) eng::Log::Error("%s", err.c_str());
     if (auto* audio = world().GetSystem<eng::AudioSystem>()) LoadClips(audio->clips());
+    ReserveSoundPlayers();
+}
+
+// The pooled sound players live as long as this manager: building the busiest
+// fight's worth of them up front keeps a long session from adding players
+// whenever a fight outdoes every earlier one (and the frame from allocating).
+void EffectManager::ReserveSoundPlayers() {
+    for (int i = int(ObjectPool::Count<Kovalt::SoundInfo>()); i < kSoundPlayerReserve; ++i) {
+        eng::GameObject* go = world().Instantiate(soundEffectPrefab, &transform());
+        go->SetActive(false);
+        ObjectPool::Set<Kovalt::SoundInfo>(go->GetComponent<Kovalt::SoundInfo>());
+    }
 }
 
 void EffectManager::Update() { hit_time = std::max(0.0f, hit_time - eng::Time::DeltaTime()); }

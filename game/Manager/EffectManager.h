@@ -108,6 +108,10 @@ public:
 
 private:
     void MakeMusicSources();
+    void ReserveSoundPlayers();
+    // Sound players built at start-up: more than a 200-level session ever had
+    // sounding at once (35), fewer than the mixer's 64 voices.
+    static constexpr int kSoundPlayerReserve = 48;
     void RefeshMusic();
     void SetBg(eng::AudioSource* source, float volume, float timefade, eng::Tween& tweener);
     eng::Tween menuFade_, ingameFade_, bossFade_;

@@ -309,3 +309,16 @@ TEST_F(Duel, SteadySwingsReuseTheirRecordsEffectsAndSoundPlayers) {
     EXPECT_EQ(CountComponents<Kovalt::SoundInfo>(), sounds);
     EXPECT_EQ(world.ObjectCount(), objects);
 }
+
+// The pooled sound players are built with the effect manager, so a fight
+// busier than any before it finds them ready instead of adding more.
+TEST_F(Duel, TheSoundPlayersAreBuiltBeforeTheFirstBlow) {
+    Begin("swordsman", 0.95f);
+    EXPECT_EQ(CountComponents<Kovalt::SoundInfo>(), 48u);
+    enemy->damageDetector()->health = 1000000;
+    for (int i = 0; i < 6; ++i) {
+        Tap();
+        Run(1.0f);
+    }
+    EXPECT_EQ(CountComponents<Kovalt::SoundInfo>(), 48u);
+}

@@ -128,17 +128,26 @@ void EffectManager::OnAwake() {
         effectsDir.empty() ? (std::filesystem::path(eng::ContentDir()) / "effects").string() : effectsDir;
     if (!LoadEffects(dir, &err)) eng::Log::Error("%s", err.c_str());
     if (auto* audio = world().GetSystem<eng::AudioSystem>()) LoadClips(audio->clips());
-    ReserveSoundPlayers();
+    ReservePools();
 }
 
-// The pooled sound players live as long as this manager: building the busiest
-// fight's worth of them up front keeps a long session from adding players
-// whenever a fight outdoes every earlier one (and the frame from allocating).
-void EffectManager::ReserveSoundPlayers() {
+// The pooled sound players and explosions live as long as this manager:
+// building the busiest fight's worth of them up front keeps a long session
+// from adding more whenever a fight outdoes every earlier one (and the frame
+// from allocating).
+void EffectManager::ReservePools() {
     for (int i = int(ObjectPool::Count<Kovalt::SoundInfo>()); i < kSoundPlayerReserve; ++i) {
         eng::GameObject* go = world().Instantiate(soundEffectPrefab, &transform());
         go->SetActive(false);
         ObjectPool::Set<Kovalt::SoundInfo>(go->GetComponent<Kovalt::SoundInfo>());
+    }
+    if (explosionEffectPrefab.name.empty()) return;
+    for (int i = int(ObjectPool::Count(explosionEffectPrefab.name)); i < kExplosionReserve; ++i) {
+        eng::GameObject* go = world().Instantiate(explosionEffectPrefab, &transform());
+        Kovalt::Effect* e = go->GetComponent<Kovalt::Effect>();
+        if (!e) e = go->AddComponent<Kovalt::Effect>();
+        go->SetActive(false);
+        ObjectPool::Set<Kovalt::Effect>(explosionEffectPrefab.name, e);
     }
 }
 

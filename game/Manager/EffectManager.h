@@ -108,10 +108,12 @@ public:
 
 private:
     void MakeMusicSources();
-    void ReserveSoundPlayers();
-    // Sound players built at start-up: more than a 200-level session ever had
-    // sounding at once (35), fewer than the mixer's 64 voices.
+    void ReservePools();
+    // Built at start-up: more sound players than a 200-level session ever had
+    // sounding at once (35), fewer than the mixer's 64 voices; more explosions
+    // than it ever showed at once (5).
     static constexpr int kSoundPlayerReserve = 48;
+    static constexpr int kExplosionReserve = 8;
     void RefeshMusic();
     void SetBg(eng::AudioSource* source, float volume, float timefade, eng::Tween& tweener);
     eng::Tween menuFade_, ingameFade_, bossFade_;

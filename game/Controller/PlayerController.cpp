@@ -15,22 +15,22 @@ namespace Kovalt::Controller {
 using Kovalt::Manager::CharacterManager;
 using Kovalt::Manager::GameplayManager;
 
+namespace {
+// The scene's first component of type T (a scan: for set-up, not per frame).
+template <class T>
+T* FindInScene(eng::World& world) {
+    for (eng::Component* c : world.components())
+        if (auto* t = dynamic_cast<T*>(c)) return t;
+    return nullptr;
+}
+}  // namespace
+
 void PlayerController::FindInput() {
-    if (_playerInput) return;
-    for (eng::Component* c : world().components())
-        if (auto* pi = dynamic_cast<PlayerInput*>(c)) {
-            _playerInput = pi;
-            return;
-        }
+    if (!_playerInput) _playerInput = FindInScene<PlayerInput>(world());
 }
 
 void PlayerController::FindCamera() {
-    if (_playerCamera) return;
-    for (eng::Component* c : world().components())
-        if (auto* cam = dynamic_cast<PlayerCamera*>(c)) {
-            _playerCamera = eng::Ref<PlayerCamera>(cam);
-            return;
-        }
+    if (!_playerCamera) _playerCamera = eng::Ref<PlayerCamera>(FindInScene<PlayerCamera>(world()));
 }
 
 void PlayerController::Init() {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Web.h"
 
 namespace eng {
 
@@ -83,6 +84,7 @@ bool SqliteNotifications::Open(const std::string& dir, std::string* error) {
         Close();
         return false;
     }
+    web::WatchCommits(db_);  // in a browser, every commit is copied to IndexedDB
     sqlite3_busy_timeout(db_, 2000);
     const char* setup =
         "PRAGMA synchronous=FULL;"

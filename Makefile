@@ -3,7 +3,7 @@ BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps configure build play test asan bench clean
+.PHONY: all deps configure build play test asan bench clean web web-serve web-test
 
 all: build
 
@@ -30,6 +30,20 @@ bench: build
 	./$(BUILD)/bench_core
 	./$(BUILD)/bench_physics
 	./$(BUILD)/bench_fight --enemies 30,100,200 --frames 600
+
+# The game as a web page in $(WEB)/ (docs/web.md): emscripten and the C
+# libraries built from Debian's sources, cached there after the first run.
+WEB      ?= build-web
+WEB_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+
+web:
+	@sh scripts/install-deps.sh scripts/deps.txt scripts/deps-web.txt
+	@sh scripts/web/build.sh $(WEB) $(WEB_JOBS)
+
+web-serve: web
+	node web/serve.js $(WEB) --host $(WEB_HOST) --port $(WEB_PORT)
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

@@ -262,6 +262,13 @@ int Run(const RunOptions& opt) {
     eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
     frameTimer.Reset();
     FPSDisplay::shown = FPSDisplay::shown || opt.fps;
+#ifdef __EMSCRIPTEN__
+    // A hidden page runs no frames, so its pause comes from the browser's event.
+    eng::web::SetVisibilityHandler([&](bool hidden) {
+        foreground = !hidden;
+        world.SetApplicationPaused(hidden);
+    });
+#endif
     int exitCode = 0;
     // One frame; false once the run is over.
     auto step = [&]() -> bool {

@@ -43,6 +43,7 @@ void WatchCommits(sqlite3* db) {
 
 void RunFrames(std::function<bool()> frame) {
     g_frame = std::move(frame);
+    EM_ASM({ if (Module.onFramesStart) Module.onFramesStart(); });
     // 0: the browser's animation frames; true: main() is left here, its
     // stack and locals stay as they are for the frames.
     emscripten_set_main_loop(&OneFrame, 0, true);

@@ -26,4 +26,5 @@ if [ ! -f "$out/game/CMakeCache.txt" ]; then
 fi
 cmake --build "$out/game" -j "$jobs"
 cp "$root"/web/page/* "$out/"
+node "$root/web/icon.js" "$out" 192 512
 echo "web: the page is in $out (make web-serve serves it)"

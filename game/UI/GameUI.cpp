@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Builder.h"
+#include "engine/ui/JoystickView.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/Controller/PlayerInput.h"
 #include "game/Manager/GameplayManager.h"
@@ -18,6 +19,7 @@
 #include "game/UI/Layout.h"
 #include "game/UI/MainScreen.h"
 #include "game/UI/Popups.h"
+#include "game/UI/ThreatArrows.h"
 #include "game/UI/UIButton.h"
 #include "game/UI/Widgets.h"
 
@@ -125,6 +127,8 @@ MainScreen* BuildMainScreen(GameObject* root) {
 IngameScreen* BuildHud(GameObject* root) {
     GameObject* go = ui::FillNode(root, "IngameScreen");
     auto* s = go->AddComponent<IngameScreen>();
+    // Under everything else of the HUD: the arrows to the threats off screen.
+    ui::FillNode(go, "ThreatArrows")->AddComponent<ThreatArrows>();
     UIButton* pause = Btn(go, "Pause", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Pause(); }, "pause");
     // Escape pauses, and so does leaving the window; Enter and South stay the hero's.
     Keys(go, pause, nullptr)->backOnPause = true;

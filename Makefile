@@ -3,7 +3,7 @@ BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 
-.PHONY: all deps configure build play test asan bench clean
+.PHONY: all deps configure build play test asan bench bench-count clean
 
 all: build
 
@@ -30,6 +30,11 @@ bench: build
 	./$(BUILD)/bench_core
 	./$(BUILD)/bench_physics
 	./$(BUILD)/bench_fight --enemies 30,100,200 --frames 600
+
+# Instructions per frame at 30, 100 and 200 enemies and of a headless start,
+# under callgrind: figures that do not move with the machine's clock or load.
+bench-count: build
+	@sh scripts/bench-count.sh $(BUILD)
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

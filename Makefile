@@ -2,8 +2,9 @@
 BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
+PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build play test asan bench bench-count clean
+.PHONY: all deps configure build play test install package asan bench bench-count clean
 
 all: build
 
@@ -21,6 +22,14 @@ play: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The game, its content, desktop entry, icons and metainfo under PREFIX.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A .deb of the game in $(BUILD)/ (tarnvale_<version>_<arch>.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # AddressSanitizer + UBSan build of everything, tests run through ctest.
 asan:

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/ArenaBot.h"
+#include "app/Icon.h"
 #include "app/LevelReport.h"
 #include "app/PlatformServices.h"
 
@@ -184,6 +185,7 @@ int Run(const RunOptions& opt) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
         }
+        window.SetIcon(DrawIcon(64), 64, 64);
         auto renderer = std::make_unique<eng::Renderer>(window);
         if (!renderer->Init(&err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());

@@ -68,6 +68,15 @@ void Window::SwapBuffers() {
     if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
 }
 
+void Window::SetIcon(const std::vector<uint8_t>& rgba, int w, int h) {
+    if (!window_ || w <= 0 || h <= 0 || rgba.size() < size_t(w) * size_t(h) * 4) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(window_), icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+}
+
 static Key MapKey(SDL_Keycode k) {
     switch (k) {
         case SDLK_LEFT: return Key::Left;

@@ -29,6 +29,9 @@ public:
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
     void SwapBuffers();
+    // The icon of the window (the title bar, the task switcher): RGBA pixels,
+    // top row first.
+    void SetIcon(const std::vector<uint8_t>& rgba, int width, int height);
     // Drains pending window events into Input (keys, mouse, touches, game
     // controllers, plugged in or out at any time); false once the user closed
     // the window.

@@ -19,6 +19,7 @@
 #include "game/UI/Layout.h"
 #include "game/UI/MainScreen.h"
 #include "game/UI/Popups.h"
+#include "game/UI/ThreatArrows.h"
 #include "game/UI/UIButton.h"
 #include "game/UI/Widgets.h"
 
@@ -126,6 +127,8 @@ MainScreen* BuildMainScreen(GameObject* root) {
 IngameScreen* BuildHud(GameObject* root) {
     GameObject* go = ui::FillNode(root, "IngameScreen");
     auto* s = go->AddComponent<IngameScreen>();
+    // Under everything else of the HUD: the arrows to the threats off screen.
+    ui::FillNode(go, "ThreatArrows")->AddComponent<ThreatArrows>();
     UIButton* pause = Btn(go, "Pause", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Pause(); }, "pause");
     // Escape pauses, and so does leaving the window; Enter and South stay the hero's.
     Keys(go, pause, nullptr)->backOnPause = true;

@@ -4,7 +4,7 @@ TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build play test install package asan bench clean
+.PHONY: all deps configure build play test install package asan bench bench-count clean
 
 all: build
 
@@ -39,6 +39,11 @@ bench: build
 	./$(BUILD)/bench_core
 	./$(BUILD)/bench_physics
 	./$(BUILD)/bench_fight --enemies 30,100,200 --frames 600
+
+# Instructions per frame at 30, 100 and 200 enemies and of a headless start,
+# under callgrind: figures that do not move with the machine's clock or load.
+bench-count: build
+	@sh scripts/bench-count.sh $(BUILD)
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

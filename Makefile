@@ -4,7 +4,7 @@ TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build play test install package asan bench bench-count clean web web-serve web-test
+.PHONY: all deps configure build play test install package asan bench bench-count clean web web-serve web-test web-bench
 
 all: build
 
@@ -58,6 +58,17 @@ web:
 
 web-serve: web
 	node web/serve.js $(WEB) --host $(WEB_HOST) --port $(WEB_PORT)
+
+# The page in headless chromium, played with touches (web/test/run.js);
+# screenshots of each step in $(WEB)/test/.
+web-test: web
+	node --test web/test/serve.test.js
+	node web/test/run.js $(WEB)
+
+# Sizes, start-up time and the fight's frame cost in the browser beside the
+# native build's (docs/web.md): figures to read, not a test.
+web-bench: web build
+	node web/test/bench.js $(WEB) --native $(BUILD)/tarnvale
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

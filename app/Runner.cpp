@@ -38,6 +38,9 @@
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
 #include "game/Services/FPSDisplay.h"
+#ifdef __EMSCRIPTEN__
+#include "web/src/PageState.h"
+#endif
 
 namespace tv {
 
@@ -315,6 +318,9 @@ int Run(const RunOptions& opt) {
         simSeconds += dt;
         ++frame;
         report.AfterFrame(dt);
+#ifdef __EMSCRIPTEN__
+        PageAfterFrame(report, frame);
+#endif
         if (opt.levels > 0 && report.levels() >= opt.levels) return false;
         if (tape && frame >= tape->endFrame()) return false;
         // A frame that loaded a scene draws nothing: the window keeps the last

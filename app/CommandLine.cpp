@@ -114,7 +114,9 @@ std::string Footer() {
            "the frame time. A game controller: left stick steers, South attacks, East dodges, Start pauses.\n"
            "\nThe profile is saved in " +
            dir +
-           " unless --data-dir says otherwise.\n"
+           " unless --data-dir says otherwise;\n"
+           "a --headless run without --data-dir plays on a temporary profile and touches nothing of yours.\n"
+           "One game at a time per data folder: a second one started on it says so and exits with 1.\n"
            "Exit codes: 0 done, 1 unreadable content or a failed screenshot, 2 a bad command line.";
 }
 

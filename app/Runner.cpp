@@ -20,6 +20,7 @@
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/MessageBox.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/DesktopNotify.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
 #include "engine/platform/Paths.h"
@@ -166,10 +167,16 @@ int Run(const RunOptions& opt) {
                              "tarnvale: the data folder %s is in use by another Tarnvale game; close that one first, "
                              "or give this one a folder of its own with --data-dir\n",
                              dataDir.c_str());
-                if (!opt.headless)
-                    eng::ShowErrorBox("Tarnvale is already running",
-                                      "Tarnvale is already open and playing this saved game.\n"
-                                      "Switch to it, or close it and start again.\n\nSaved game: " + dataDir);
+                if (!opt.headless) {
+                    // Started from the desktop's menu, nobody reads stderr: a
+                    // dialog says it, or a desktop notification where no dialog
+                    // can be shown (no dialog font on the display, say).
+                    const std::string text = "Tarnvale is already open and playing this saved game.\n"
+                                             "Switch to it, or close it and start again.\n\nSaved game: " +
+                                             dataDir;
+                    if (!eng::ShowErrorBox("Tarnvale is already running", text))
+                        eng::ShowDesktopNotification("Tarnvale", "Tarnvale is already running", text);
+                }
                 return 1;
             case eng::DataFolderLock::Result::ReadOnly:
                 readOnly = true;

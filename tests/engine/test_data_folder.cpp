@@ -7,10 +7,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/platform/DataFolder.h"
 #include "engine/platform/DateTime.h"
@@ -85,6 +88,69 @@ TEST(DataFolder, ASecondGameOnTheSameFolderSaysWhichAndExitsWithOne) {
     }
     AppRun after = RunApp("--headless --max-seconds 0.2 --data-dir " + data.str());
     EXPECT_EQ(after.code, 0) << "the folder is free once the first game ends: " << after.err;
+}
+
+TEST(DataFolder, ASecondWindowOnTheFolderTellsThePlayerWhereNoDialogCanBeShown) {
+    NEED_BINARY();
+    testutil::TempDir data("lock-window");
+    testutil::TempDir bin("lock-window-bin");
+    const fs::path said = bin.path() / "said.txt";
+    {
+        std::ofstream script(bin.path() / "notify-send");
+        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << said.string() << ".tmp'\n"
+               << "mv '" << said.string() << ".tmp' '" << said.string() << "'\n";
+    }
+    fs::permissions(bin.path() / "notify-send", fs::perms::owner_all);
+    DataFolderLock running;
+    ASSERT_EQ(running.Acquire(data.str()), DataFolderLock::Result::Locked);
+    // No display at all: the dialog cannot be shown, the desktop's notification is.
+    const char* path = std::getenv("PATH");
+    AppRun r = RunApp("--data-dir " + data.str(), "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=dummy PATH=" +
+                                                      bin.str() + ":" + (path ? path : "/usr/bin:/bin"));
+    EXPECT_EQ(r.code, 1) << r.err;
+    for (int i = 0; i < 400 && !fs::exists(said); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const std::string text = testutil::ReadAll(said);
+    EXPECT_NE(text.find("Tarnvale is already running\nTarnvale is already open and playing this saved game."),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("Saved game: " + data.str()), std::string::npos) << text;
+}
+
+TEST(DataFolder, TwoRealGamesOnOneFolderTheSecondIsRefusedAndTheFirstSaves) {
+    NEED_BINARY();
+    testutil::TempDir data("lock-two");
+    const std::string report = data / "first-report.jsonl";
+    AppRun first;
+    std::thread firstGame([&] {
+        first = RunApp("--headless --autoplay --levels 3 --seed 5 --report " + report + " --data-dir " + data.str());
+    });
+    // The first game holds the folder from before it makes its profile file.
+    for (int i = 0; i < 1000 && !fs::exists(data.path() / "prefs.db"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    AppRun second = RunApp("--headless --autoplay --levels 3 --seed 6 --data-dir " + data.str());
+    firstGame.join();
+    EXPECT_EQ(second.code, 1) << second.err;
+    EXPECT_NE(second.err.find("the data folder " + data.str() + " is in use"), std::string::npos) << second.err;
+    ASSERT_EQ(first.code, 0) << first.err;
+    // The first game's bank, as its report closes, is what the folder holds.
+    std::string totals;
+    {
+        std::ifstream in(report);
+        for (std::string l; std::getline(in, l);) totals = l;
+    }
+    const size_t at = totals.find("\"bank\":");
+    ASSERT_NE(at, std::string::npos) << totals;
+    const int bank = std::atoi(totals.c_str() + at + 7);
+    EXPECT_GT(bank, 0) << totals;
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((data.path() / "prefs.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT value FROM prefs WHERE key='USERDATA'", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::string profile = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    EXPECT_NE(profile.find("\"coin\":" + std::to_string(bank) + ","), std::string::npos) << profile;
 }
 
 TEST(DataFolder, AFolderThatCannotBeWrittenGetsOneWarningAndItsProfileIsLeftAsItWas) {

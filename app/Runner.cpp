@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/ArenaBot.h"
+#include "app/Icon.h"
 #include "app/LevelReport.h"
 #include "app/PlatformServices.h"
 
@@ -31,6 +32,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Particles.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/RewardedVideo.h"
 #include "game/UI/UiDemo.h"
@@ -239,10 +241,14 @@ int Run(const RunOptions& opt) {
     if (windowed) {
         eng::WindowDesc desc;
         desc.vsync = !opt.uncapped;
+        // Fullscreen (F11 or Alt+Enter) is remembered from the last run; a
+        // screenshot is always taken of the plain window.
+        desc.fullscreen = opt.screenshot.empty() && eng::Prefs::Main().GetInt("FULLSCREEN", 0) != 0;
         if (!window.Open(desc, &err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
         }
+        window.SetIcon(DrawIcon(64), 64, 64);
         auto renderer = std::make_unique<eng::Renderer>(window);
         if (!renderer->Init(&err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
@@ -251,6 +257,8 @@ int Run(const RunOptions& opt) {
         world.AddSystem<eng::Renderer>(std::move(renderer));
         platform.UseWindow(window);
     } else {
+        // Nothing is drawn: the font and the sprites keep their sizes, not their pixels.
+        eng::gpu::SetKeepPixels(false);
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
     // Engine services in frame order: UI input, physics, animation, sound, particles.
@@ -317,6 +325,7 @@ int Run(const RunOptions& opt) {
     int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
+    bool fullscreen = window.fullscreen();
     eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
     frameTimer.Reset();
     FPSDisplay::shown = FPSDisplay::shown || opt.fps;
@@ -334,6 +343,10 @@ int Run(const RunOptions& opt) {
         if (tape) tape->Feed(frame);
         if (windowed) {
             if (!window.PumpEvents()) g_quit = true;
+            if (window.fullscreen() != fullscreen) {
+                fullscreen = window.fullscreen();
+                eng::Prefs::Main().SetInt("FULLSCREEN", fullscreen ? 1 : 0);
+            }
             // Losing the focus or being minimised pauses the game (the fight
             // opens its pause popup); coming back resumes it.
             if (window.IsForeground() != foreground) {

@@ -28,6 +28,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Particles.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/RewardedVideo.h"
 #include "game/UI/UiDemo.h"
@@ -197,6 +198,8 @@ int Run(const RunOptions& opt) {
         world.AddSystem<eng::Renderer>(std::move(renderer));
         platform.UseWindow(window);
     } else {
+        // Nothing is drawn: the font and the sprites keep their sizes, not their pixels.
+        eng::gpu::SetKeepPixels(false);
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
     // Engine services in frame order: UI input, physics, animation, sound, particles.

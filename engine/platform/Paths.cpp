@@ -10,7 +10,7 @@ namespace eng {
 
 std::string DefaultDataDir() {
 #ifdef __EMSCRIPTEN__
-    return "/data/";  // the page keeps this folder in the browser's storage (web/page/tarnvale.js)
+    return "/data/";  // the page keeps this folder in the browser's storage (web/page/tarnvale-page.js)
 #endif
     char* p = SDL_GetPrefPath("Kovalt", "Tarnvale");
     if (!p) return {};

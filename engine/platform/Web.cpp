@@ -52,6 +52,11 @@ void RunFrames(std::function<bool()> frame) {
 
 void SetVisibilityHandler(std::function<void(bool hidden)> handler) { g_visibility = std::move(handler); }
 
+std::string PageQuery() {
+    const char* q = emscripten_run_script_string("String(location.search || '')");
+    return q ? q : "";
+}
+
 extern "C" EMSCRIPTEN_KEEPALIVE void tv_page_visibility(int hidden) {
     if (g_visibility) g_visibility(hidden != 0);
 }

@@ -10,7 +10,9 @@
 // - SetVisibilityHandler is called when the page is hidden (true) or shown
 //   again (false), from the browser's event itself: no frame runs while a
 //   page is hidden, so waiting for one would pause too late.
+// - PageQuery is the page address's query ("?autoplay=1&levels=3", or empty).
 #include <functional>
+#include <string>
 
 struct sqlite3;
 
@@ -21,6 +23,7 @@ void WatchCommits(sqlite3* db);
 #ifdef __EMSCRIPTEN__
 [[noreturn]] void RunFrames(std::function<bool()> frame);
 void SetVisibilityHandler(std::function<void(bool hidden)> handler);
+std::string PageQuery();
 #endif
 
 }  // namespace eng::web

@@ -117,7 +117,9 @@ std::string Footer() {
            "moves the focus, South presses, East goes back.\n"
            "\nThe profile is saved in " +
            dir +
-           " unless --data-dir says otherwise.\n"
+           " unless --data-dir says otherwise;\n"
+           "a --headless run without --data-dir plays on a temporary profile and touches nothing of yours.\n"
+           "One game at a time per data folder: a second one started on it says so and exits with 1.\n"
            "Environment: TARNVALE_CONTENT names the content folder (default: ../share/tarnvale/content\n"
            "from the binary, or content/ beside it); SDL_GAMECONTROLLERCONFIG_FILE names a file of extra\n"
            "game controller mappings (SDL's gamecontrollerdb.txt lines).\n"

@@ -34,6 +34,7 @@ class GamePage {
     this.console = [];    // the page's console lines, last ones
     this.onConsole = options.onConsole || (() => {});
     this.finger = null;   // the touch point held down, if any
+    this.exception = "";  // the first exception the page did not catch since it was loaded
   }
 
   async setUp() {
@@ -48,7 +49,9 @@ class GamePage {
     });
     p.on("Runtime.exceptionThrown", (e) => {
       const d = e.exceptionDetails;
-      this.console.push("exception: " + ((d.exception && d.exception.description) || d.text));
+      const text = (d.exception && d.exception.description) || d.text;
+      this.console.push("exception: " + text);
+      this.exception = this.exception || text;
     });
     // A phone held upright: portrait, touch, no mouse.
     await p.send("Emulation.setDeviceMetricsOverride", { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: true });
@@ -57,20 +60,12 @@ class GamePage {
 
   async goto(query = "") {
     this.finger = null;
+    this.exception = "";
     const loaded = new Promise((resolve) => {
       const off = this.page.on("Page.loadEventFired", () => { off(); resolve(); });
     });
     const r = await this.page.send("Page.navigate", { url: this.base + query });
     if (r.errorText) throw new Error(`cannot open ${this.base + query}: ${r.errorText}`);
-    await loaded;
-  }
-
-  async reload() {
-    this.finger = null;
-    const loaded = new Promise((resolve) => {
-      const off = this.page.on("Page.loadEventFired", () => { off(); resolve(); });
-    });
-    await this.page.send("Page.reload", { ignoreCache: true });
     await loaded;
   }
 
@@ -89,6 +84,7 @@ class GamePage {
     for (;;) {
       const s = await this.state();
       if (s.screen === "error") throw new Error(`${what}: the page shows an error:\n${s.error}`);
+      if (this.exception) throw new Error(`${what}: the page stopped on an exception:\n${this.exception}`);
       if (test(s)) return s;
       if (Date.now() > until) {
         throw new Error(`${what}: not within ${seconds} s; the page's last state:\n  ${JSON.stringify(s)}\n` +

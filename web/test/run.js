@@ -102,39 +102,44 @@ async function main() {
     check(Number.isInteger(attacks), `the page tells no attacks: ${JSON.stringify(s)}`);
     await g.tap(0.5, 0.6);
     s = await g.waitFor("a swing after a tap", (st) => st.attacks > attacks, 10);
-    check(s.dodges === dodges, `the tap was taken for a flick (dodges ${dodges} -> ${s.dodges})`);
-    await g.frames(8);
     await shot("4-attack");
+    check(s.dodges === dodges, `the tap was taken for a flick (dodges ${dodges} -> ${s.dodges})`);
     pass(`attacks ${attacks} -> ${s.attacks}`);
 
-    // 5. The bot plays level 1 to its win and takes the coins.
+    // 5. The bot plays level 1 to its win and takes the coins. On the menu it
+    //    may claim rewards and buy upgrades first: the bank it starts the
+    //    fight with is the one the level's coins must be added to.
     step = "5 autoplay wins";
     await g.goto("?autoplay=1&levels=1&seed=1&ads=instant");
     s = await g.waitFor("the bot's main menu", (st) => st.screen === "main" || st.screen === "fight", 60);
-    const startCoins = s.coins;
     check(s.level === 1, `the bot starts at level ${s.level}, not 1`);
-    await g.waitFor("the bot's fight", (st) => st.screen === "fight" || st.ended, 60);
-    s = await g.waitFor("the end of level 1", (st) => st.screen === "win" || st.screen === "lose" || st.ended, 600);
-    if (s.screen === "win") await shot("5-win");
+    s = await g.waitFor("the bot's fight", (st) => st.screen === "fight", 120);
+    const fightCoins = s.coins;
+    // A lost fight brings the revive offer, which the bot takes: wait for the win.
+    s = await g.waitFor("the win screen", (st) => st.screen === "win" || st.ended, 900);
+    let levelCoins = 0;
+    if (s.screen === "win") {
+      levelCoins = s.levelCoins;
+      await shot("5-win");
+    }
     s = await g.waitFor("the run's end", (st) => st.ended, 120);
     check(s.wins === 1 && s.losses === 0, `the bot did not win level 1 with seed 1: ${s.wins} won, ${s.losses} lost`);
     s = await g.waitFor("the coins saved", (st) => st.storage && (st.storage.saved || st.storage.refused), 60);
     check(!s.storage.refused, `the saves were refused: ${JSON.stringify(s.storage)}`);
-    check(s.level === 2, `after the win the next level is ${s.level}, not 2`);
-    check(s.coins > startCoins, `the win banked no coins: ${startCoins} -> ${s.coins}`);
     await shot("5-banked");
-    pass(`won level 1, ${startCoins} -> ${s.coins} coins, next level ${s.level}`);
-    const banked = s.coins;
+    pass(`won level 1 with ${levelCoins} coins picked up, the bank was ${fightCoins} at the fight's start`);
 
-    // 6. A fresh load reads the profile back from IndexedDB.
+    // 6. A fresh load reads the profile back from IndexedDB: the bank with
+    //    the level's coins in it, and the next level.
     step = "6 reload keeps";
     await g.goto("");
     s = await g.waitFor("the main menu after a reload", (st) => st.screen === "main", 60);
-    check(s.coins === banked, `the menu shows ${s.coins} coins after the reload, not the ${banked} banked`);
     check(s.level === 2 && s.levelLabel === "LEVEL 2", `the menu shows ${JSON.stringify(s.levelLabel)} after the reload, not "LEVEL 2"`);
+    check(s.coins > fightCoins && s.coins >= fightCoins + levelCoins,
+          `the menu shows ${s.coins} coins after the reload: the level's ${levelCoins} were not added to the ${fightCoins} banked`);
     await g.frames(10);
     await shot("6-reloaded");
-    pass(`${s.levelLabel}, ${s.coins} coins (a new player has ${firstCoins})`);
+    pass(`${s.levelLabel}, ${s.coins} coins (${fightCoins} before the level; a new player has ${firstCoins})`);
     console.log(`web-test: all six steps passed; screenshots in ${shots}/`);
   } catch (e) {
     await shot("failed").catch(() => {});

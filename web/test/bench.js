@@ -14,6 +14,7 @@
 const fs = require("fs");
 const path = require("path");
 const { spawn } = require("child_process");
+const zlib = require("zlib");
 const { GamePage } = require("./harness");
 
 function parse(argv) {
@@ -58,10 +59,16 @@ function summary(ws) {
   };
 }
 
+// The page's files: those at the top of the build folder (the folders beside
+// them and the logs are the build's own), as they are and gzipped.
 function sizes(dir) {
-  const files = fs.readdirSync(dir, { withFileTypes: true }).filter((e) => e.isFile()).map((e) => e.name);
-  const rows = files.map((f) => [f, fs.statSync(path.join(dir, f)).size]).sort((a, b) => b[1] - a[1]);
-  return { rows, total: rows.reduce((a, r) => a + r[1], 0) };
+  const files = fs.readdirSync(dir, { withFileTypes: true })
+    .filter((e) => e.isFile() && !e.name.endsWith(".log")).map((e) => e.name);
+  const rows = files.map((f) => {
+    const bytes = fs.readFileSync(path.join(dir, f));
+    return [f, bytes.length, zlib.gzipSync(bytes, { level: 9 }).length];
+  }).sort((a, b) => b[1] - a[1]);
+  return { rows, total: rows.reduce((a, r) => a + r[1], 0), gzipped: rows.reduce((a, r) => a + r[2], 0) };
 }
 
 async function startTimes(o) {
@@ -85,7 +92,16 @@ async function browserFight(o) {
   const g = await GamePage.open(o.dir, { chromium: o.chromium, onConsole: (l) => lines.push(l) });
   try {
     await g.goto(`?arena=1&autoplay-arena=1&fps=1&seed=1&max-seconds=${o.seconds}`);
-    await g.waitFor("the arena's end", (s) => s.ended, o.seconds * 20 + 60);
+    // Its frame-time lines are all that is wanted from it: the end itself is
+    // the test's business.
+    const until = Date.now() + (o.seconds * 20 + 60) * 1000;
+    let s;
+    do {
+      await new Promise((r) => setTimeout(r, 500));
+      s = await g.state();
+    } while (!s.ended && s.screen !== "error" && Date.now() < until);
+    if (s.screen === "error") console.log(`web-bench: (the browser's arena run ended on an error: ${s.error.split("\n")[0]})`);
+    else if (!s.ended) throw new Error("the browser's arena run did not end");
   } finally {
     await g.close();
   }
@@ -120,9 +136,10 @@ async function main() {
   if (!fs.existsSync(path.join(o.dir, "tarnvale.wasm"))) throw new Error(`${o.dir}/tarnvale.wasm is missing: run make web first`);
 
   const sz = sizes(o.dir);
-  console.log("web-bench: the page's files (before compression)");
-  for (const [f, n] of sz.rows) console.log(`  ${f.padEnd(24)} ${(n / MB).toFixed(2).padStart(7)} MB`);
-  console.log(`  ${"total".padEnd(24)} ${(sz.total / MB).toFixed(2).padStart(7)} MB (budget 12 MB)`);
+  const mb = (n) => (n / MB).toFixed(2).padStart(7) + " MB";
+  console.log("web-bench: the page's files            as built      gzip -9");
+  for (const [f, n, z] of sz.rows) console.log(`  ${f.padEnd(26)} ${mb(n)}   ${mb(z)}`);
+  console.log(`  ${"total".padEnd(26)} ${mb(sz.total)}   ${mb(sz.gzipped)}   (budget: 12 MB as built)`);
 
   const starts = await startTimes(o);
   console.log(`web-bench: start to main menu in headless chromium: first ${starts[0].toFixed(2)} s` +
@@ -130,12 +147,17 @@ async function main() {
 
   const web = summary(await browserFight(o));
   if (!web) throw new Error("the browser's run wrote no frame-time lines");
-  console.log(`web-bench: the arena fight in the browser: work ${web.work.toFixed(2)} ms, frame ${web.frame.toFixed(2)} ms (${web.frames} frames)`);
+  const row = (name, r) => console.log(`  ${name.padEnd(26)} ${r.frame.toFixed(2).padStart(8)} ms ${r.work.toFixed(2).padStart(8)} ms   ${r.frames}`);
+  let nat = null;
   if (o.native) {
-    const nat = summary(await nativeFight(o));
+    nat = summary(await nativeFight(o));
     if (!nat) throw new Error("the native run wrote no frame-time lines");
-    console.log(`web-bench: the arena fight native:         work ${nat.work.toFixed(2)} ms, frame ${nat.frame.toFixed(2)} ms (${nat.frames} frames)`);
-    console.log(`web-bench: browser / native work per frame: ${(web.work / nat.work).toFixed(2)}`);
+  }
+  console.log(`web-bench: the arena fight, ${o.seconds} s   frame      work   frames (the first 5 s left out)`);
+  row("browser (SwiftShader)", web);
+  if (nat) {
+    row("native (X window, Mesa)", nat);
+    console.log(`  ${"browser / native".padEnd(26)} ${(web.frame / nat.frame).toFixed(2).padStart(8)}    ${(web.work / nat.work).toFixed(2).padStart(8)}`);
   }
 }
 

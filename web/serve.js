@@ -49,12 +49,14 @@ function answer(root, req, res) {
     res.writeHead(405, { "Content-Type": "text/plain", Allow: "GET, HEAD" }).end("only GET and HEAD");
     return;
   }
-  let rel;
+  // The path of the address, without its query (?autoplay=1) or fragment.
+  let rel = String(req.url || "").replace(/[?#].*$/s, "");
   try {
-    rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    rel = decodeURIComponent(rel);
   } catch (e) {
     rel = null;
   }
+  if (rel !== null && !rel.startsWith("/")) rel = null;
   if (rel === null || rel.includes("\0")) {
     res.writeHead(400, { "Content-Type": "text/plain" }).end("bad address");
     return;

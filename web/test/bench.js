@@ -78,8 +78,15 @@ async function startTimes(o) {
     for (let i = 0; i < o.starts; i++) {
       const t0 = Date.now();
       await g.goto("");
-      await g.waitFor("the main menu", (s) => s.screen === "main", 60);
-      out.push((Date.now() - t0) / 1000);
+      // When the game's first frame ran (files fetched, wasm compiled, main()
+      // done) and when the menu was up.
+      let loop = 0;
+      await g.waitFor("the main menu", (s) => {
+        if (!loop && s.frames > 0) loop = Date.now();
+        return s.screen === "main";
+      }, 60);
+      const t = Date.now();
+      out.push({ menu: (t - t0) / 1000, loop: ((loop || t) - t0) / 1000 });
     }
   } finally {
     await g.close();
@@ -142,8 +149,9 @@ async function main() {
   console.log(`  ${"total".padEnd(26)} ${mb(sz.total)}   ${mb(sz.gzipped)}   (budget: 12 MB as built)`);
 
   const starts = await startTimes(o);
-  console.log(`web-bench: start to main menu in headless chromium: first ${starts[0].toFixed(2)} s` +
-              (starts.length > 1 ? `, then ${starts.slice(1).map((t) => t.toFixed(2)).join(", ")} s` : "") + " (budget 6 s)");
+  const fmt = (t) => `${t.menu.toFixed(2)} s (first frame at ${t.loop.toFixed(2)} s)`;
+  console.log(`web-bench: start to main menu in headless chromium (budget 6 s): first visit ${fmt(starts[0])}`);
+  for (const t of starts.slice(1)) console.log(`  again ${fmt(t)}`);
 
   const web = summary(await browserFight(o));
   if (!web) throw new Error("the browser's run wrote no frame-time lines");

@@ -48,8 +48,10 @@ test("serves the page's files with their types and refuses the rest", async () =
       ["/sub/", 200, "text/html; charset=utf-8"],
       ["/sub", 404],
       ["/missing.js", 404],
-      ["/../secret.txt", 404], // the address is tidied to /secret.txt
-      ["/%2e%2e/secret.txt", 404],
+      ["/../secret.txt", 403],
+      ["/%2e%2e/secret.txt", 403],
+      ["/sub/../index.html", 200, "text/html; charset=utf-8"],
+      ["*", 400],
       ["/sub/..%2f..%2fsecret.txt", 403],
       ["/%00", 400],
       ["/index.html%00.js", 400],

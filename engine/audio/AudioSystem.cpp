@@ -439,6 +439,9 @@ void AudioSystem::MixForTest(int frames, std::span<float> out) {
 }
 
 void AudioSystem::EndFrame(World&) {
+#ifdef __EMSCRIPTEN__
+    clips_.SynthesizeFor(0.004);  // no worker threads in a page: a few ms of each frame
+#endif
     if (mode_ == AudioDeviceMode::Null) {
         // Consume the samples a sound card would have played during this frame.
         nullFrameDebt_ += double(Time::UnscaledDeltaTime()) * kSampleRate;

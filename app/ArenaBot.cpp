@@ -27,6 +27,7 @@
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Core/GameLayers.h"
 
 namespace tv {
 
@@ -63,7 +64,7 @@ eng::Vec3 Turn(eng::Vec3 d, float degrees) {
 // ground layer.
 bool ArenaBot::GroundAt(eng::Vec3 p, float heroY) const {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
-    uint32_t mask = gm && gm->aiMelee.layerCheck ? gm->aiMelee.layerCheck : (1u << eng::Layers::kGround);
+    uint32_t mask = gm && gm->aiMelee.layerCheck ? gm->aiMelee.layerCheck : (1u << Kovalt::GameLayers::kGround);
     return eng::Physics::Raycast(eng::Vec3(p.x, heroY + 0.5f, p.z), eng::Vec3(0, -1, 0), 6.0f, mask);
 }
 
@@ -300,7 +301,7 @@ void ArenaBot::ReadSection() {
     grid_->Clear();
     if (!module) return;
     // The floor of the section, as far as its way out.
-    const uint32_t floor = 1u << eng::Layers::kGround, solid = 1u << eng::Layers::kDefault;
+    const uint32_t floor = 1u << Kovalt::GameLayers::kGround, solid = 1u << eng::Layers::kDefault;
     const eng::Vec3 c = module->transform().position();
     grid_->Build(c, 27, 0.75f, floor, solid, c.y);
     advance_ = 4.0f;

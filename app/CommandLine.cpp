@@ -111,13 +111,15 @@ std::string Footer() {
     if (dir.empty()) dir = "(none on this system: use --data-dir)";
     return "\nControls: drag anywhere to steer (the ring appears under the finger), a short tap attacks, a fast\n"
            "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape pauses,\n"
-           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F3 shows\n"
-           "the frame time. A game controller: left stick steers, South attacks, East dodges, Start pauses.\n"
+           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F11 or\n"
+           "Alt+Enter toggles fullscreen, F3 shows the frame time. A game controller: left stick steers, South\n"
+           "attacks, East dodges, Start pauses.\n"
            "\nThe profile is saved in " +
            dir +
            " unless --data-dir says otherwise.\n"
            "Environment: TARNVALE_CONTENT names the content folder (default: ../share/tarnvale/content\n"
-           "from the binary, or content/ beside it).\n"
+           "from the binary, or content/ beside it); SDL_GAMECONTROLLERCONFIG_FILE names a file of extra\n"
+           "game controller mappings (SDL's gamecontrollerdb.txt lines).\n"
            "Exit codes: 0 done, 1 unreadable content or a failed screenshot, 2 a bad command line.";
 }
 

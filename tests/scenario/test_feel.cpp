@@ -10,6 +10,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/platform/Haptics.h"
 #include "game/Controller/DamageDetector.h"
+#include "game/Controller/PlayerCamera.h"
 #include "game/Core/AttackInfo.h"
 #include "game/Core/Effect.h"
 #include "game/Manager/EffectManager.h"
@@ -108,4 +109,67 @@ TEST_F(Feel, HitSoundsVaryInPitchWithoutDrawingTheGamesRandomNumbers) {
             pitches.insert(int(p * 1000));
         }
     EXPECT_GE(pitches.size(), 3u) << "the pitch varies";
+}
+
+namespace {
+
+// One whole bout, in a world of its own: the hero in a fight with a boss and
+// a swordsman, tapping combos; every frame's game clock, positions and health
+// go into the trace. With `feelAll` the view shakes at full weight and the
+// pads rumble every frame, far more than any fight asks for.
+struct Bout : Feel {
+    void TestBody() override {}
+    std::vector<double> Fight(bool feelAll) {
+        arena.camera = true;
+        arena.heroPosition = eng::Vec3(0);
+        arena.enemies = {{"boss", eng::Vec3(0, 0, 1.6f)}, {"swordsman", eng::Vec3(1.2f, 0, 1)}};
+        Start();
+        std::vector<double> trace;
+        auto* cam = Kovalt::Controller::PlayerCamera::Instance();
+        EXPECT_NE(cam, nullptr);
+        EffectManager* em = EffectManager::Instance();
+        for (int i = 0; i < 360 && Hero(); ++i) {
+            if (feelAll) {
+                if (cam) cam->Shake(1);
+                em->RumbleHeroHurt(1);
+            }
+            if (i % 20 == 0) Tap(); else Step();
+            trace.push_back(eng::Time::Now());
+            trace.push_back(eng::Time::TimeScale());
+            for (Character* c : Enemies()) {
+                const eng::Vec3 p = c->transform().position();
+                trace.insert(trace.end(), {p.x, p.y, p.z, double(c->damageDetector()->health)});
+            }
+            const eng::Vec3 h = Hero()->transform().position();
+            trace.insert(trace.end(), {h.x, h.y, h.z, double(Hero()->damageDetector()->health)});
+        }
+        return trace;
+    }
+};
+
+std::vector<double> BoutTrace(bool feelAll, float* heaviest = nullptr) {
+    Bout b;
+    b.SetUp();
+    std::vector<double> t = b.Fight(feelAll);
+    if (heaviest)
+        if (auto* cam = Kovalt::Controller::PlayerCamera::Instance()) *heaviest = cam->shakeWeight();
+    b.TearDown();
+    return t;
+}
+
+}  // namespace
+
+// Shakes and rumbles are looks and touch only: a fight with the view shaking
+// at full weight all through runs frame for frame as the same fight without,
+// on the same game clock, so a seed or a recording plays the same game.
+TEST(FeelLeavesTheGameAlone, AShakenFightRunsFrameForFrameAsTheStillOne) {
+    const std::vector<double> still = BoutTrace(false);
+    const std::vector<double> again = BoutTrace(false);
+    ASSERT_GT(still.size(), 1000u) << "a bout of some length";
+    ASSERT_EQ(still, again) << "the bout repeats itself";
+    float weight = 0;
+    const std::vector<double> shaken = BoutTrace(true, &weight);
+    EXPECT_GT(weight, 0.5f) << "the view was shaking";
+    ASSERT_EQ(shaken.size(), still.size());
+    for (size_t i = 0; i < still.size(); ++i) ASSERT_EQ(shaken[i], still[i]) << "value " << i;
 }

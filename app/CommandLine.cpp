@@ -111,12 +111,15 @@ std::string Footer() {
     if (dir.empty()) dir = "(none on this system: use --data-dir)";
     return "\nControls: drag anywhere to steer (the ring appears under the finger), a short tap attacks, a fast\n"
            "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape pauses,\n"
-           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F11 or\n"
-           "Alt+Enter toggles fullscreen, F3 shows the frame time. A game controller: left stick steers, South\n"
-           "attacks, East dodges, Start pauses.\n"
+           "goes back or closes (on the main menu it asks to quit); on menus the arrows move the focus ring and\n"
+           "Enter presses the button it is on. F11 or Alt+Enter toggles fullscreen, F3 shows the frame time.\n"
+           "A game controller: left stick steers, South attacks, East dodges, Start pauses; on menus the d-pad\n"
+           "moves the focus, South presses, East goes back.\n"
            "\nThe profile is saved in " +
            dir +
-           " unless --data-dir says otherwise.\n"
+           " unless --data-dir says otherwise;\n"
+           "a --headless run without --data-dir plays on a temporary profile and touches nothing of yours.\n"
+           "One game at a time per data folder: a second one started on it says so and exits with 1.\n"
            "Environment: TARNVALE_CONTENT names the content folder (default: ../share/tarnvale/content\n"
            "from the binary, or content/ beside it); SDL_GAMECONTROLLERCONFIG_FILE names a file of extra\n"
            "game controller mappings (SDL's gamecontrollerdb.txt lines).\n"

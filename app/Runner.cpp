@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/ArenaBot.h"
@@ -17,7 +18,10 @@
 #include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/DesktopNotify.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
 #include "engine/platform/Paths.h"
@@ -28,6 +32,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Particles.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/RewardedVideo.h"
 #include "game/UI/UiDemo.h"
@@ -135,18 +140,73 @@ int Run(const RunOptions& opt) {
     // simulated time (a headless one is set once the profile is open).
     const bool ownClock = opt.headless || tape;
 
-    // A folder that cannot hold the profile (none on this system, not writable)
-    // is said once; the game is played without saving.
-    std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
-    if (dataDir.empty()) {
-        std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
-                             "without saving (choose one with --data-dir)\n");
-    } else if (!eng::Prefs::Main().Open(dataDir, &err)) {
+    // Where the profile lives. A headless run without --data-dir plays on a
+    // temporary profile in memory: tests, the bot and benchmarks never touch
+    // the player's own folder (nor leave reminders due at their fixed clock in it).
+    // One game at a time per folder: a second would keep its own copy of the
+    // profile and overwrite the first's progress.
+    std::string dataDir = opt.dataDir;
+    std::string storesDir;  // where the reminders and analytics go: the data folder when it can be written
+    eng::DataFolderLock folderLock;
+    if (dataDir.empty() && opt.headless) {
+        std::fprintf(stderr, "tarnvale: headless without --data-dir: playing on a temporary profile; nothing is "
+                             "read or saved\n");
+    } else {
+        if (dataDir.empty()) dataDir = eng::DefaultDataDir();
+        if (dataDir.empty())
+            std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
+                                 "without saving (choose one with --data-dir)\n");
+    }
+    bool readOnly = false;
+    if (!dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        switch (folderLock.Acquire(dataDir, &err)) {
+            case eng::DataFolderLock::Result::Locked:
+                break;
+            case eng::DataFolderLock::Result::InUse:
+                std::fprintf(stderr,
+                             "tarnvale: the data folder %s is in use by another Tarnvale game; close that one first, "
+                             "or give this one a folder of its own with --data-dir\n",
+                             dataDir.c_str());
+                if (!opt.headless) {
+                    // Started from the desktop's menu, nobody reads stderr: a
+                    // dialog says it, or a desktop notification where no dialog
+                    // can be shown (no dialog font on the display, say).
+                    const std::string text = "Tarnvale is already open and playing this saved game.\n"
+                                             "Switch to it, or close it and start again.\n\nSaved game: " +
+                                             dataDir;
+                    if (!eng::ShowErrorBox("Tarnvale is already running", text))
+                        eng::ShowDesktopNotification("Tarnvale", "Tarnvale is already running", text);
+                }
+                return 1;
+            case eng::DataFolderLock::Result::ReadOnly:
+                readOnly = true;
+                break;
+            case eng::DataFolderLock::Result::Failed:
+                break;  // the store's own open says what is wrong with the folder
+        }
+    }
+    // A folder that cannot hold the profile (none on this system, not
+    // writable) is said once; the game is played without saving.
+    if (readOnly) {
+        if (eng::Prefs::Main().OpenReadOnly(dataDir))
+            std::fprintf(stderr, "tarnvale: %s cannot be written; playing its saved game without saving\n",
+                         dataDir.c_str());
+        else
+            std::fprintf(stderr, "tarnvale: cannot save in %s (it cannot be written); playing without saving\n",
+                         dataDir.c_str());
+    } else if (!dataDir.empty() && !eng::Prefs::Main().Open(dataDir, &err)) {
         std::fprintf(stderr, "tarnvale: cannot save in %s (%s); playing without saving\n", dataDir.c_str(),
                      err.c_str());
         dataDir.clear();
+    } else if (!dataDir.empty()) {
+        storesDir = dataDir;
+        if (!folderLock.held())
+            std::fprintf(stderr, "tarnvale: cannot lock %s (%s): another game on this folder would go unnoticed\n",
+                         dataDir.c_str(), err.c_str());
     }
-    if (dataDir.empty()) eng::Prefs::Main().Open("");
+    if (!eng::Prefs::Main().IsOpen() || dataDir.empty()) eng::Prefs::Main().Open("");
     // A headless clock starts at a fixed time, or at the last daily claim the
     // profile holds when that is later: the run depends on the data, not on
     // the day it is made, and writes no times older than the profile's own.
@@ -164,11 +224,11 @@ int Run(const RunOptions& opt) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
     }
-    Kovalt::Services::AnalyticsSession analytics(dataDir);
+    Kovalt::Services::AnalyticsSession analytics(storesDir);
     // The reminder store, beside the profile. One that cannot be used costs
     // only the reminders of this run.
     PlatformServices platform;
-    if (!platform.Open(dataDir, &err)) {
+    if (!platform.Open(storesDir, &err)) {
         std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
         platform.Open("", &err);
     }
@@ -197,6 +257,8 @@ int Run(const RunOptions& opt) {
         world.AddSystem<eng::Renderer>(std::move(renderer));
         platform.UseWindow(window);
     } else {
+        // Nothing is drawn: the font and the sprites keep their sizes, not their pixels.
+        eng::gpu::SetKeepPixels(false);
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
     // Engine services in frame order: UI input, physics, animation, sound, particles.

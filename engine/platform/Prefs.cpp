@@ -63,6 +63,20 @@ int Prefs::TryOpen(const std::string& file, std::string* error) {
     return SQLITE_OK;
 }
 
+bool Prefs::OpenReadOnly(const std::string& dir, std::string* error) {
+    Close();
+    const std::string file = (std::filesystem::path(dir) / "prefs.db").string();
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || Load() != SQLITE_OK) {
+        if (error) *error = std::string("cannot read ") + file + ": " + sqlite3_errmsg(db_);
+        Close();
+        return false;
+    }
+    path_ = file;
+    // The caller has said it once for the whole folder.
+    writeFailureReported_ = true;
+    return true;
+}
+
 bool Prefs::Open(const std::string& dir, std::string* error) {
     Close();
     writeFailureReported_ = false;

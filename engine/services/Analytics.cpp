@@ -21,7 +21,8 @@ AnalyticsService* g_main = nullptr;
 AnalyticsService& Analytics::Main() { return g_main ? *g_main : g_dropping; }
 void Analytics::SetMain(AnalyticsService* service) { g_main = service; }
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : path_(std::move(path)) {
+JsonLinesAnalytics::JsonLinesAnalytics(std::string path, uintmax_t maxBytes)
+    : path_(std::move(path)), maxBytes_(maxBytes) {
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -63,6 +64,13 @@ void JsonLinesAnalytics::Flush() {
     idle_.wait(lock, [this] { return (queue_.empty() && !prepare_ && !busy_) || !thread_.joinable(); });
 }
 
+void JsonLinesAnalytics::RotateIfFull() {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path_, ec);
+    if (ec || size < maxBytes_) return;
+    std::filesystem::rename(path_, path_ + ".1", ec);  // replaces the older half
+}
+
 void JsonLinesAnalytics::Run() {
     bool warned = false;
     std::unique_lock lock(mutex_);
@@ -81,6 +89,7 @@ void JsonLinesAnalytics::Run() {
             if (!dir.empty()) std::filesystem::create_directories(dir, ec);
         }
         if (!lines.empty()) {
+            RotateIfFull();
             bool ok = false;
             if (std::FILE* f = std::fopen(path_.c_str(), "ab")) {
                 ok = true;

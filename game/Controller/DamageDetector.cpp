@@ -394,6 +394,7 @@ void DamageDetector::InitRagdollParts() {
         if (c->gameObject()->CompareTag(kAvoiderTag)) continue;
         if (std::find(ragdollParts.begin(), ragdollParts.end(), c) != ragdollParts.end()) continue;
         c->isTrigger = true;
+        c->Refresh();
         c->gameObject()->tag = kBodyPartsTag;
         ragdollParts.push_back(c);
         if (eng::Rigidbody* rb = c->attachedRigidbody()) {
@@ -409,6 +410,7 @@ void DamageDetector::TurnOnRagdoll(const eng::Vec3& velocity) {
     const int death = LayerOf("Death", GameLayers::kDeath);
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = false;
+        c->Refresh();
         if (eng::Rigidbody* rb = c->attachedRigidbody()) {
             rb->SetKinematic(false);  // from here physics moves the bones
             rb->SetVelocity(eng::Vec3(0));
@@ -427,6 +429,7 @@ void DamageDetector::TurnOffRagdoll() {
                                                           : LayerOf("Enemy", GameLayers::kEnemy);
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = true;
+        c->Refresh();
         c->gameObject()->tag = kBodyPartsTag;
         if (eng::Rigidbody* rb = c->attachedRigidbody()) {
             rb->interpolation = eng::RigidbodyInterpolation::Interpolate;

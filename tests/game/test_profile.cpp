@@ -240,6 +240,10 @@ TEST_F(ProfileTest, CountersAtTheirLimitsDoNotOverflow) {
     dm->userData.coin = INT_MAX - 5;
     dm->AddCoin(100);
     EXPECT_EQ(dm->userData.coin, INT_MAX) << "a full purse stays full";
+    for (int i = 0; i < 20; ++i) world.Step(1.0f / 60);
+    ASSERT_FALSE(seen.empty());
+    for (int v : seen) EXPECT_GE(v, INT_MAX - 5) << "the counter never shows a wrapped total";
+    EXPECT_EQ(seen.back(), INT_MAX);
     dm->userData.currentDaily = INT_MAX;  // set by hand past the cycle
     dm->userData.dailyClaimed = true;
     dm->TryUpDaily();

@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Web.h"
 
 namespace eng {
 
@@ -128,6 +129,7 @@ int SqliteNotifications::TryOpen(const std::string& file, std::string* error) {
         Close();
         return rc;
     }
+    web::WatchCommits(db_);  // in a browser, every commit is copied to IndexedDB
     sqlite3_busy_timeout(db_, 2000);
     char* msg = nullptr;
     rc = sqlite3_exec(db_, kSetup, nullptr, nullptr, &msg);

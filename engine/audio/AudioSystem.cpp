@@ -181,6 +181,14 @@ void AudioSystem::FreeVoice(int i) {
 
 // ---- the hand-over -----------------------------------------------------------
 
+namespace {
+// A source's playback rate, kept where the mixer's interpolation still sounds right.
+double PitchOf(const AudioSource& s) {
+    const float p = s.pitch;
+    return double(p > 0.25f ? (p < 4.0f ? p : 4.0f) : 0.25f);
+}
+}  // namespace
+
 void AudioSystem::Sync() {
     const AudioListener* lis = listener();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -233,7 +241,7 @@ void AudioSystem::Sync() {
                     Voice& v = voices_[i];
                     v = Voice{};
                     v.clip = slot.clip.get();
-                    v.step = double(v.clip->frequency) / double(kSampleRate);
+                    v.step = double(v.clip->frequency) / double(kSampleRate) * PitchOf(*s);
                     v.active = true;
                     s->voice_ = i;
                     s->time_ = 0;
@@ -262,7 +270,7 @@ void AudioSystem::Sync() {
         Voice& v = voices_[i];
         v = Voice{};
         v.clip = slot.clip.get();
-        v.step = double(v.clip->frequency) / double(kSampleRate);
+        v.step = double(v.clip->frequency) / double(kSampleRate) * PitchOf(*s);
         v.active = true;
     }
     pendingShots_.resize(waiting);

@@ -415,26 +415,31 @@ int Run(const RunOptions& opt) {
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) return false;
         return true;
     };
+    // What a run says when it is over; the process's exit code.
+    auto finish = [&]() -> int {
+        recorder.Close(frame);
+        report.Finish();
+        if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "
+                        "peak RSS %.0f MB\n",
+                        report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
+                        PeakRssMegabytes());
+        }
+        std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
+        if (bot)
+            std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n",
+                         bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
+        return exitCode;
+    };
 #ifdef __EMSCRIPTEN__
-    // The browser calls the frames from now on: this never returns to main().
-    eng::web::RunFrames(step);
+    // The browser calls the frames from now on, and `finish` after the last:
+    // this never returns to main().
+    eng::web::RunFrames(step, finish);
 #endif
     while (step()) {
     }
-    recorder.Close(frame);
-    report.Finish();
-    if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "
-                    "peak RSS %.0f MB\n",
-                    report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
-                    PeakRssMegabytes());
-    }
-    std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
-    if (bot)
-        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
-                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
-    return exitCode;
+    return finish();
 }
 
 }  // namespace tv

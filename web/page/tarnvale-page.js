@@ -42,14 +42,18 @@
     cover.style.display = "none";
   }
 
-  let noticeShown = false;
-  function showNoticeOnce(text) {
-    if (noticeShown) return;
-    noticeShown = true;
+  // One line at the bottom of the page, with an OK button.
+  function showNotice(text) {
     const n = $("notice");
     n.firstElementChild.textContent = text;
     n.style.display = "block";
     n.lastElementChild.onclick = () => { n.style.display = "none"; };
+  }
+  let storageNoticeShown = false;
+  function showNoticeOnce(text) {
+    if (storageNoticeShown) return;
+    storageNoticeShown = true;
+    showNotice(text);
   }
 
   // The address's parameters are the command line (?autoplay=1&levels=3&seed=7):
@@ -240,9 +244,22 @@
       canvas.focus();
     },
     storageChanged: flush,
-    onGameEnded: () => { page.ended = true; flush(); },
-    onGameFailed: () => { showMessage(page.log.filter((l) => !/^tarnvale: seed /.test(l)).slice(-6).join("\n")); },
+    // The run is over (?levels=N reached, or the game failed): the last
+    // picture stays, and so does the game's state for window.tarnvale.
+    onGameEnded: (code) => {
+      page.ended = true;
+      page.exitCode = code;
+      flush();
+      const said = page.log.filter((l) => !/^tarnvale: (seed|ran|bot:) /.test(l)).slice(-6).join("\n");
+      if (code !== 0) { showMessage(said || `The game stopped (code ${code}).`); return; }
+      const summary = page.out.filter((l) => /^tarnvale: \d+ levels/.test(l)).pop();
+      showNotice(summary ? summary.replace(/^tarnvale: /, "Run over: ").replace(/, peak RSS.*$/, "") +
+                           ". Open the page without parameters to play."
+                         : "The game was closed. Load the page again to play.");
+    },
+    // main() ended before the frames began: a bad address, ?help=1.
     onExit: (code) => {
+      if (page.started) return; // the end of the frames is onGameEnded's
       page.ended = true;
       page.exitCode = code;
       if (code !== 0) {
@@ -275,6 +292,7 @@
   // Browsers start sound only after a touch, a click or a key. Until then the
   // game plays silent.
   function unlockAudio() {
+    Module.userGestured = true; // the game opens its sound device at the next frame
     const ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (ctx && ctx.state === "suspended") ctx.resume();
     if (ctx && ctx.state !== "suspended") {

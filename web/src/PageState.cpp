@@ -37,6 +37,7 @@ struct Watch {
     int levels = 0, wins = 0, losses = 0;
     int attacks = 0, dodges = 0;
     bool fighting = false;       // the fight was on when the frame began
+    int menuFrames = 0;          // frames in a row on the main menu
     std::array<int, 11> down{};  // pointer ids held, plus one (the mouse 1, fingers 2..); 0 free
     eng::Ref<Kovalt::Controller::PlayerInput> input;
 } g_watch;
@@ -117,6 +118,8 @@ void PageAfterFrame(const LevelReport& report, int frame) {
     FollowInput();
     FollowPointers();
     g_watch.fighting = Fighting();
+    const GameplayManager* gm = GameplayManager::Instance();
+    g_watch.menuFrames = gm && gm->OnMainMenu ? g_watch.menuFrames + 1 : 0;
 }
 
 }  // namespace tv
@@ -132,7 +135,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tv_page_state() {
     if (gm) {
         if (gui && tv::Shown(gui->pausePopup)) screen = "paused";
         else if (gm->isEnded) screen = gm->levelStats().isWin ? "win" : "lose";
-        else if (gm->OnMainMenu) screen = "main";
+        // The menu's first frame has not filled in its labels yet.
+        else if (gm->OnMainMenu) screen = w.menuFrames >= 2 ? "main" : "loading";
         else screen = "fight";
     }
     json = std::string("{\"screen\":\"") + screen + "\"";

@@ -59,11 +59,13 @@ web:
 web-serve: web
 	node web/serve.js $(WEB) --host $(WEB_HOST) --port $(WEB_PORT)
 
-# The page in headless chromium, played with touches (web/test/run.js);
-# screenshots of each step in $(WEB)/test/.
+# The page in headless chromium, played with touches (web/test/run.js), then
+# what a phone's browser does to it (web/test/phone.js: pause, turning,
+# sound, links, bad addresses, refused storage); screenshots in $(WEB)/test/.
 web-test: web
 	node --test web/test/serve.test.js
 	node web/test/run.js $(WEB)
+	node web/test/phone.js $(WEB)
 
 # Sizes, start-up time and the fight's frame cost in the browser beside the
 # native build's (docs/web.md): figures to read, not a test.

@@ -381,7 +381,7 @@ int Run(const RunOptions& opt) {
         ++frame;
         report.AfterFrame(dt);
 #ifdef __EMSCRIPTEN__
-        PageAfterFrame(report, frame);
+        PageAfterFrame(report, world, frame);
 #endif
         if (opt.levels > 0 && report.levels() >= opt.levels) return false;
         if (tape && frame >= tape->endFrame()) return false;

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -26,7 +30,13 @@ std::string SdlUrlOpener::ForDesktop(std::string_view url) {
 
 void SdlUrlOpener::Open(std::string_view url) {
     const std::string target = ForDesktop(url);
+#ifdef __EMSCRIPTEN__
+    // The page opens it in a new tab that cannot reach back into the game's,
+    // and offers a link when the browser blocks the tab.
+    EM_ASM({ if (Module.openLink) Module.openLink(UTF8ToString($0)); }, target.c_str());
+#else
     if (SDL_OpenURL(target.c_str()) != 0) Log::Warning("cannot open %s: %s", target.c_str(), SDL_GetError());
+#endif
 }
 
 }  // namespace eng

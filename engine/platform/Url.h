@@ -7,6 +7,7 @@
 // SdlUrlOpener is the desktop one (SDL_OpenURL, which hands the address to
 // the desktop's opener as one argument). A desktop has no app store handler,
 // so a "market://details?id=ID" address opens the store's web page for ID.
+// In a browser it is the page that opens the address, in a new tab.
 // UrlRecorder keeps what it was asked (headless runs, tests); it is Main()
 // until the app installs another.
 #include <string>

@@ -22,6 +22,8 @@
     out: [],               // what it printed (--help, --version)
     text: "",              // that text, shown instead of the game
     paused: false,         // the page is hidden: the game is paused
+    notices: [],           // the notices shown, in order
+    links: [],             // the addresses the game opened in a new tab
   };
 
   function showMessage(text) {
@@ -42,12 +44,19 @@
     cover.style.display = "none";
   }
 
-  // One line at the bottom of the page, with an OK button.
-  function showNotice(text) {
+  // One line at the bottom of the page, with an OK button (and a link to
+  // follow, when given).
+  function showNotice(text, link) {
     const n = $("notice");
+    const a = n.querySelector("a");
     n.firstElementChild.textContent = text;
+    a.style.display = link ? "inline" : "none";
+    a.textContent = link || "";
+    if (link) a.href = link; else a.removeAttribute("href");
     n.style.display = "block";
     n.lastElementChild.onclick = () => { n.style.display = "none"; };
+    page.notices.push(text);
+    if (page.notices.length > 20) page.notices.shift();
   }
   let storageNoticeShown = false;
   function showNoticeOnce(text) {
@@ -277,15 +286,39 @@
       showMessage("The game stopped with an error:\n" + what + "\n\n" + page.log.slice(-6).join("\n"));
     },
     setStatus: () => {},
+    // Rate and Privacy: a new tab, which gets no hold on this one. A browser
+    // that blocks the tab (it came from a frame, not from the touch itself)
+    // gets the address as a link to tap.
+    openLink: (url) => {
+      if (!/^https?:\/\//i.test(url)) { console.warn(`tarnvale: not opening ${url}`); return; }
+      let tab = null;
+      try { tab = window.open(url, "_blank"); } catch (e) { tab = null; }
+      if (tab) {
+        try { tab.opener = null; } catch (e) { /* another origin already */ }
+        page.links.push(url);
+      } else {
+        showNotice("The browser kept the page from opening:", url);
+      }
+    },
   };
   window.Module = Module;
 
   // The hidden page runs no frames: the game pauses at the event itself, and
   // what it saved is copied out now, while the browser still lets us.
+  // Its sound is held too (the game feeds none meanwhile) and goes on when
+  // the page is back.
+  let soundHeld = false;
   document.addEventListener("visibilitychange", () => {
     page.paused = document.hidden;
     if (Module._tv_page_visibility && page.started) Module._tv_page_visibility(document.hidden ? 1 : 0);
-    if (document.hidden) flush();
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (document.hidden) {
+      if (ctx && ctx.state === "running") { soundHeld = true; ctx.suspend().catch(() => {}); }
+      flush();
+    } else if (soundHeld) {
+      soundHeld = false;
+      if (ctx) ctx.resume().catch(() => {});
+    }
   });
   window.addEventListener("pagehide", flush);
 
@@ -324,6 +357,9 @@
       s.ended = page.ended;
       s.paused = page.paused;
       s.audio = audioState();
+      s.canvas = [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight, window.devicePixelRatio || 1];
+      s.notices = page.notices.slice();
+      s.links = page.links.slice();
       const st = page.storage;
       s.storage = Object.assign({}, st, { saved: st.loaded && !st.refused && !st.pending && !again && !scheduled });
       return s;

@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/PlayerController.h"
@@ -38,6 +39,7 @@ struct Watch {
     int attacks = 0, dodges = 0;
     bool fighting = false;       // the fight was on when the frame began
     int menuFrames = 0;          // frames in a row on the main menu
+    eng::PixelRect view{0, 0, 0, 0};  // the 9:16 picture in the canvas, in its pixels (from the bottom left)
     std::array<int, 11> down{};  // pointer ids held, plus one (the mouse 1, fingers 2..); 0 free
     eng::Ref<Kovalt::Controller::PlayerInput> input;
 } g_watch;
@@ -110,8 +112,9 @@ void AppendInt(std::string& out, const char* key, long long v) {
 
 }  // namespace
 
-void PageAfterFrame(const LevelReport& report, int frame) {
+void PageAfterFrame(const LevelReport& report, const eng::World& world, int frame) {
     g_watch.frames = frame;
+    if (const eng::Renderer* r = world.GetSystem<eng::Renderer>()) g_watch.view = r->view();
     g_watch.levels = report.levels();
     g_watch.wins = report.wins();
     g_watch.losses = report.losses();
@@ -163,6 +166,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tv_page_state() {
     tv::AppendInt(json, "levelsPlayed", w.levels);
     tv::AppendInt(json, "wins", w.wins);
     tv::AppendInt(json, "losses", w.losses);
+    char view[128];
+    std::snprintf(view, sizeof view, ",\"view\":[%.0f,%.0f,%.0f,%.0f]", w.view.x, w.view.y, w.view.width, w.view.height);
+    json += view;
     json += "}";
     return json.c_str();
 }

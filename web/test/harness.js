@@ -9,12 +9,21 @@ const { serve } = require("../serve");
 const WIDTH = 540;
 const HEIGHT = 960;
 
+// "390x844x3": a screen of 390 x 844 CSS pixels at a device pixel ratio of 3.
+function parseScreen(text) {
+  const m = /^(\d+)x(\d+)(?:x(\d+(?:\.\d+)?))?$/.exec(text || "");
+  if (!m) throw new Error(`a screen is WIDTHxHEIGHT or WIDTHxHEIGHTxRATIO (390x844x3), not ${JSON.stringify(text)}`);
+  return { width: Number(m[1]), height: Number(m[2]), scale: m[3] ? Number(m[3]) : 1 };
+}
+
 class GamePage {
+  //   options: { chromium, screen: { width, height, scale }, onConsole(line) }
   static async open(dir, options = {}) {
     const server = await serve(dir, "127.0.0.1", 0);
     let browser;
     try {
-      browser = await Browser.launch({ chromium: options.chromium, width: WIDTH, height: HEIGHT });
+      const screen = options.screen || { width: WIDTH, height: HEIGHT, scale: 1 };
+      browser = await Browser.launch({ chromium: options.chromium, width: screen.width, height: screen.height });
       const page = await browser.newPage();
       const g = new GamePage(server, browser, page, options);
       await g.setUp();
@@ -35,6 +44,7 @@ class GamePage {
     this.onConsole = options.onConsole || (() => {});
     this.finger = null;   // the touch point held down, if any
     this.exception = "";  // the first exception the page did not catch since it was loaded
+    this.screen = options.screen || { width: WIDTH, height: HEIGHT, scale: 1 };
   }
 
   async setUp() {
@@ -54,8 +64,37 @@ class GamePage {
       this.exception = this.exception || text;
     });
     // A phone held upright: portrait, touch, no mouse.
-    await p.send("Emulation.setDeviceMetricsOverride", { width: WIDTH, height: HEIGHT, deviceScaleFactor: 1, mobile: true });
+    await this.setScreen(this.screen);
     await p.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  }
+
+  // The phone's screen in CSS pixels and its pixel ratio; turning the phone
+  // swaps width and height.
+  async setScreen({ width, height, scale = 1 }) {
+    this.screen = { width, height, scale };
+    await this.page.send("Emulation.setDeviceMetricsOverride", {
+      width, height, deviceScaleFactor: scale, mobile: true,
+      screenOrientation: width > height ? { type: "landscapePrimary", angle: 90 } : { type: "portraitPrimary", angle: 0 },
+    });
+  }
+
+  // Script that runs in every page loaded from now on, before the page's
+  // own; returns what removes it.
+  async beforeEveryLoad(source) {
+    const { identifier } = await this.page.send("Page.addScriptToEvaluateOnNewDocument", { source });
+    return () => this.page.send("Page.removeScriptToEvaluateOnNewDocument", { identifier });
+  }
+
+  // Another tab comes to the front, as when the player leaves the game:
+  // this page is hidden until comeBack().
+  async leave() {
+    const { targetId } = await this.browser.send("Target.createTarget", { url: "about:blank" });
+    this.otherTab = targetId;
+  }
+  async comeBack() {
+    await this.browser.send("Target.activateTarget", { targetId: this.page.targetId });
+    if (this.otherTab) await this.browser.send("Target.closeTarget", { targetId: this.otherTab }).catch(() => {});
+    this.otherTab = null;
   }
 
   async goto(query = "") {
@@ -78,14 +117,14 @@ class GamePage {
 
   // Polls the page until test(state) holds and returns that state; throws
   // with what the page said last when it does not within the time given, or
-  // at once when the page shows an error.
+  // at once when the page shows an error that test() does not accept.
   async waitFor(what, test, seconds = 60) {
     const until = Date.now() + seconds * 1000;
     for (;;) {
       const s = await this.state();
+      if (test(s)) return s;  // an error too, when that is what is waited for
       if (s.screen === "error") throw new Error(`${what}: the page shows an error:\n${s.error}`);
       if (this.exception) throw new Error(`${what}: the page stopped on an exception:\n${this.exception}`);
-      if (test(s)) return s;
       if (Date.now() > until) {
         throw new Error(`${what}: not within ${seconds} s; the page's last state:\n  ${JSON.stringify(s)}\n` +
                         `the page's console, last lines:\n  ${this.console.slice(-20).join("\n  ")}`);
@@ -142,4 +181,4 @@ class GamePage {
 
 function sleep(ms) { return new Promise((r) => setTimeout(r, ms)); }
 
-module.exports = { GamePage, WIDTH, HEIGHT, sleep, path };
+module.exports = { GamePage, WIDTH, HEIGHT, parseScreen, sleep, path };

@@ -12,17 +12,18 @@
 // Every step leaves a screenshot in BUILD_DIR/test/. The checks read what
 // window.tarnvale.state() says, and wait for it with generous time limits;
 // nothing is judged by how long it took.
-//   node web/test/run.js BUILD_DIR [--chromium PATH]
+//   node web/test/run.js BUILD_DIR [--chromium PATH] [--screen 390x844x3]
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { GamePage } = require("./harness");
+const { GamePage, parseScreen } = require("./harness");
 
 function parse(argv) {
-  const o = { dir: "build-web", chromium: undefined };
+  const o = { dir: "build-web", chromium: undefined, screen: undefined };
   const rest = [];
   for (let i = 0; i < argv.length; i++) {
     if (argv[i] === "--chromium") o.chromium = argv[++i];
+    else if (argv[i] === "--screen") o.screen = parseScreen(argv[++i]);
     else rest.push(argv[i]);
   }
   if (rest.length) o.dir = rest[0];
@@ -45,7 +46,7 @@ async function main() {
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });
 
-  const g = await GamePage.open(o.dir, { chromium: o.chromium });
+  const g = await GamePage.open(o.dir, { chromium: o.chromium, screen: o.screen });
   let step = "";
   const shot = (name) => g.screenshot(path.join(shots, name + ".png"));
   const pass = (text) => console.log(`web-test: ok   ${step}: ${text}`);

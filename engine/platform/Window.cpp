@@ -85,7 +85,9 @@ bool Window::Open(const WindowDesc& d, std::string* error) {
         }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            if (error) *error = std::string(kNoDisplay) + " (" + SDL_GetError() + ")";
+            // The message stays the same; what SDL saw goes on a line before it.
+            Log::Info("the display named in the environment did not answer (%s)", SDL_GetError());
+            if (error) *error = kNoDisplay;
             return false;
         }
     }

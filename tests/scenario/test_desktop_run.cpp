@@ -91,8 +91,10 @@ TEST(DesktopRun, WithoutADisplayTheWindowedGameSaysSoAndExitsOne) {
     for (const char* env : envs) {
         Result r = RunApp("--max-seconds 5 --data-dir '" + dir.str() + "'", std::string(env) + " timeout 60");
         EXPECT_EQ(r.code, 1) << env << "\n" << r.err;
-        EXPECT_NE(r.err.find("no display: run it in a desktop session, or use --headless"), std::string::npos)
-            << env << "\n" << r.err;
+        // The last line is the message, word for word.
+        std::string last = r.err.substr(0, r.err.find_last_not_of('\n') + 1);
+        last = last.substr(last.rfind('\n') + 1);
+        EXPECT_EQ(last, "tarnvale: no display: run it in a desktop session, or use --headless") << env << "\n" << r.err;
     }
     // Headless needs none.
     Result h = RunApp("--headless --max-seconds 0.1 --data-dir '" + dir.str() + "'",

@@ -711,6 +711,19 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         if (!gm->OnMainMenu) {
             levelClock_ += dt;
             if (levelClock_ > kGiveUpSeconds && GiveUp(world)) return;
+            // Paused from outside (the window lost the focus): play on, as a
+            // player who comes back would.
+            if (eng::UICanvas::FindObject(world, "PausePopup")) {
+                Release();
+                if (beat_ > 0) return;
+                if (Press(world, "Resume")) {
+                    ++resumes_;
+                    beat_ = 1.2f;  // let it close: a press while it shrinks would start the closing again
+                } else {
+                    beat_ = kMenuBeat;
+                }
+                return;
+            }
         }
         if (gm->OnMainMenu) {
             MainMenu(world);

@@ -58,6 +58,7 @@ public:
     int taps() const { return taps_; }
     int flicks() const { return flicks_; }
     int restarts() const { return restarts_; }
+    int resumes() const { return resumes_; }  // fights resumed after a pause from outside
     int presses() const { return presses_; }
     int giveUps() const { return giveUps_; }
     // The hero's blows that landed (rises of the combo count) and the enemies
@@ -123,7 +124,7 @@ private:
     eng::Vec3 stuckFrom_{0};
     float detour_ = 0;
     float detourSide_ = 1;
-    int taps_ = 0, flicks_ = 0, restarts_ = 0, presses_ = 0;
+    int taps_ = 0, flicks_ = 0, restarts_ = 0, presses_ = 0, resumes_ = 0;
     // The section under way: its crates (with the seconds spent reaching
     // each) and the items inside them.
     struct CrateSlot {

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -131,9 +132,12 @@ int Run(const RunOptions& opt) {
     eng::Random::InitState(seed);
     std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
                  (unsigned long long)seed);
-    // Headless runs and replays keep a clock of their own that runs with
-    // simulated time (a headless one is set once the profile is open).
-    const bool ownClock = opt.headless || tape;
+    // Headless runs, replays and recorded runs keep a clock of their own
+    // that runs with the time the game stepped (a headless one is set once
+    // the profile is open): a recording then replays with the same times.
+    const bool ownClock = opt.headless || tape || !opt.record.empty();
+    if (ownClock && !opt.headless && !tape && !eng::DeviceClock::IsManual())
+        eng::DeviceClock::Set(eng::DeviceClock::Now());  // a recorded windowed run starts from now
 
     // A folder that cannot hold the profile (none on this system, not writable)
     // is said once; the game is played without saving.
@@ -285,15 +289,19 @@ int Run(const RunOptions& opt) {
                 fullscreen = window.fullscreen();
                 eng::Prefs::Main().SetInt("FULLSCREEN", fullscreen ? 1 : 0);
             }
-            // Losing the focus or being minimised pauses the game (the fight
-            // opens its pause popup); coming back resumes it.
-            if (window.IsForeground() != foreground) {
-                foreground = window.IsForeground();
-                world.SetApplicationPaused(!foreground);
-            }
             double now = eng::PlatformSeconds();
-            dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
+            // The time the game steps: a stall (start-up, a busy machine, a
+            // suspended process) counts as one long frame at most, and a
+            // recording holds what was stepped, so it replays.
+            dt = opt.screenshot.empty() ? std::min(float(now - last), eng::World::kMaxFrameTime) : kHeadlessFrame;
             last = now;
+        }
+        // Losing the focus or being minimised pauses the game (the fight
+        // opens its pause popup); coming back resumes it. It reaches the game
+        // through Input, so a replay pauses where the run did.
+        if (eng::Input::HasFocus() != foreground) {
+            foreground = eng::Input::HasFocus();
+            world.SetApplicationPaused(!foreground);
         }
         if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);
@@ -344,8 +352,8 @@ int Run(const RunOptions& opt) {
     }
     std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
     if (bot)
-        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
-                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
+        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts, %d resumes\n",
+                     bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts(), bot->resumes());
     return 0;
 }
 

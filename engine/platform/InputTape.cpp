@@ -142,6 +142,9 @@ bool InputRecorder::OnFeed(const InputFeed& f) {
         case InputFeed::Kind::PadCount:
             std::fprintf(file_, "pc %d\n", f.count);
             break;
+        case InputFeed::Kind::Focus:
+            std::fprintf(file_, "f %d\n", f.down ? 1 : 0);
+            break;
     }
     dirty_ = true;
     return true;
@@ -300,6 +303,11 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
                 if (!needWords(2) || !ToInt(w[1], 0, 64, n)) return fail("a controller count is 'pc COUNT'");
                 feed.kind = InputFeed::Kind::PadCount;
                 feed.count = int(n);
+            } else if (kind == "f") {
+                long long on = 0;
+                if (!needWords(2) || !ToInt(w[1], 0, 1, on)) return fail("a focus change is 'f 0|1'");
+                feed.kind = InputFeed::Kind::Focus;
+                feed.down = on == 1;
             } else {
                 return fail("unknown line '" + std::string(kind) + "'");
             }
@@ -349,6 +357,7 @@ void InputPlayer::Feed(int frame) {
             case InputFeed::Kind::PadButton: Input::SetPadButton(f.button, f.down); break;
             case InputFeed::Kind::PadStick: Input::SetPadStick(f.value); break;
             case InputFeed::Kind::PadCount: Input::SetPadCount(f.count); break;
+            case InputFeed::Kind::Focus: Input::SetFocus(f.down); break;
         }
     }
     feeding_ = false;

@@ -298,6 +298,12 @@ bool Window::PumpEvents() {
             default: break;
         }
     }
+    // Going to the background and back is input like any other: it reaches
+    // the game (and a recording) through Input.
+    if (IsForeground() != reportedForeground_) {
+        reportedForeground_ = IsForeground();
+        Input::SetFocus(reportedForeground_);
+    }
     return keep;
 }
 

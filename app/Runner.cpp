@@ -27,6 +27,7 @@
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/Web.h"
 #include "engine/platform/Window.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
@@ -42,6 +43,9 @@
 #include "game/Boot.h"
 #include "game/Services/AnalyticsSession.h"
 #include "game/Services/FPSDisplay.h"
+#ifdef __EMSCRIPTEN__
+#include "web/src/PageState.h"
+#endif
 
 namespace tv {
 
@@ -329,7 +333,17 @@ int Run(const RunOptions& opt) {
     eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
     frameTimer.Reset();
     FPSDisplay::shown = FPSDisplay::shown || opt.fps;
-    while (!g_quit && !eng::Application::QuitRequested()) {
+#ifdef __EMSCRIPTEN__
+    // A hidden page runs no frames, so its pause comes from the browser's event.
+    eng::web::SetVisibilityHandler([&](bool hidden) {
+        foreground = !hidden;
+        world.SetApplicationPaused(hidden);
+    });
+#endif
+    int exitCode = 0;
+    // One frame; false once the run is over.
+    auto step = [&]() -> bool {
+        if (g_quit || eng::Application::QuitRequested()) return false;
         frameTimer.BeginFrame(eng::PlatformSeconds());
         if (opt.fps && frameTimer.WindowDue(eng::PlatformSeconds(), 5.0)) {
             char line[160];
@@ -366,8 +380,11 @@ int Run(const RunOptions& opt) {
         simSeconds += dt;
         ++frame;
         report.AfterFrame(dt);
-        if (opt.levels > 0 && report.levels() >= opt.levels) break;
-        if (tape && frame >= tape->endFrame()) break;
+#ifdef __EMSCRIPTEN__
+        PageAfterFrame(report, frame);
+#endif
+        if (opt.levels > 0 && report.levels() >= opt.levels) return false;
+        if (tape && frame >= tape->endFrame()) return false;
         // A frame that loaded a scene draws nothing: the window keeps the last
         // picture and a screenshot counts the frames that were drawn.
         if (windowed && !world.sceneLoadedThisFrame()) {
@@ -377,23 +394,32 @@ int Run(const RunOptions& opt) {
                 int w = 0, h = 0;
                 if (!window.ReadPixels(px, w, h) || !eng::WritePng(opt.screenshot, px, w, h, &err)) {
                     std::fprintf(stderr, "tarnvale: screenshot failed: %s\n", err.c_str());
-                    return 1;
+                    exitCode = 1;
                 }
-                break;
+                return false;
             }
             window.SwapBuffers();
         }
         if (windowed) {
             frameTimer.EndWork(eng::PlatformSeconds());
+#ifndef __EMSCRIPTEN__  // the browser paces the frames itself
             // Hold the target frame rate when vsync does not (or runs faster).
             const int fps = eng::Display::Main().TargetFrameRate();
             const double target = fps > 0 && !opt.uncapped ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
             if (spent < target) eng::PlatformSleep(target - spent);
+#endif
         } else {
             frameTimer.EndWork(eng::PlatformSeconds());
         }
-        if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
+        if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) return false;
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frames from now on: this never returns to main().
+    eng::web::RunFrames(step);
+#endif
+    while (step()) {
     }
     recorder.Close(frame);
     report.Finish();
@@ -408,7 +434,7 @@ int Run(const RunOptions& opt) {
     if (bot)
         std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
                      bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
-    return 0;
+    return exitCode;
 }
 
 }  // namespace tv

@@ -23,7 +23,11 @@ void Analytics::SetMain(AnalyticsService* service) { g_main = service; }
 
 JsonLinesAnalytics::JsonLinesAnalytics(std::string path, uintmax_t maxBytes)
     : path_(std::move(path)), maxBytes_(maxBytes) {
+#ifdef __EMSCRIPTEN__
+    inline_ = true;  // a page without threads writes each event as it comes
+#else
     thread_ = std::thread([this] { Run(); });
+#endif
 }
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
@@ -32,7 +36,7 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
         stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (g_main == this) g_main = nullptr;
 }
 
@@ -42,6 +46,7 @@ void JsonLinesAnalytics::PrepareAsync() {
         prepare_ = true;
     }
     wake_.notify_one();
+    if (inline_) Run();
 }
 
 void JsonLinesAnalytics::LogEvent(std::string_view name, std::initializer_list<AnalyticsParameter> parameters) {
@@ -57,6 +62,7 @@ void JsonLinesAnalytics::LogEvent(std::string_view name, std::initializer_list<A
         queue_.push_back(std::move(text));
     }
     wake_.notify_one();
+    if (inline_) Run();
 }
 
 void JsonLinesAnalytics::Flush() {
@@ -107,7 +113,7 @@ void JsonLinesAnalytics::Run() {
         lock.lock();
         busy_ = false;
         if (queue_.empty() && !prepare_) idle_.notify_all();
-        if (stop_ && queue_.empty()) break;
+        if ((stop_ || inline_) && queue_.empty()) break;
     }
     idle_.notify_all();
 }

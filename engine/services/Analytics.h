@@ -80,6 +80,7 @@ private:
     std::condition_variable wake_, idle_;
     std::deque<std::string> queue_;
     bool prepare_ = false, stop_ = false, busy_ = false;
+    bool inline_ = false;  // no thread: Run() writes what is queued and returns
     std::thread thread_;
 };
 

@@ -2,12 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Web.h"
 
 namespace eng {
 
@@ -66,6 +68,22 @@ SqliteNotifications::Stored ReadRow(const Stmt& s) {
 
 }  // namespace
 
+std::optional<Notification> NextRepeat(const Notification& n, const DateTime& now) {
+    // The interval comes from the store, so it may be anything an int64 holds:
+    // one that lands past the year 9999 has no next time, and the arithmetic
+    // is kept inside that range (both times are in it, the interval too).
+    const int64_t every = n.repeatInterval.ticks;
+    if (every <= 0 || every > DateTime::kMaxTicks) return std::nullopt;
+    const int64_t at = n.fireTime.ticks;
+    if (at < 0 || at > DateTime::kMaxTicks) return std::nullopt;
+    const int64_t behind = std::clamp<int64_t>((now - n.fireTime).ticks, 0, DateTime::kMaxTicks);
+    const int64_t step = (behind / every + 1) * every;  // at most behind + every: no overflow
+    if (step > DateTime::kMaxTicks - at) return std::nullopt;
+    Notification next = n;
+    next.fireTime = n.fireTime.Add({step});
+    return next;
+}
+
 Notifications& Notifications::Main() { return g_main ? *g_main : Fallback(); }
 void Notifications::SetMain(Notifications* s) { g_main = s; }
 
@@ -111,6 +129,7 @@ int SqliteNotifications::TryOpen(const std::string& file, std::string* error) {
         Close();
         return rc;
     }
+    web::WatchCommits(db_);  // in a browser, every commit is copied to IndexedDB
     sqlite3_busy_timeout(db_, 2000);
     char* msg = nullptr;
     rc = sqlite3_exec(db_, kSetup, nullptr, nullptr, &msg);
@@ -269,13 +288,7 @@ std::vector<SqliteNotifications::Stored> SqliteNotifications::DeliverDue(const D
         mark.Int(1, d.id);
         sqlite3_step(mark.st);
         d.status = NotificationStatus::Delivered;
-        const TimeSpan every = d.notification.repeatInterval;
-        if (every.ticks > 0) {  // the next time after now
-            Notification next = d.notification;
-            const int64_t behind = (now - next.fireTime).ticks;
-            next.fireTime = next.fireTime.Add({(behind / every.ticks + 1) * every.ticks});
-            SendNotification(next, d.channelId);
-        }
+        if (auto next = NextRepeat(d.notification, now)) SendNotification(*next, d.channelId);
     }
     Exec("COMMIT");
     return due;

@@ -14,6 +14,7 @@
 // at its next start (DeliverDue): it shows them, and they count as displayed.
 // Until the app installs a service, Main() is one in memory.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ struct Notification {
     int number = 0;
     bool autoCancel = false;
 };
+
+// A repeating notification's next showing after `now` (the same one, due at
+// its first repeat after now); none when it does not repeat or that time
+// would fall past the year 9999.
+std::optional<Notification> NextRepeat(const Notification& n, const DateTime& now);
 
 class Notifications {
 public:

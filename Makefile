@@ -4,15 +4,17 @@ TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build play test install package asan bench bench-count clean
+.PHONY: all deps configure build play test install package asan bench bench-count clean web web-serve web-test
 
 all: build
 
 deps:
 	@sh scripts/install-deps.sh
 
+# WERROR=ON builds our code with warnings as errors; `make test` (and so CI)
+# turns it on. A build folder keeps the setting it was last configured with.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_EXTRA) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(if $(WERROR),-DTARNVALE_WERROR=$(WERROR)) $(CMAKE_EXTRA) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -20,6 +22,7 @@ build: configure
 play: build
 	./$(BUILD)/tarnvale
 
+test: WERROR = ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
@@ -44,6 +47,20 @@ bench: build
 # under callgrind: figures that do not move with the machine's clock or load.
 bench-count: build
 	@sh scripts/bench-count.sh $(BUILD)
+
+# The game as a web page in $(WEB)/ (docs/web.md): emscripten and the C
+# libraries built from Debian's sources, cached there after the first run.
+WEB      ?= build-web
+WEB_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+
+web:
+	@sh scripts/install-deps.sh scripts/deps.txt scripts/deps-web.txt
+	@sh scripts/web/build.sh $(WEB) $(WEB_JOBS)
+
+web-serve: web
+	node web/serve.js $(WEB) --host $(WEB_HOST) --port $(WEB_PORT)
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

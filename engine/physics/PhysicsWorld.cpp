@@ -461,6 +461,7 @@ PhysicsImpl::~PhysicsImpl() {
         if (b->inWorld) world.removeCollisionObject(b->obj.get());
         if (b->rb) b->rb->body_ = nullptr;
         if (Collider* c = b->ref.get()) {
+            c->transform().RemoveWatch(b.get());
             c->body_ = nullptr;
             c->world_ = nullptr;
         }
@@ -483,6 +484,9 @@ void PhysicsImpl::Register(Collider* c) {
     r->isController = dynamic_cast<CharacterController*>(c) != nullptr;
     r->slot = bodies.size();
     c->body_ = r.get();
+    r->queue = &changed;
+    c->transform().AddWatch(r.get());
+    r->Notify();
     bodies.push_back(std::move(r));
     anyUnbuilt = true;
 }
@@ -492,6 +496,10 @@ void PhysicsImpl::Unregister(Collider* c) {
     if (!r) return;
     RemoveFromWorld(r);
     c->body_ = nullptr;
+    c->transform().RemoveWatch(r);
+    if (r->queued) changed[r->queueSlot] = nullptr;
+    r->queued = false;
+    r->queue = nullptr;
     size_t slot = r->slot;
     std::unique_ptr<ColliderBody> own = std::move(bodies[slot]);
     if (slot != bodies.size() - 1) {
@@ -678,6 +686,7 @@ void PhysicsImpl::OnRigidbodyGone(Rigidbody* rb) {
             RemoveFromWorld(r);
             r->attached = nullptr;
             r->needsRebuild = true;
+            Touch(r);
         }
     }
     rb->body_ = nullptr;
@@ -854,7 +863,10 @@ void PhysicsImpl::SyncAll(bool inStep) {
             Rigidbody* want = LiveRigidbodyOf(r->collider->gameObject());
             bool shouldOwn = want && want->gameObject() == r->collider->gameObject() &&
                              (want->body_ == nullptr || want->body_ == r);
-            if (want != r->attached || shouldOwn != (r->rb != nullptr)) r->needsRebuild = true;
+            if (want != r->attached || shouldOwn != (r->rb != nullptr)) {
+                r->needsRebuild = true;
+                Touch(r);
+            }
         };
         if (attachAll) {
             for (auto& b : bodies) recheck(b.get());
@@ -871,8 +883,16 @@ void PhysicsImpl::SyncAll(bool inStep) {
         attachRoots.clear();
         attachAll = false;
     }
-    // Index loop: a rebuild never adds or removes records.
-    for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get(), inStep);
+    // Only what was queued since the last sync. Index loop: syncing one may
+    // queue it or another again (a kinematic body placed), which is then
+    // looked at in this same pass.
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (!changed[i]) continue;
+        auto* r = static_cast<ColliderBody*>(changed[i]);
+        r->queued = false;
+        SyncOne(r, inStep);
+    }
+    changed.clear();
     BuildJoints();
     syncedFrame = Time::FrameCount();
     anyUnbuilt = false;
@@ -882,9 +902,15 @@ void PhysicsImpl::EnsureSynced() {
     if (syncedFrame != Time::FrameCount()) {
         SyncAll();
     } else if (anyUnbuilt) {
-        // Colliders created since this frame's sync take part at once.
-        for (size_t i = 0; i < bodies.size(); ++i)
-            if (!bodies[i]->built) SyncOne(bodies[i].get());
+        // Colliders created since this frame's sync take part at once (the
+        // rest of the queue waits for the next sync).
+        for (size_t i = 0; i < changed.size(); ++i) {
+            auto* r = static_cast<ColliderBody*>(changed[i]);
+            if (!r || r->built) continue;
+            changed[i] = nullptr;
+            r->queued = false;
+            SyncOne(r);
+        }
         BuildJoints();
     }
     anyUnbuilt = false;
@@ -1100,16 +1126,56 @@ struct RayAll : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Whether the segment from `from` to `to` enters the box from outside (in
+// the box's frame: the slabs of its three axes). A segment that starts
+// inside is left to the library, as are other shapes.
+enum class SegmentBox { Misses, Enters, StartsInside };
+SegmentBox SegmentAgainstBox(const btVector3& from, const btVector3& to, const btTransform& pose, const btVector3& half) {
+    const btVector3 a = pose.invXform(from), b = pose.invXform(to);
+    const btVector3 d = b - a;
+    float enter = 0, leave = 1;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const float lo = -half[i], hi = half[i];
+        if (a[i] < lo || a[i] > hi) inside = false;
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < lo || a[i] > hi) return SegmentBox::Misses;
+            continue;
+        }
+        float t0 = (lo - a[i]) / d[i], t1 = (hi - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return inside ? SegmentBox::StartsInside : SegmentBox::Misses;
+    }
+    return inside ? SegmentBox::StartsInside : SegmentBox::Enters;
+}
+
 struct RayAny : btCollisionWorld::RayResultCallback {
     uint32_t mask;
     QueryTriggers triggers;
-    bool hit = false;
-    RayAny(uint32_t m, QueryTriggers t) : mask(m), triggers(t) {
+    btVector3 from, to;
+    mutable bool hit = false;
+    RayAny(uint32_t m, QueryTriggers t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return PhysicsImpl::Passes(RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (hit || !PhysicsImpl::Passes(RecordOf(obj), mask, triggers)) return false;
+        // Boxes (floors, walls, crates: what ground probes meet) answer
+        // exactly here, far cheaper than the library's general convex cast.
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        switch (SegmentAgainstBox(from, to, obj->getWorldTransform(), half)) {
+            case SegmentBox::Misses: return false;
+            case SegmentBox::StartsInside: return true;
+            case SegmentBox::Enters: break;
+        }
+        hit = true;
+        const_cast<RayAny*>(this)->m_closestHitFraction = 0;  // nothing more to learn
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override {
         hit = true;
@@ -1174,7 +1240,7 @@ bool PhysicsWorld::RaycastAny(const Vec3& origin, const Vec3& direction, float m
     maxDistance = std::min(maxDistance, 1e6f);
     Vec3 d = direction / len;
     btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
-    RayAny cb(layerMask, triggers);
+    RayAny cb(layerMask, triggers, from, to);
     QueryScope scope(impl_->broadphase, triggers == QueryTriggers::Ignore, layerMask);
     impl_->world.rayTest(from, to, cb);
     return cb.hit;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Web.h"
 
 namespace eng {
 
@@ -42,6 +43,7 @@ int Prefs::TryOpen(const std::string& file, std::string* error) {
         Close();
         return rc;
     }
+    web::WatchCommits(db_);  // in a browser, every commit is copied to IndexedDB
     sqlite3_busy_timeout(db_, 2000);
     const char* setup =
         "PRAGMA synchronous=FULL;"
@@ -61,6 +63,20 @@ int Prefs::TryOpen(const std::string& file, std::string* error) {
         return rc;
     }
     return SQLITE_OK;
+}
+
+bool Prefs::OpenReadOnly(const std::string& dir, std::string* error) {
+    Close();
+    const std::string file = (std::filesystem::path(dir) / "prefs.db").string();
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || Load() != SQLITE_OK) {
+        if (error) *error = std::string("cannot read ") + file + ": " + sqlite3_errmsg(db_);
+        Close();
+        return false;
+    }
+    path_ = file;
+    // The caller has said it once for the whole folder.
+    writeFailureReported_ = true;
+    return true;
 }
 
 bool Prefs::Open(const std::string& dir, std::string* error) {
@@ -159,10 +175,10 @@ int Prefs::Load() {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool Prefs::HasKey(std::string_view key) const { return cache_.count(std::string(key)) != 0; }
+bool Prefs::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
 
 Prefs::Kind Prefs::KindOf(std::string_view key) const {
-    auto it = cache_.find(std::string(key));
+    auto it = cache_.find(key);
     if (it == cache_.end()) return Kind::Missing;
     if (std::holds_alternative<int64_t>(it->second)) return Kind::Int;
     if (std::holds_alternative<std::string>(it->second)) return Kind::Text;
@@ -170,17 +186,20 @@ Prefs::Kind Prefs::KindOf(std::string_view key) const {
 }
 
 int Prefs::GetInt(std::string_view key, int fallback) const {
-    auto it = cache_.find(std::string(key));
+    auto it = cache_.find(key);
     if (it == cache_.end()) return fallback;
     if (auto* v = std::get_if<int64_t>(&it->second)) return int(*v);
     return fallback;
 }
 
 std::string Prefs::GetString(std::string_view key, const std::string& fallback) const {
-    auto it = cache_.find(std::string(key));
-    if (it == cache_.end()) return fallback;
-    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
-    return fallback;
+    const std::string* v = FindString(key);
+    return v ? *v : fallback;
+}
+
+const std::string* Prefs::FindString(std::string_view key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : std::get_if<std::string>(&it->second);
 }
 
 void Prefs::ReportWriteFailure(const char* what) {
@@ -261,7 +280,7 @@ bool Prefs::SetInt(std::string_view key, int value) { return Write(key, int64_t(
 bool Prefs::SetString(std::string_view key, std::string_view value) { return Write(key, std::string(value)); }
 
 bool Prefs::DeleteKey(std::string_view key) {
-    cache_.erase(std::string(key));
+    if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
     return Change("DELETE FROM prefs WHERE key = ?1", [&](sqlite3_stmt* st) {
         sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     });

@@ -50,7 +50,7 @@ void PausePopup::OnClick_Yes() {
 PausePopup* PausePopup::Build(eng::GameObject* root) {
     using namespace layout;
     namespace ui = eng::ui;
-    PausePopup* p = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED", {860, 700});
+    PausePopup* p = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED", kPanelSize);
     eng::Ref<PausePopup> ref(p);
     GameObject* panel = p->popup->gameObject();
     UIButton* resume = Btn(panel, "Resume", kTop, {0, 250}, {600, 170}, kGreen, [ref] {
@@ -60,16 +60,18 @@ PausePopup* PausePopup::Build(eng::GameObject* root) {
         if (PausePopup* pp = ref.get()) pp->OnClick_MainMenu();
     }, "home", "Main menu", 48);
 
-    // The second question, over the first panel.
+    // The second question, over the first panel: opaque and wider than it
+    // (close cross included), so none of the pause buttons shows through.
     GameObject* confirm = ui::Node(p->gameObject(), "Confirm", kCenter, {0, 0}, {1080, 1920});
     Backdrop(confirm, 0.45f);
-    Image* box = ui::Panel(confirm, "Panel", kCenter, {0, 0}, {820, 620}, kNavy, 32);
+    Image* box = ui::Panel(confirm, "Panel", kCenter, {0, 0}, {kConfirmSize.x, kConfirmSize.y}, kDark, 32);
     GameObject* b = box->gameObject();
     ui::Label(b, "Question", "Back to the main menu?", 60, kTop, {0, 70}, {760, 90}, kText, TextAlign::MiddleCenter,
               TextEffect::Shadow);
     ui::Label(b, "Warning", "The coins of this level are lost.", 40, kTop, {0, 170}, {760, 70}, kGold,
               TextAlign::MiddleCenter);
-    UIButton* yes = Btn(b, "Yes", kBottom, {-190, -70}, {330, 150}, kRed, [ref] {
+    ui::Icon(b, "Home", "home", kCenter, {0, -20}, {170, 170}, eng::ui::Rgb(0x9AA3B5))->raycastTarget = false;
+    Btn(b, "Yes", kBottom, {-190, -70}, {330, 150}, kRed, [ref] {
         if (PausePopup* pp = ref.get()) pp->OnClick_Yes();
     }, nullptr, "YES", 60);
     UIButton* no = Btn(b, "No", kBottom, {190, -70}, {330, 150}, kGreen, [ref] {
@@ -78,22 +80,11 @@ PausePopup* PausePopup::Build(eng::GameObject* root) {
     p->popup_2 = confirm;
     confirm->SetActive(false);
 
-    // Keys: Escape resumes (or answers No), Enter resumes (or answers Yes).
-    eng::Ref<eng::Button> resumeRef(resume), yesRef(yes), noRef(no);
-    eng::KeyTarget* keys = p->GetComponent<eng::KeyTarget>();
-    keys->onBack = [ref, noRef] {
-        PausePopup* pp = ref.get();
-        if (pp && pp->confirming()) {
-            if (eng::Button* n = noRef.get()) n->Press();
-        } else if (pp) {
-            if (eng::Button* c = pp->GetComponent<eng::KeyTarget>()->backButton.get()) c->Press();
-        }
-    };
-    keys->onSubmit = [ref, resumeRef, yesRef] {
-        PausePopup* pp = ref.get();
-        eng::Button* b = pp && pp->confirming() ? yesRef.get() : resumeRef.get();
-        if (b) b->Press();
-    };
+    // Keys: the focus starts on Resume and Escape resumes. The question has
+    // keys of its own, above the popup's: the focus starts on No (the safe
+    // answer) and Escape answers No.
+    p->GetComponent<eng::KeyTarget>()->defaults = {eng::Ref<eng::Button>(resume)};
+    Menu(confirm, no, {no}, true, kPopupKeys + 1);
     return p;
 }
 

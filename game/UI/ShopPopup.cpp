@@ -34,7 +34,10 @@ void ShopPopup::OnShow() {
     const DataManager* dm = DataManager::Instance();
     currentCoin_ = 25 * (dm ? dm->userData.currentLevel : 0) + 525;
     if (eng::Text* t = freeCoinText.get()) t->SetText("+%d<sprite=0>", currentCoin_);
+    Show(notEnoughCoins.get(), false);
 }
+
+void ShopPopup::ShowNotEnoughCoins() { Show(notEnoughCoins.get(), true); }
 
 void ShopPopup::OnDisable() { Unsubscribe(); }
 
@@ -43,7 +46,7 @@ void ShopPopup::Unsubscribe() {
     timerHandle_ = 0;
 }
 
-void ShopPopup::GiftTimerCallback(bool running, int, int minutes, int seconds) {
+void ShopPopup::GiftTimerCallback(bool running, int hours, int minutes, int seconds) {
     if (!running) {
         if (AdsButton* a = adsButton.get()) a->SetCanChanged(true, true);
         Show(getnowGift.get(), true);
@@ -56,7 +59,13 @@ void ShopPopup::GiftTimerCallback(bool running, int, int minutes, int seconds) {
     Show(Panel(countdownText), true);
     if (eng::Button* b = giftBtn.get()) b->interactable = false;
     Show(dot.get(), false);
-    if (eng::Text* t = countdownText.get()) t->SetText("Remaining\n%02d:%02d", minutes, seconds);
+    // Hours when there are any: a 4-hour lock must not read as 59 minutes.
+    if (eng::Text* t = countdownText.get()) {
+        if (hours > 0)
+            t->SetText("Remaining\n%d:%02d:%02d", hours, minutes, seconds);
+        else
+            t->SetText("Remaining\n%02d:%02d", minutes, seconds);
+    }
 }
 
 void ShopPopup::OnClick_GetNow() {

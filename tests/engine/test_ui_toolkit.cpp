@@ -335,6 +335,29 @@ TEST(SpriteAtlasTest, ShippedAtlasHasTheIconsAndBrokenIndexesAreNamed) {
     EXPECT_NE(err.find("none.png"), std::string::npos);
 }
 
+TEST(SpriteAtlasTest, WithoutPixelsTheSpritesAndSizeAreTheSame) {
+    const std::string dir = ContentDir() + "/ui/";
+    std::string err;
+    auto full = SpriteAtlas::Load(dir + "atlas.png", dir + "atlas.json", &err);
+    auto bare = SpriteAtlas::Load(dir + "atlas.png", dir + "atlas.json", &err, false);
+    ASSERT_NE(full, nullptr) << err;
+    ASSERT_NE(bare, nullptr) << err;
+    EXPECT_EQ(full->texture().pixels().size(), size_t(full->texture().width()) * full->texture().height() * 4);
+    EXPECT_TRUE(bare->texture().pixels().empty());
+    EXPECT_EQ(bare->texture().width(), full->texture().width());
+    EXPECT_EQ(bare->texture().height(), full->texture().height());
+    for (const char* name : {"panel", "coin", "boss"}) {
+        const Sprite* a = full->Find(name);
+        const Sprite* b = bare->Find(name);
+        ASSERT_TRUE(a && b) << name;
+        EXPECT_EQ(a->uv0, b->uv0);
+        EXPECT_EQ(a->uv1, b->uv1);
+        EXPECT_EQ(a->size, b->size);
+        EXPECT_EQ(a->border, b->border);
+    }
+    EXPECT_EQ(SpriteAtlas::Load(dir + "atlas.json", dir + "atlas.json", &err, false), nullptr) << "not an image";
+}
+
 TEST(SpriteAtlasTest, AnotherInlineListSharesTheSpritesAndTexture) {
     const SpriteAtlas* atlas = SpriteAtlas::Default();
     ASSERT_NE(atlas, nullptr);

@@ -207,9 +207,16 @@ TEST_F(PopupTest, CoinsShortOpensTheShopAndSpendsNothing) {
     ASSERT_TRUE(Tap("Buy"));  // 500 coins, a price of 1500
     EXPECT_TRUE(Shown("ShopPopup"));
     EXPECT_TRUE(Shown("SkinScreen")) << "the shop opens over the heroes";
+    EXPECT_TRUE(Shown("ShopPopup/Panel/NotEnoughCoins")) << "and says why it opened";
+    EXPECT_EQ(TextOf("ShopPopup/Panel/NotEnoughCoins/Text"), "Not enough coins");
     EXPECT_EQ(dm->userData.coin, 500);
     EXPECT_FALSE(dm->IsUnlockedHero(1));
     EXPECT_EQ(Stored(DataManager::kUserDataKey), "") << "nothing changed, nothing written";
+    // Opened again another way, it has nothing to say about coins.
+    shop()->gameObject()->SetActive(false);
+    Kovalt::Manager::GuiManager::Open(shop());
+    EXPECT_TRUE(Shown("ShopPopup"));
+    EXPECT_FALSE(Shown("ShopPopup/Panel/NotEnoughCoins"));
 }
 
 // ---- daily reward ---------------------------------------------------------------------------
@@ -291,14 +298,17 @@ TEST_F(PopupTest, LockedGiftCountsDownAndComesBackWhileOpen) {
                                  eng::DeviceClock::Now().AddSeconds(-(2 * 3600 + 57 * 60 + 56.5)).ToRoundTrip());
     TimeManager* tm = MakeTimeManager();
     ASSERT_TRUE(Tap("Shop"));
-    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n02:03");
+    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n1:02:03") << "hours while there are any";
     EXPECT_TRUE(Shown("ShopPopup/Panel/Countdown"));
     EXPECT_FALSE(Shown("GetNowGift"));
     EXPECT_FALSE(Shown("GetNow/Dot"));
     EXPECT_FALSE(Interactable("GetNow"));
 
-    // The clock runs to a second before the end, then past it.
-    tm->now = tm->now.AddSeconds(3600 + 2 * 60 + 2);
+    // The clock runs under the hour, to a second before the end, then past it.
+    tm->now = tm->now.AddSeconds(2 * 60 + 4);
+    Step();
+    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n59:59");
+    tm->now = tm->now.AddSeconds(3600 - 2);
     Step();
     EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n00:01");
     tm->now = tm->now.AddSeconds(1.5);
@@ -323,7 +333,7 @@ TEST_F(PopupTest, GiftPaysAfterTheVideoAndLocks) {
     EXPECT_NE(Stored(TimeManager::kShopRewardKey), "") << "the lock starts";
     EXPECT_EQ(TextOf("UpgradeAttack/Price"), "600<sprite=0>");
     Step();
-    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n59:59");
+    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n3:59:59") << "the full lock, not its last hour";
     EXPECT_FALSE(Interactable("GetNow"));
     Tap("GetNow");  // locked: no click
     Step();

@@ -248,7 +248,7 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
             endFrame_ = int(f);
             sawEnd = true;
         } else {
-            if (frame < 0) return fail("'" + std::string(kind) + "' before the first frame marker");
+            if (frame < 0) return fail(std::string("'").append(kind).append("' before the first frame marker"));
             InputFeed feed{InputFeed::Kind::Key};
             if (kind == "dt") {
                 float dt = 0;

@@ -7,7 +7,10 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 #include <sys/stat.h>
+
+#include "engine/platform/Application.h"
 
 namespace eng {
 
@@ -196,12 +199,15 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
     };
     int frame = -1;  // no frame marker yet
     bool sawWindow = false, sawEnd = false;
+    std::unordered_set<std::string_view> settingNames;  // views into `text`
     size_t pos = 0;
     while (pos < text.size() || lineNo == 0) {
         size_t eol = text.find('\n', pos);
         std::string_view line = text.substr(pos, eol == std::string_view::npos ? text.size() - pos : eol - pos);
         pos = eol == std::string_view::npos ? text.size() : eol + 1;
         ++lineNo;
+        // A long recording is read in a while: a stop asked for meanwhile ends it.
+        if (lineNo % 4096 == 0 && Application::QuitRequested()) return fail("stopped: the game is quitting");
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         auto w = Words(line);
         if (lineNo == 1) {
@@ -219,7 +225,9 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
         if (kind == "set") {
             if (!needWords(3)) return fail("a setting is 'set NAME VALUE'");
             if (frame >= 0) return fail("settings come before the first frame");
-            if (Setting(w[1])) return fail("setting '" + std::string(w[1]) + "' given twice");
+            // A set of the names seen, not a search of the list: a file of many
+            // settings is read in one pass.
+            if (!settingNames.insert(w[1]).second) return fail("setting '" + std::string(w[1]) + "' given twice");
             settings_.emplace_back(std::string(w[1]), std::string(w[2]));
         } else if (kind == "window") {
             long long ww = 0, wh = 0;
@@ -240,7 +248,7 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
             endFrame_ = int(f);
             sawEnd = true;
         } else {
-            if (frame < 0) return fail("'" + std::string(kind) + "' before the first frame marker");
+            if (frame < 0) return fail(std::string("'").append(kind).append("' before the first frame marker"));
             InputFeed feed{InputFeed::Kind::Key};
             if (kind == "dt") {
                 float dt = 0;

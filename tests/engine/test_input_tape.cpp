@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
 #include "tests/TempDir.h"
@@ -237,6 +238,29 @@ TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
         std::string err;
         EXPECT_FALSE(tape.Parse(c.text, "tape", &err)) << c.text;
         EXPECT_EQ(err, c.expected) << c.text;
+    }
+    {
+        // Many settings are checked for a repeat in one pass: the repeat of
+        // the first of 200,000 is found on the line after them.
+        std::string many = "tarnvale-input 1\n";
+        for (int i = 0; i < 200'000; ++i) many += "set s" + std::to_string(i) + " 1\n";
+        many += "set s0 2\n";
+        InputPlayer tape;
+        std::string err;
+        EXPECT_FALSE(tape.Parse(many, "tape", &err));
+        EXPECT_EQ(err, "tape: line 200002: setting 's0' given twice");
+    }
+    {
+        // A stop asked for while a long recording is read ends the reading.
+        std::string tapeText = "tarnvale-input 1\nwindow 1080 1920\n@0\n";
+        for (int i = 0; i < 10'000; ++i) tapeText += "p m 1 10 10\n";
+        Application::RequestQuit();
+        InputPlayer tape;
+        std::string err;
+        const bool read = tape.Parse(tapeText, "tape", &err);
+        Application::ClearQuit();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(err, "tape: line 4096: stopped: the game is quitting");
     }
     InputPlayer tape;
     std::string err;

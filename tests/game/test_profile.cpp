@@ -2,6 +2,7 @@
 // cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -233,6 +234,28 @@ TEST_F(ProfileTest, SelectedHeroTheCatalogueDoesNotKnowIsReplaced) {
         EXPECT_EQ(dm.userData.unlockedCharacterIds, c.owned);
         EXPECT_EQ(eng::Prefs::Main().HasKey("USERDATA_BACKUP"), c.selected != 1);
     }
+}
+
+TEST_F(ProfileTest, AListOfOwnedHeroesLongerThanTheCatalogueKeepsTheCataloguesWithOneWarning) {
+    // 200,000 ids, each twice, with the catalogue's heroes 2 and 1 among them
+    // (hero 0 is owned by every profile).
+    std::string ids = "2";
+    for (int i = 3; i < 200'000; ++i) ids += "," + std::to_string(i) + "," + std::to_string(i);
+    ids += ",1,2";
+    const std::string text = R"({"coin":77,"currentCharacterId":1,"unlockedCharacterIds":[)" + ids + "]}";
+    eng::Prefs::Main().SetString("USERDATA", text);
+    testing::internal::CaptureStderr();
+    DataManager dm;
+    dm.heroDataJson = testgame::kHeroes;
+    dm.levelDataJson = testgame::kLevels;
+    dm.OnAwake();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dm.userData.unlockedCharacterIds, (std::vector<int>{2, 1})) << "in their first order";
+    EXPECT_EQ(dm.userData.currentCharacterId, 1);
+    EXPECT_EQ(dm.userData.coin, 77) << "the rest of the profile is kept";
+    EXPECT_EQ(Stored("USERDATA_BACKUP"), text);
+    EXPECT_NE(log.find("\"unlockedCharacterIds\" holds 199999 heroes, more than the 3 of"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(ProfileTest, CountersAtTheirLimitsDoNotOverflow) {

@@ -134,6 +134,15 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     auto* autoplay = cli.add_flag("--autoplay", opt.autoplay,
                                   "a bot plays the levels through the joystick and the on-screen buttons");
     cli.add_option("--levels", opt.levels, "stop after this many level results")->check(cli::Integer(1, 1000000));
+    cli.add_option("--until-level", opt.untilLevel, "stop once this level is won")->check(cli::Integer(1, 1000000));
+    cli.add_option("--bot-x3", opt.botX3, "the bot's chance of watching the video for three times the coins (0.5)")
+        ->check(cli::Number(0, 1))
+        ->needs(autoplay);
+    cli.add_option("--bot-revives", opt.botRevives, "revives by video the bot takes in one attempt (1; -1: all)")
+        ->check(cli::Integer(-1, 1000))
+        ->needs(autoplay);
+    cli.add_flag("!--bot-no-heroes", opt.botHeroes, "the bot buys no heroes (it keeps the one it starts with)")
+        ->needs(autoplay);
     cli.add_option("--report", opt.report, "write one JSON line per finished level, then the totals")
         ->check(cli::FileName());
     auto* record = cli.add_option("--record", opt.record, "write the run's input, frame by frame, to this file")

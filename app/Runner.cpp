@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/ArenaBot.h"
+#include "game/Manager/DataManager.h"
 #include "app/LevelReport.h"
 #include "app/PlatformServices.h"
 
@@ -227,7 +228,8 @@ int Run(const RunOptions& opt) {
     if (!opt.uiDemo.empty()) demo = std::make_unique<Kovalt::UI::UiDemo>(opt.uiDemo);
     std::unique_ptr<ArenaBot> bot;
     if (opt.autoplayArena || opt.autoplay)
-        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena);
+        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena,
+                                         BotHabits{opt.botX3, opt.botRevives, opt.botHeroes});
 
     LevelReport report;
     if (!opt.report.empty() && !report.Open(opt.report, &err)) {
@@ -255,6 +257,7 @@ int Run(const RunOptions& opt) {
 
     double simSeconds = 0;
     int frame = 0;
+    int winsSeen = 0;
     int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
@@ -295,6 +298,11 @@ int Run(const RunOptions& opt) {
         ++frame;
         report.AfterFrame(dt);
         if (opt.levels > 0 && report.levels() >= opt.levels) break;
+        if (opt.untilLevel > 0 && report.wins() > winsSeen) {  // the win's row is written: the level it reached
+            winsSeen = report.wins();
+            auto* dm = Kovalt::Manager::DataManager::Instance();
+            if (dm && dm->userData.currentLevel >= opt.untilLevel) break;
+        }
         if (tape && frame >= tape->endFrame()) break;
         // A frame that loaded a scene draws nothing: the window keeps the last
         // picture and a screenshot counts the frames that were drawn.
@@ -334,8 +342,11 @@ int Run(const RunOptions& opt) {
     }
     std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
     if (bot)
-        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
-                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
+        std::fprintf(stderr,
+                     "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts, %d attack taps, "
+                     "%d upgrades, %d heroes, %d popups closed, %d give-ups\n",
+                     bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts(), bot->attackTaps(),
+                     bot->upgrades(), bot->heroesBought(), bot->popupsClosed(), bot->giveUps());
     return 0;
 }
 

@@ -23,6 +23,7 @@
 #include "game/Controller/MapModule.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Core/CrashCrate.h"
+#include "game/Core/CrateItem.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"

@@ -24,6 +24,7 @@
 #include "game/Manager/GuiManager.h"
 #include "game/Manager/TimeManager.h"
 #include "game/Services/AdsController.h"
+#include "game/Services/MainThreadDispatcher.h"
 #include "game/UI/GameUI.h"
 #include "game/UI/UILoading.h"
 #include "game/StateMachine/ActionLibrary.h"

@@ -3,6 +3,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace eng {
 
@@ -24,9 +26,53 @@ std::string DefaultDataDirPath() {
     return base + "Kovalt/Tarnvale/";
 }
 
-std::string ContentDir() {
-    if (const char* env = std::getenv("TARNVALE_CONTENT"); env && *env) return env;
-    return TV_CONTENT_DIR;
+namespace {
+bool IsDir(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
 }
+bool IsFile(const std::filesystem::path& p) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(p, ec);
+}
+}  // namespace
+
+std::string ExecutableDir() {
+    char* p = SDL_GetBasePath();  // needs no SDL_Init; "/" on the web
+    if (!p) return {};
+    std::string s = p;
+    SDL_free(p);
+    return s;
+}
+
+std::string FindContentDir(const std::string& envValue, const std::string& exeDir) {
+    if (!envValue.empty()) return envValue;
+    const std::filesystem::path exe(exeDir.empty() ? "." : exeDir);
+    const std::filesystem::path installed = exe / ".." / "share" / "tarnvale" / "content";
+    if (IsDir(installed)) return installed.lexically_normal().string();
+    const std::filesystem::path beside = exe / "content";
+    if (IsDir(beside)) return beside.lexically_normal().string();
+    return installed.lexically_normal().string();
+}
+
+std::string ContentDir() {
+    std::string d;
+    if (const char* env = std::getenv("TARNVALE_CONTENT"); env && *env) {
+        d = env;
+    } else {
+        static const std::string found = FindContentDir("", ExecutableDir());
+        d = found;
+    }
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    return d;
+}
+
+std::string FindFontFile(const std::string& contentDir) {
+    const std::filesystem::path own = std::filesystem::path(contentDir) / "fonts" / "DejaVuSans-Bold.ttf";
+    if (!contentDir.empty() && IsFile(own)) return own.string();
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+}
+
+std::string FontFile() { return FindFontFile(ContentDir()); }
 
 }  // namespace eng

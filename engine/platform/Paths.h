@@ -8,8 +8,23 @@ namespace eng {
 std::string DefaultDataDir();
 // Where DefaultDataDir would be, without creating anything (for --help).
 std::string DefaultDataDirPath();
-// The folder of shipped content (content/ next to the sources, or
-// TARNVALE_CONTENT in the environment).
+
+// The folder of shipped content (no trailing '/'):
+//   1. $TARNVALE_CONTENT, when set and not empty;
+//   2. <folder of the executable>/../share/tarnvale/content (an installed game);
+//   3. <folder of the executable>/content (a build tree, where the build links it).
+// Where none of them holds a content folder, the installed place is named,
+// so that the first file read from it reports where the game looked.
 std::string ContentDir();
+// The lookup itself, for a given environment value and executable folder
+// (either may be empty); tests and other platforms' start-up use it directly.
+std::string FindContentDir(const std::string& envValue, const std::string& exeDir);
+// The folder of the running executable, ending in '/' (empty when unknown).
+std::string ExecutableDir();
+
+// The UI font: the content's own fonts/DejaVuSans-Bold.ttf when it carries
+// one (a packed or self-contained build), else Debian's fonts-dejavu-core.
+std::string FontFile();
+std::string FindFontFile(const std::string& contentDir);
 
 }  // namespace eng

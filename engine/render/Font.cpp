@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Paths.h"
 
 namespace eng {
 
@@ -62,7 +63,7 @@ Font* Font::Default() {
     if (!tried) {
         tried = true;
         std::string err;
-        font = Load(TV_FONT_FILE, 64, &err);
+        font = Load(FontFile(), 64, &err);
         if (!font) Log::Error("text disabled: %s", err.c_str());
     }
     return font.get();

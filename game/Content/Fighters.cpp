@@ -17,6 +17,7 @@
 #include "game/Controller/CharacterAnimator.h"
 #include "game/Controller/CharacterStateData.h"
 #include "game/Controller/DamageDetector.h"
+#include "game/Controller/TriggerDetector.h"
 #include "game/Controller/EnemyController.h"
 #include "game/Controller/PlayerController.h"
 #include "game/Core/WeaponInfo.h"

@@ -18,6 +18,8 @@
 #include "game/Controller/Projectiles.h"
 #include "game/Core/AssetManager.h"
 #include "game/Core/CrashCrate.h"
+#include "game/Core/CrateItem.h"
+#include "game/Core/ItemSpin.h"
 #include "game/UI/HealthBar.h"
 
 namespace Kovalt::Content {

@@ -14,7 +14,7 @@
 #include "game/Controller/Character.h"
 #include "game/Controller/PlayerCamera.h"
 #include "game/Controller/PlayerInput.h"
-#include "game/Core/AttackInfo.h"
+#include "game/Core/AttackManager.h"
 #include "game/Core/Trail_manager.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/GameplayManager.h"

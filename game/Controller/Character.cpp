@@ -12,7 +12,7 @@
 #include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
 #include "game/Controller/PlayerController.h"
-#include "game/Core/AttackInfo.h"
+#include "game/Core/AttackManager.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"

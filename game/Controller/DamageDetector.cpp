@@ -17,10 +17,11 @@
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/CharacterAnimator.h"
+#include "game/Controller/TriggerDetector.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Core/AssetManager.h"
-#include "game/Core/AttackInfo.h"
-#include "game/Core/FighterViews.h"
+#include "game/Core/AttackManager.h"
+#include "game/Core/HealthBarView.h"
 #include "game/Core/ParamValues.h"
 #include "game/Core/WeaponInfo.h"
 #include "game/Manager/DataManager.h"
@@ -447,57 +448,6 @@ void DamageDetector::Update() {
     }
     flashCount_ = keep;
     if (ended) SetEmission(eng::Color(0, 0, 0, 1));
-}
-
-// ---- limb volumes -------------------------------------------------------------------
-
-void TriggerDetector::Awake() {
-    if (!damageDetector_) damageDetector_ = GetComponentInParent<DamageDetector>();
-    partCollider_ = GetComponent<eng::Collider>();
-}
-
-void TriggerDetector::OnTriggerEnter(eng::Collider* other) {
-    DamageDetector* dd = damageDetector_;
-    if (!dd || !other) return;
-    if (std::find(dd->ragdollParts.begin(), dd->ragdollParts.end(), other) != dd->ragdollParts.end()) return;
-    if (!other->gameObject()->CompareTag(kBodyPartsTag)) return;
-    auto& list = dd->collidingParts[this];
-    if (std::find(list.begin(), list.end(), other) == list.end()) list.push_back(other);
-}
-
-void TriggerDetector::OnTriggerExit(eng::Collider* other) {
-    DamageDetector* dd = damageDetector_;
-    if (!dd) return;
-    std::vector<eng::Collider*>* list = dd->collidingParts.find(this);
-    if (!list) return;
-    auto f = std::find(list->begin(), list->end(), other);
-    if (f != list->end()) list->erase(f);
-}
-
-// ---- ContactBook ------------------------------------------------------------------
-
-size_t ContactBook::size() const {
-    size_t n = 0;
-    for (const Entry& e : entries_) n += e.second.empty() ? 0 : 1;
-    return n;
-}
-
-std::vector<eng::Collider*>& ContactBook::operator[](TriggerDetector* volume) {
-    for (Entry& e : entries_)
-        if (e.first == volume) return e.second;
-    entries_.push_back({volume, {}});
-    entries_.back().second.reserve(4);
-    return entries_.back().second;
-}
-
-std::vector<eng::Collider*>* ContactBook::find(TriggerDetector* volume) {
-    for (Entry& e : entries_)
-        if (e.first == volume) return e.second.empty() ? nullptr : &e.second;
-    return nullptr;
-}
-
-void ContactBook::clear() {
-    for (Entry& e : entries_) e.second.clear();
 }
 
 }  // namespace Kovalt::Controller

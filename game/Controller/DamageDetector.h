@@ -6,12 +6,12 @@
 // queued deaths and projectile damage.
 #include <array>
 #include <deque>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
+#include "game/Controller/ContactBook.h"
 #include "game/Core/Types.h"
 
 namespace eng {
@@ -32,50 +32,6 @@ namespace Kovalt::Controller {
 
 class Character;
 class TriggerDetector;
-
-// For each of a body's limb volumes, the foreign limb colliders inside it.
-// Reads like a map from volume to list that holds only the volumes with at
-// least one contact; a volume's slot and list storage are kept when its
-// last contact leaves, so booking contacts allocates nothing once warm.
-class ContactBook {
-public:
-    struct Entry {
-        TriggerDetector* first = nullptr;
-        std::vector<eng::Collider*> second;
-    };
-    class const_iterator {
-    public:
-        const_iterator(const Entry* p, const Entry* end) : p_(p), end_(end) { Skip(); }
-        const Entry& operator*() const { return *p_; }
-        const Entry* operator->() const { return p_; }
-        const_iterator& operator++() {
-            ++p_;
-            Skip();
-            return *this;
-        }
-        bool operator!=(const const_iterator& o) const { return p_ != o.p_; }
-        bool operator==(const const_iterator& o) const { return p_ == o.p_; }
-
-    private:
-        void Skip() {
-            while (p_ != end_ && p_->second.empty()) ++p_;
-        }
-        const Entry* p_;
-        const Entry* end_;
-    };
-    const_iterator begin() const { return {entries_.data(), entries_.data() + entries_.size()}; }
-    const_iterator end() const { return {entries_.data() + entries_.size(), entries_.data() + entries_.size()}; }
-    bool empty() const { return begin() == end(); }
-    size_t size() const;
-    // The volume's list, made on first use.
-    std::vector<eng::Collider*>& operator[](TriggerDetector* volume);
-    // The volume's list, or null when it holds nothing.
-    std::vector<eng::Collider*>* find(TriggerDetector* volume);
-    void clear();
-
-private:
-    std::vector<Entry> entries_;
-};
 
 class DamageDetector : public eng::Component {
 public:
@@ -159,22 +115,6 @@ private:
     std::array<float, 8> flashes_{};
     int flashCount_ = 0;
     friend class TriggerDetector;
-};
-
-// A limb volume of a character: books the foreign limbs inside it.
-class TriggerDetector : public eng::Component {
-public:
-    DamageDetector* damageDetector() const { return damageDetector_; }
-    void SetDamageDetector(DamageDetector* d) { damageDetector_ = d; }
-    eng::Collider* partCollider() const { return partCollider_; }
-
-    void Awake() override;
-    void OnTriggerEnter(eng::Collider* other) override;
-    void OnTriggerExit(eng::Collider* other) override;
-
-private:
-    DamageDetector* damageDetector_ = nullptr;
-    eng::Collider* partCollider_ = nullptr;
 };
 
 }  // namespace Kovalt::Controller

@@ -5,20 +5,15 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/platform/Random.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/Controller/Character.h"
 #include "game/Manager/DataManager.h"
-#include "game/Manager/EffectManager.h"
 
 namespace Kovalt {
-
-// ---- crate ------------------------------------------------------------------------
 
 int CrashCrate::ItemIndexFor(int r) {
     if (r < 40) return -1;
@@ -68,37 +63,6 @@ void CrashCrate::ThrowPieces() {
         rb->SetVelocity(out * speed + eng::Vec3(0, burstSpeed * rng.Range(0.5f, 1.0f), 0));
         rb->SetAngularVelocity(eng::Vec3(rng.Range(-8.0f, 8.0f), rng.Range(-8.0f, 8.0f), rng.Range(-8.0f, 8.0f)));
     }
-}
-
-// ---- item -------------------------------------------------------------------------
-
-void CrateItem::Start() { StartRoutine(WaitPickable()); }
-
-eng::Routine CrateItem::WaitPickable() {
-    co_await eng::WaitForSeconds{0.5f};
-    canPick_ = true;
-}
-
-void CrateItem::OnTriggerEnter(eng::Collider* other) {
-    if (!canPick_ || !other) return;
-    auto* c = other->gameObject()->GetComponentInParent<Controller::Character>();
-    if (!c) return;
-    if (auto* em = Manager::EffectManager::Instance()) em->SpawnPickUpItemSound(transform().position());
-    c->PickUpItem(type);
-    gameObject()->SetActive(false);
-}
-
-void ItemSpin::Update() {
-    if (!started_) {
-        baseY_ = transform().localPosition().y;
-        started_ = true;
-    }
-    const float dt = eng::Time::DeltaTime();
-    t_ += dt;
-    transform().Rotate(eng::Vec3(0, degreesPerSecond * dt, 0));
-    eng::Vec3 p = transform().localPosition();
-    p.y = baseY_ + bobHeight * std::sin(t_ * 3.0f);
-    transform().SetLocalPosition(p);
 }
 
 }  // namespace Kovalt

@@ -2,10 +2,6 @@
 // CrashCrate: a breakable crate of the scenery. Its first contact breaks it:
 // the intact mesh and its solid collider go, the broken pieces fly apart and,
 // by chance, one of the four items inside shows up.
-//
-// CrateItem: an item inside a crate. Half a second of game time after it
-// first shows up it can be picked up; the first character to enter its
-// trigger volume then takes it (Character::PickUpItem) and the item is gone.
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -45,32 +41,6 @@ private:
     void Crash();
     void ThrowPieces();
     int itemIndex_ = -2;
-};
-
-class CrateItem : public eng::Component {
-public:
-    ItemType type = ItemType::Attack;
-    bool canPick() const { return canPick_; }
-
-    void Start() override;
-    void OnTriggerEnter(eng::Collider* other) override;
-
-private:
-    eng::Routine WaitPickable();
-    bool canPick_ = false;
-};
-
-// Turns and bobs an item so it reads as something to take.
-class ItemSpin : public eng::Component {
-public:
-    float degreesPerSecond = 120;
-    float bobHeight = 0.12f;
-    void Update() override;
-
-private:
-    float t_ = 0;
-    float baseY_ = 0;
-    bool started_ = false;
 };
 
 }  // namespace Kovalt

@@ -5,16 +5,10 @@
 // video is available, and forwards the application's pause state. The reward
 // never runs inside the service's event: it goes through MainThreadDispatcher
 // and runs at its next frame.
-//
-// MainThreadDispatcher runs queued actions from its per-frame update, in the
-// order they were queued; one queued during a drain runs in that drain.
-#include <deque>
 #include <functional>
-#include <mutex>
 #include <string>
 
 #include "engine/core/Event.h"
-#include "engine/core/Routine.h"
 #include "game/Utility/Singleton.h"
 
 namespace eng {
@@ -52,21 +46,3 @@ private:
 };
 
 }  // namespace Kovalt::Services
-
-class MainThreadDispatcher : public Kovalt::Singleton<MainThreadDispatcher> {
-public:
-    // Starts `routine` as a routine of the dispatcher at its next drain.
-    void Enqueue(eng::Routine routine);
-    // Runs `action` at the next drain (inside it), then waits a frame.
-    void Enqueue(std::function<void()> action);
-    void Update() override;
-    // Runs every queued action now (what Update does each frame).
-    void Drain();
-
-    static size_t QueuedCount();
-
-private:
-    static eng::Routine ActionWrapper(std::function<void()> action);
-    static std::recursive_mutex& Lock();
-    static std::deque<std::function<void()>>& Queue();
-};

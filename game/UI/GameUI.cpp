@@ -9,6 +9,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/ui/Builder.h"
+#include "engine/ui/JoystickView.h"
 #include "engine/ui/SpriteAtlas.h"
 #include "game/Controller/PlayerInput.h"
 #include "game/Manager/GameplayManager.h"

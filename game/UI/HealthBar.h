@@ -10,7 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
-#include "game/Core/FighterViews.h"
+#include "game/Core/HealthBarView.h"
 
 namespace eng {
 class Camera;

@@ -5,7 +5,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 class UIButton : public eng::Button {
 public:

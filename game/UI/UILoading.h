@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
 
 namespace eng {
 struct AsyncOperation;

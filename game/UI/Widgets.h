@@ -6,7 +6,7 @@
 #include "engine/core/MathUtil.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 
 namespace Kovalt::UI {
 

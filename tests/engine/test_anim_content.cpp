@@ -286,7 +286,7 @@ TEST(AnimContent, BlowsSwingTheirLimbsThroughTheSpaceInFront) {
 
 // The examples in docs/animation.md are real content.
 TEST(AnimContent, DocumentedExamplesLoad) {
-    std::ifstream in(std::string(TV_CONTENT_DIR) + "/../docs/animation.md");
+    std::ifstream in(std::string(TV_SOURCE_DIR) + "/docs/animation.md");
     ASSERT_TRUE(in);
     std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<std::string> blocks;

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas2D.h"
 #include "engine/render/Font.h"
@@ -211,7 +212,7 @@ TEST(RenderSkinnedBody, BakeCopiesThePoseInTheRootFrame) {
 
 TEST(RenderText, MeasureScalesWithSizeAndLines) {
     Font* font = Font::Default();
-    ASSERT_NE(font, nullptr) << "DejaVu Sans is missing: " TV_FONT_FILE;
+    ASSERT_NE(font, nullptr) << "DejaVu Sans is missing: " << FontFile();
     Canvas2D canvas;
     Vec2 one = canvas.MeasureText("Tarnvale", 40);
     Vec2 two = canvas.MeasureText("Tarnvale", 80);

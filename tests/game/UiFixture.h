@@ -20,6 +20,7 @@
 #include "game/Manager/GameplayManager.h"
 #include "game/Manager/GuiManager.h"
 #include "game/Services/AdsController.h"
+#include "game/Services/MainThreadDispatcher.h"
 #include "game/UI/EndgameScreen.h"
 #include "game/UI/GameUI.h"
 #include "game/UI/IngameScreen.h"

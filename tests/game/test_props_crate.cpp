@@ -7,6 +7,7 @@
 #include "game/Content/Fighters.h"
 #include "game/Content/Props.h"
 #include "game/Core/CrashCrate.h"
+#include "game/Core/CrateItem.h"
 
 namespace testgame {
 namespace {

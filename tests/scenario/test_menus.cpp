@@ -9,7 +9,7 @@
 #include "FightFixture.h"
 #include "engine/core/Time.h"
 #include "engine/services/RewardedVideo.h"
-#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/UICanvas.h"

@@ -7,6 +7,7 @@
 #include "game/Content/Props.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Core/CrashCrate.h"
+#include "game/Core/CrateItem.h"
 #include "game/UI/HealthBar.h"
 
 using namespace fight;

@@ -43,8 +43,10 @@ const eng::Vec2 kMenuTouch{540, 1000};  // a touch on the main menu that no butt
 constexpr float kMenuBeat = 0.35f;      // seconds between presses on menus and end screens
 constexpr float kGiveUpSeconds = 90;    // a level with no progress for this long is left
 constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the ring is 130)
-constexpr float kReach = 1.35f;     // a swing lands from here (the blows' reach is 1.5)
+constexpr float kFistReach = 0.9f, kBladeReach = 1.3f;  // a swing lands from closer than this
 constexpr float kTooClose = 0.85f;  // closer, a swing reaches past the target
+constexpr float kBackOff = 2.5f;    // out of a melee enemy's reach while it swings
+constexpr float kDashOpen = 2.9f, kDashFrom = 2.5f;
 constexpr float kDashMin = 1.0f, kDashMax = 3.0f;  // a tap from this far is a dash attack
 constexpr float kThreatRange = 2.6f;
 constexpr float kSwingWarning = 0.32f;  // seconds before an enemy's blow is live: time to flick
@@ -203,10 +205,12 @@ const ArenaBot::StateFacts* ArenaBot::Facts(Character* c, eng::AnimatorStateInfo
                         f.combo = combo->begin < combo->end;
                         f.comboBegin = combo->begin;
                         f.comboEnd = combo->end;
+                    } else if (auto* move = dynamic_cast<Kovalt::StateMachine::MoveState*>(action.get())) {
+                        for (const auto& d : move->directions) f.reel = f.reel || d.forwardValue < 0;
                     }
                 }
             }
-            if (f.swing || f.combo) states.emplace(s.shortNameHash, f);
+            if (f.swing || f.combo || f.reel) states.emplace(s.shortNameHash, f);
         }
         it = facts_.emplace(a->controller(), std::move(states)).first;
     }
@@ -214,8 +218,14 @@ const ArenaBot::StateFacts* ArenaBot::Facts(Character* c, eng::AnimatorStateInfo
     return f == it->second.end() ? nullptr : &f->second;
 }
 
+bool ArenaBot::Striking(Character* c) {
+    eng::AnimatorStateInfo info;
+    const StateFacts* f = Facts(c, &info);
+    return f && f->swing && info.normalizedTime < f->strikeEnd;
+}
+
 // The enemy whose swing at the hero goes live within a moment, if any.
-Character* ArenaBot::Threat(Character* hero) {
+Character* ArenaBot::Threat(Character* hero, float* etaOut) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     const eng::Vec3 p = hero->transform().position();
     Character* worst = nullptr;
@@ -240,6 +250,7 @@ Character* ArenaBot::Threat(Character* hero) {
             worst = e;
         }
     }
+    if (etaOut) *etaOut = soonest;
     return worst;
 }
 
@@ -514,12 +525,18 @@ bool ArenaBot::Unstall(eng::Vec3 p, Character* target, float dt) {
 // to dodge.
 bool ArenaBot::DodgeSwing(Character* hero, eng::Vec3 p) {
     if (flickCooldown_ > 0) return false;
-    Character* attacker = Threat(hero);
+    float eta = 0;
+    Character* attacker = Threat(hero, &eta);
     if (!attacker) return false;
+    // The dash's run is out of reach of blows a dodge escapes; the hero's own
+    // blow that lands first is no reason to give it up.
     eng::AnimatorStateInfo info;
-    if (const StateFacts* own = Facts(hero, &info); own && own->swing && info.normalizedTime < own->strikeEnd &&
-        info.normalizedTime > own->strike - 0.1f)
-        return false;
+    const StateFacts* own = Facts(hero, &info);
+    if (info.IsName("DashAttack") || info.IsName("Dodge")) return false;
+    if (own && own->swing && info.normalizedTime < own->strikeEnd) {
+        const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
+        if ((own->strike - info.normalizedTime) * seconds < eta + 0.05f) return false;
+    }
     eng::Vec3 away = Flat(p - attacker->transform().position());
     if (glm::dot(away, away) < 1e-4f) away = eng::Vec3(0, 0, -1);
     away = eng::math::Normalized(away);
@@ -590,15 +607,23 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     const bool clear = !grid_ || !grid_->built() || grid_->Clear(p, at);
     eng::AnimatorStateInfo info;
     const StateFacts* f = Facts(hero, &info);
+    // Fists reach less far than a blade or a spear.
+    const auto* brain = hero->GetController();
+    const float reach = brain && brain->weaponId == 0 ? kFistReach : kBladeReach;
+    if (trace_) { const char* nm = "?"; if (auto* an = hero->gameObject()->GetComponent<eng::Animator>()) for (auto& st : an->controller()->states) if (st.shortNameHash == info.shortNameHash) nm = st.name.c_str(); const char* en = "?"; float et = 0; if (auto* an = target->gameObject()->GetComponent<eng::Animator>()) { auto ei = an->GetCurrentStateInfo(); et = ei.normalizedTime; for (auto& st : an->controller()->states) if (st.shortNameHash == ei.shortNameHash) en = st.name.c_str(); } std::fprintf(stderr, "atk: %s t %.2f dist %.2f blows %d taps %d fing %d enemy %s %.2f\n", nm, info.normalizedTime, dist, blows_, attackTaps_, int(finger_), en, et);}
     if (f && f->combo) {
         // A new swing (another state, or the same one again from its start).
         if (info.shortNameHash != swingHash_ || info.normalizedTime + 0.3f < swingAt_) swingTapped_ = false;
         swingHash_ = info.shortNameHash;
         swingAt_ = info.normalizedTime;
         Release();
-        const bool reach = (dist >= kTooClose && dist < kReach) || (dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear);
-        if (!swingTapped_ && reach && info.normalizedTime >= f->comboBegin - 0.25f &&
-            info.normalizedTime < f->comboEnd - 0.05f && tapCooldown_ <= 0) {
+        // The window takes the tap at once: a dash attack when the target is
+        // 2 to 3 units off (a target knocked back slides there), else the
+        // next blow, which lands far less often than a dash: the tap waits
+        // for the target to be at dash distance.
+        const bool dash = dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear;
+        if (!swingTapped_ && dash && info.normalizedTime >= f->comboBegin &&
+            info.normalizedTime < f->comboEnd - 0.03f) {
             swingTapped_ = true;
             Tap();
             ++attackTaps_;
@@ -610,11 +635,22 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         Release();
         return;
     }
-    if (dist >= kDashMax - 0.1f || !clear) {
+    // Its blow is under way: no blow of the hero's would land first. Hold off
+    // at the edge of its reach (a dodge takes the blow itself).
+    if (dist < kDashMax + 0.5f && Striking(target)) {
+        const eng::Vec3 away = Flat(p - at);
+        if (dist < kBackOff && glm::dot(away, away) > 1e-4f && SafeWay(p, eng::math::Normalized(away), 1)) {
+            Steer(away);
+            return;
+        }
+        Release();
+        return;
+    }
+    if (dist >= kDashOpen || !clear) {
         GoTo(p, at);
         return;
     }
-    if (dist >= kDashMin + 0.05f) {  // a dash attack
+    if (dist >= kDashFrom && dist < kDashOpen) {  // a dash attack
         if (finger_ == Finger::Holding) {
             Up();
             return;
@@ -625,10 +661,11 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         }
         return;
     }
-    // Pressed against the target a swing reaches past it: a step back to
-    // strike from a little way off (a dash from the last step).
+    // Closer than a dash and out of a swing's reach (or pressed against the
+    // target, where a swing reaches past it): a step back, to dash in.
     const eng::Vec3 toTarget = Flat(at - p);
-    if (dist < kTooClose && glm::dot(toTarget, toTarget) > 1e-4f && SafeWay(p, -eng::math::Normalized(toTarget), 1)) {
+    if ((dist < kTooClose || dist >= reach) && glm::dot(toTarget, toTarget) > 1e-4f &&
+        SafeWay(p, -eng::math::Normalized(toTarget), 1)) {
         Steer(-toTarget);
         return;
     }

@@ -96,7 +96,11 @@ private:
         float strike = 0.3f, strikeEnd = 0.5f;  // normalized time the blow is live
         bool combo = false;
         float comboBegin = 0, comboEnd = 0;
+        bool reel = false;  // knocked back by a blow (a scripted move backwards)
     };
+    // The target is winding up or in the live part of a blow: no time to
+    // start one of the hero's own (it would be cut short).
+    bool Striking(Kovalt::Controller::Character* c);
     const StateFacts* Facts(Kovalt::Controller::Character* c, eng::AnimatorStateInfo* info);
 
     void Fight(float dt);
@@ -127,7 +131,8 @@ private:
     void Tap();
     void Flick(eng::Vec3 worldDirection);
     // The enemy that is about to land a blow on the hero, if any.
-    Kovalt::Controller::Character* Threat(Kovalt::Controller::Character* hero);
+    // `eta`: seconds until its blow is live.
+    Kovalt::Controller::Character* Threat(Kovalt::Controller::Character* hero, float* eta = nullptr);
     void WatchShots(eng::World& world);
     eng::Vec3 ShotEscape(eng::Vec3 p, bool& urgent) const;
     bool GroundAt(eng::Vec3 p, float heroY) const;

@@ -1,5 +1,7 @@
 #include "game/Boot.h"
 
+#include "engine/services/RewardedVideo.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -297,6 +299,8 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         Services::AddPlatformObjects(w, shared->settings);
         auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
         ads->appkey = shared->settings.appkey;
+        if (auto* stand = dynamic_cast<eng::SimulatedVideoService*>(&eng::RewardedVideoService::Main()))
+            stand->SetFrequencyCap(shared->settings.videosPerHour);
         w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
 
         switch (settings.ground) {

@@ -2,8 +2,9 @@
 BUILD   ?= build
 TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
+PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build play test asan bench clean
+.PHONY: all deps configure build play test install package asan bench bench-count clean
 
 all: build
 
@@ -22,6 +23,14 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
+# The game, its content, desktop entry, icons and metainfo under PREFIX.
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A .deb of the game in $(BUILD)/ (tarnvale_<version>_<arch>.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
 # AddressSanitizer + UBSan build of everything, tests run through ctest.
 asan:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_EXTRA=-DTARNVALE_SANITIZE=ON
@@ -30,6 +39,11 @@ bench: build
 	./$(BUILD)/bench_core
 	./$(BUILD)/bench_physics
 	./$(BUILD)/bench_fight --enemies 30,100,200 --frames 600
+
+# Instructions per frame at 30, 100 and 200 enemies and of a headless start,
+# under callgrind: figures that do not move with the machine's clock or load.
+bench-count: build
+	@sh scripts/bench-count.sh $(BUILD)
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "engine/platform/Paths.h"
 #include "game/UI/UiDemo.h"
@@ -110,12 +111,37 @@ std::string Footer() {
     if (dir.empty()) dir = "(none on this system: use --data-dir)";
     return "\nControls: drag anywhere to steer (the ring appears under the finger), a short tap attacks, a fast\n"
            "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape pauses,\n"
-           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F3 shows\n"
-           "the frame time. A game controller: left stick steers, South attacks, East dodges, Start pauses.\n"
+           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F11 or\n"
+           "Alt+Enter toggles fullscreen, F3 shows the frame time. A game controller: left stick steers, South\n"
+           "attacks, East dodges, Start pauses.\n"
            "\nThe profile is saved in " +
            dir +
            " unless --data-dir says otherwise.\n"
+           "Environment: TARNVALE_CONTENT names the content folder (default: ../share/tarnvale/content\n"
+           "from the binary, or content/ beside it); SDL_GAMECONTROLLERCONFIG_FILE names a file of extra\n"
+           "game controller mappings (SDL's gamecontrollerdb.txt lines).\n"
            "Exit codes: 0 done, 1 unreadable content or a failed screenshot, 2 a bad command line.";
+}
+
+// --help without CLI11's type and rule annotations: an option that takes a
+// value shows one placeholder (its option text) and its description says
+// the rest.
+class HelpFormatter : public CLI::Formatter {
+public:
+    std::string make_option_opts(const CLI::Option* opt) const override {
+        if (!opt->get_option_text().empty()) return " " + opt->get_option_text();
+        if (opt->get_type_size() == 0) return {};
+        const std::string type = opt->get_type_name();
+        return " " + type.substr(0, type.find(':'));
+    }
+};
+
+// "a, b or c"
+std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (size_t i = 0; i < names.size(); ++i)
+        list += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return list;
 }
 
 }  // namespace
@@ -123,47 +149,62 @@ std::string Footer() {
 void AddOptions(CLI::App& cli, RunOptions& opt) {
     cli.add_flag("--headless", opt.headless, "run with no window and no audio device at fixed 1/60 s frames");
     cli.add_option("--max-seconds", opt.maxSeconds, "stop after this many simulated seconds (0: no limit)")
+        ->option_text("SECONDS")
         ->check(cli::Number(0, 1e7));
     cli.add_option("--seed", opt.seed, "seed of the random numbers (default: from the clock, printed at start)")
+        ->option_text("N")
         ->check(cli::Seed())
         ->each([&opt](const std::string&) { opt.seedGiven = true; });
-    cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)")->check(cli::Folder());
+    cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)")
+        ->option_text("DIR")
+        ->check(cli::Folder());
     auto* arena = cli.add_flag("--arena", opt.arena, "the test arena with waves of enemies instead of the level");
     auto* arenaBot = cli.add_flag("--autoplay-arena", opt.autoplayArena,
                                   "a bot fights in the arena through the joystick (taps, drags, flicks)");
     auto* autoplay = cli.add_flag("--autoplay", opt.autoplay,
                                   "a bot plays the levels through the joystick and the on-screen buttons");
-    cli.add_option("--levels", opt.levels, "stop after this many level results")->check(cli::Integer(1, 1000000));
-    cli.add_option("--until-level", opt.untilLevel, "stop once this level is won")->check(cli::Integer(1, 1000000));
+    cli.add_option("--levels", opt.levels, "stop after this many level results")
+        ->option_text("N")
+        ->check(cli::Integer(1, 1000000));
+    cli.add_option("--until-level", opt.untilLevel, "stop once this level is won")
+        ->option_text("N")
+        ->check(cli::Integer(1, 1000000));
     cli.add_option("--bot-x3", opt.botX3, "the bot's chance of watching the video for three times the coins (0.5)")
+        ->option_text("P")
         ->check(cli::Number(0, 1))
         ->needs(autoplay);
     cli.add_option("--bot-revives", opt.botRevives, "revives by video the bot takes in one attempt (1; -1: all)")
+        ->option_text("N")
         ->check(cli::Integer(-1, 1000))
         ->needs(autoplay);
     cli.add_flag("!--bot-no-heroes", opt.botHeroes, "the bot buys no heroes (it keeps the one it starts with)")
         ->needs(autoplay);
     cli.add_option("--report", opt.report, "write one JSON line per finished level, then the totals")
+        ->option_text("FILE")
         ->check(cli::FileName());
     auto* record = cli.add_option("--record", opt.record, "write the run's input, frame by frame, to this file")
+                       ->option_text("FILE")
                        ->check(cli::FileName());
     auto* replay = cli.add_option("--replay", opt.replay, "play a recording instead of the bot or the mouse")
+                       ->option_text("FILE")
                        ->check(CLI::ExistingFile);
     replay->excludes(autoplay)->excludes(arenaBot)->excludes(record);
     autoplay->excludes(arenaBot);
     autoplay->excludes(arena);
-    cli.add_option("--ui-demo", opt.uiDemo,
-                   "go to one screen to look at it: loading, main, hud, win, revive, lose, skin, daily, shop, "
-                   "settings, pause, pause-confirm")
+    cli.add_option("--ui-demo", opt.uiDemo, "go to one screen to look at it: " + Listed(Kovalt::UI::UiDemo::Names()))
+        ->option_text("SCREEN")
         ->check(cli::OneOf(Kovalt::UI::UiDemo::Names()));
     cli.add_option("--ads", opt.ads,
                    "rewarded videos: simulated (default: load 1-3 s, play 3 s, now and then no fill), "
                    "instant (always ready, reward at once) or never")
+        ->option_text("MODE")
         ->check(cli::OneOf({"instant", "never", "simulated"}))
         ->each([&opt](const std::string&) { opt.adsGiven = true; });
     auto* shot = cli.add_option("--screenshot", opt.screenshot, "render, write a PNG of the last frame and exit")
+                     ->option_text("FILE")
                      ->check(cli::FileName());
-    cli.add_option("--frames", opt.frames, "frames to render before the screenshot")
+    cli.add_option("--frames", opt.frames, "frames to render before the screenshot (with --screenshot)")
+        ->option_text("N")
         ->check(cli::Integer(1, 1000000))
         ->needs(shot);
     cli.add_flag("--uncapped", opt.uncapped, "no vsync and no 60 fps hold: draw frames as fast as they come");
@@ -171,13 +212,16 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
 }
 
 int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt) {
-    CLI::App cli{"Tarnvale: a melee brawler. Drag steers, tap attacks, flick dodges."};
+    CLI::App cli{"Tarnvale: a melee brawler. Drag steers, tap attacks, flick dodges.", "tarnvale"};
+    cli.formatter(std::make_shared<HelpFormatter>());
+    cli.set_help_flag("-h,--help", "print this help and exit");
+    cli.set_version_flag("--version", "tarnvale " TV_VERSION, "print the version and exit");
     cli.footer(Footer());
     cli.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);  // the last one given wins
     AddOptions(cli, opt);
     try {
         cli.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
+    } catch (const CLI::Success& e) {  // --help, --version
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
         std::fprintf(stderr, "tarnvale: %s\nRun 'tarnvale --help' for the options.\n", e.what());

@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/ArenaBot.h"
-#include "game/Manager/DataManager.h"
+#include "app/Icon.h"
 #include "app/LevelReport.h"
 #include "app/PlatformServices.h"
 
@@ -35,6 +35,7 @@
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
 #include "game/Boot.h"
+#include "game/Manager/DataManager.h"
 #include "game/Services/AnalyticsSession.h"
 #include "game/Services/FPSDisplay.h"
 
@@ -181,10 +182,14 @@ int Run(const RunOptions& opt) {
     if (windowed) {
         eng::WindowDesc desc;
         desc.vsync = !opt.uncapped;
+        // Fullscreen (F11 or Alt+Enter) is remembered from the last run; a
+        // screenshot is always taken of the plain window.
+        desc.fullscreen = opt.screenshot.empty() && eng::Prefs::Main().GetInt("FULLSCREEN", 0) != 0;
         if (!window.Open(desc, &err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
         }
+        window.SetIcon(DrawIcon(64), 64, 64);
         auto renderer = std::make_unique<eng::Renderer>(window);
         if (!renderer->Init(&err)) {
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
@@ -261,6 +266,7 @@ int Run(const RunOptions& opt) {
     int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
+    bool fullscreen = window.fullscreen();
     eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
     frameTimer.Reset();
     FPSDisplay::shown = FPSDisplay::shown || opt.fps;
@@ -278,6 +284,10 @@ int Run(const RunOptions& opt) {
         if (tape) tape->Feed(frame);
         if (windowed) {
             if (!window.PumpEvents()) g_quit = true;
+            if (window.fullscreen() != fullscreen) {
+                fullscreen = window.fullscreen();
+                eng::Prefs::Main().SetInt("FULLSCREEN", fullscreen ? 1 : 0);
+            }
             // Losing the focus or being minimised pauses the game (the fight
             // opens its pause popup); coming back resumes it.
             if (window.IsForeground() != foreground) {

@@ -21,6 +21,16 @@
 #include <string>
 #include <vector>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+// Without valgrind's headers the counting requests do nothing.
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(x)
+#endif
+
 #include "bench/AllocCounter.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
@@ -150,12 +160,23 @@ bool RunFight(int enemies, int frames, int warmup, Result& out) {
     blocks.reserve(size_t(frames / kBlock + 1));
     bench::Trace(200);
     const long long allocBefore = bench::Allocations();
+    // Under callgrind (make bench-count, started with instrumentation off)
+    // only the measured frames are counted, and each count gets its own dump.
+    CALLGRIND_ZERO_STATS;
+    CALLGRIND_START_INSTRUMENTATION;
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlock, frames - done);
         const double t0 = ThreadMs();
         for (int i = 0; i < n; ++i) stepFrame();
         blocks.push_back((ThreadMs() - t0) / n);
         done += n;
+    }
+    CALLGRIND_STOP_INSTRUMENTATION;
+    {
+        char label[32];
+        std::snprintf(label, sizeof label, "enemies=%d", enemies);
+        CALLGRIND_DUMP_STATS_AT(label);
+        (void)label;
     }
     const long long allocs = bench::Allocations() - allocBefore;
     bench::Trace(0);

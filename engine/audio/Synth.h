@@ -5,7 +5,8 @@
 // bit-crush), mixed, filtered again, freed of DC and normalised to a peak.
 // A song is a tempo, instruments (recipes whose pitched layers follow the
 // note) and tracks of note patterns, rendered into one seamless loop.
-// The JSON form is described in docs/audio.md.
+// The JSON form is described in docs/audio.md; the parser is SynthParser.cpp,
+// the synthesis Synth.cpp.
 #include <atomic>
 #include <cstdint>
 #include <map>

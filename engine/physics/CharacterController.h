@@ -73,6 +73,7 @@ private:
     std::vector<ControllerHit> hits_;
     std::vector<ControllerHit> deliver_;
     friend struct PhysicsImpl;
+    friend class Mover;
 };
 
 }  // namespace eng

@@ -9,6 +9,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "engine/physics/Mover.h"
 #include "engine/physics/PhysicsWorld.h"
 
 namespace eng {
@@ -271,7 +272,7 @@ struct PhysicsImpl {
         Collider* c;
     };
     std::vector<Overlap> overlapScratch;
-    std::vector<const btBroadphaseProxy*> moverScratch;
+    std::vector<MoverCandidate> moverScratch;  // what the current move can meet
 
     // Records.
     void Register(Collider* c);

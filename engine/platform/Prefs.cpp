@@ -2,10 +2,10 @@
 
 #include <sqlite3.h>
 
-#include <ctime>
 #include <filesystem>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
 
 namespace eng {
 
@@ -23,13 +23,15 @@ bool IsDamaged(int rc) {
     return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
 }
 
-std::string Stamp() {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
-    return buf;
+// "table", "view", ... for the store's `prefs`; empty when there is none.
+std::string PrefsType(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    std::string type;
+    if (sqlite3_prepare_v2(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW)
+        if (const unsigned char* t = sqlite3_column_text(st, 0)) type = reinterpret_cast<const char*>(t);
+    sqlite3_finalize(st);
+    return type;
 }
 }  // namespace
 
@@ -77,10 +79,10 @@ bool Prefs::Open(const std::string& dir, std::string* error) {
     if (IsDamaged(rc)) {
         // A damaged store would stop every start: move it aside for whoever wants
         // to look at it and begin a fresh one.
-        const std::string aside = file + ".corrupt-" + Stamp();
-        fs::rename(file, aside, ec);
-        if (ec) {
-            if (error) *error = file + " is damaged and cannot be moved aside: " + ec.message();
+        std::string why;
+        const std::string aside = MoveAside(file, &why);
+        if (aside.empty()) {
+            if (error) *error = file + " is damaged and cannot be moved aside: " + why;
             return false;
         }
         Log::Warning("prefs: %s is damaged (%s); moved to %s, starting a fresh store", file.c_str(),
@@ -89,6 +91,7 @@ bool Prefs::Open(const std::string& dir, std::string* error) {
     }
     if (rc != SQLITE_OK) return false;
     path_ = file;
+    if (PrefsType(db_) != "table" && !TakeOverView(file, error)) return false;
     if (sqlite3_db_readonly(db_, "main") == 1) {
         writeFailureReported_ = true;
         Log::Warning("prefs: %s is read-only; the game runs without saving", file.c_str());
@@ -96,7 +99,35 @@ bool Prefs::Open(const std::string& dir, std::string* error) {
     return true;
 }
 
+bool Prefs::TakeOverView(const std::string& file, std::string* error) {
+    // Something other than our table answers to the name (a view, say): it
+    // reads, but no write reaches it. The file goes aside and a fresh store
+    // carries on with what it held.
+    const std::string type = PrefsType(db_);
+    auto kept = std::move(cache_);
+    Close();
+    std::string why;
+    const std::string aside = MoveAside(file, &why);
+    if (aside.empty()) {
+        if (error) *error = file + ": prefs is a " + type + ", and the file cannot be moved aside: " + why;
+        return false;
+    }
+    if (TryOpen(file, error) != SQLITE_OK) return false;
+    path_ = file;
+    {
+        Transaction all(*this);
+        for (const auto& [key, value] : kept) Write(key, value);
+    }
+    Log::Warning("prefs: in %s, prefs is a %s, not a table; the file is kept as %s and a fresh store carries on "
+                 "with its %zu values",
+                 file.c_str(), type.c_str(), aside.c_str(), kept.size());
+    return true;
+}
+
 void Prefs::Close() {
+    if (transactionOpen_) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    transactionOpen_ = false;
+    depth_ = 0;
     if (db_) sqlite3_close(db_);
     db_ = nullptr;
     cache_.clear();
@@ -116,6 +147,8 @@ int Prefs::Load() {
         std::string key(reinterpret_cast<const char*>(k), size_t(sqlite3_column_bytes(st, 0)));
         if (sqlite3_column_type(st, 1) == SQLITE_INTEGER) {
             cache_[key] = int64_t(sqlite3_column_int64(st, 1));
+        } else if (sqlite3_column_type(st, 1) == SQLITE_NULL) {
+            cache_[key] = std::monostate{};
         } else {
             const unsigned char* t = sqlite3_column_text(st, 1);
             cache_[key] = std::string(t ? reinterpret_cast<const char*>(t) : "",
@@ -127,6 +160,14 @@ int Prefs::Load() {
 }
 
 bool Prefs::HasKey(std::string_view key) const { return cache_.count(std::string(key)) != 0; }
+
+Prefs::Kind Prefs::KindOf(std::string_view key) const {
+    auto it = cache_.find(std::string(key));
+    if (it == cache_.end()) return Kind::Missing;
+    if (std::holds_alternative<int64_t>(it->second)) return Kind::Int;
+    if (std::holds_alternative<std::string>(it->second)) return Kind::Text;
+    return Kind::Null;
+}
 
 int Prefs::GetInt(std::string_view key, int fallback) const {
     auto it = cache_.find(std::string(key));
@@ -142,53 +183,93 @@ std::string Prefs::GetString(std::string_view key, const std::string& fallback) 
     return fallback;
 }
 
-bool Prefs::Write(std::string_view key, const Value& v) {
-    if (!db_) return false;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &st, nullptr) !=
-        SQLITE_OK)
-        return false;
-    sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    if (auto* i = std::get_if<int64_t>(&v))
-        sqlite3_bind_int64(st, 2, *i);
-    else {
-        const std::string& s = std::get<std::string>(v);
-        sqlite3_bind_text(st, 2, s.data(), int(s.size()), SQLITE_TRANSIENT);
+void Prefs::ReportWriteFailure(const char* what) {
+    if (!writeFailureReported_)
+        Log::Error("prefs: cannot write %s (%s); the game runs on without saving", path_.c_str(), what);
+    writeFailureReported_ = true;
+}
+
+void Prefs::Begin() {
+    if (depth_++ > 0 || !db_) return;
+    transactionFailed_ = false;
+    // IMMEDIATE: the write lock is taken now, so the scope cannot fail halfway
+    // for want of it.
+    transactionOpen_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!transactionOpen_) {
+        transactionFailed_ = true;
+        ReportWriteFailure(sqlite3_errmsg(db_));
     }
-    int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    // The session goes on with the value either way; only the file misses it.
-    cache_[std::string(key)] = v;
-    if (rc != SQLITE_DONE) {
-        if (!writeFailureReported_)
-            Log::Error("prefs: cannot write %s (%s); the game runs on without saving", path_.c_str(),
-                       sqlite3_errmsg(db_));
-        writeFailureReported_ = true;
+}
+
+bool Prefs::End() {
+    if (depth_ == 0) return false;
+    if (--depth_ > 0) return true;
+    return Commit();
+}
+
+bool Prefs::Commit() {
+    if (!transactionOpen_) return false;
+    transactionOpen_ = false;
+    if (transactionFailed_) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
         return false;
     }
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        ReportWriteFailure(sqlite3_errmsg(db_));
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    if (onCommit) onCommit();
     return true;
+}
+
+template <class Bind>
+bool Prefs::Change(const char* sql, Bind bind) {
+    if (!db_) return false;
+    const bool outermost = depth_ == 0;
+    Begin();
+    sqlite3_stmt* st = nullptr;
+    bool ok = sqlite3_prepare_v2(db_, sql, -1, &st, nullptr) == SQLITE_OK;
+    if (ok) {
+        bind(st);
+        ok = sqlite3_step(st) == SQLITE_DONE;
+    }
+    if (!ok) {
+        ReportWriteFailure(sqlite3_errmsg(db_));
+        transactionFailed_ = true;
+    }
+    sqlite3_finalize(st);
+    const bool committed = End();
+    return ok && (!outermost || committed);
+}
+
+bool Prefs::Write(std::string_view key, const Value& v) {
+    // The session goes on with the value either way; only the file may miss it.
+    cache_[std::string(key)] = v;
+    return Change("INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", [&](sqlite3_stmt* st) {
+        sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+        if (auto* i = std::get_if<int64_t>(&v))
+            sqlite3_bind_int64(st, 2, *i);
+        else if (auto* s = std::get_if<std::string>(&v))
+            sqlite3_bind_text(st, 2, s->data(), int(s->size()), SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(st, 2);
+    });
 }
 
 bool Prefs::SetInt(std::string_view key, int value) { return Write(key, int64_t(value)); }
 bool Prefs::SetString(std::string_view key, std::string_view value) { return Write(key, std::string(value)); }
 
 bool Prefs::DeleteKey(std::string_view key) {
-    if (!db_) return false;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &st, nullptr) != SQLITE_OK) return false;
-    sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return false;
     cache_.erase(std::string(key));
-    return true;
+    return Change("DELETE FROM prefs WHERE key = ?1", [&](sqlite3_stmt* st) {
+        sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
+    });
 }
 
 bool Prefs::DeleteAll() {
-    if (!db_) return false;
-    if (sqlite3_exec(db_, "DELETE FROM prefs", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
     cache_.clear();
-    return true;
+    return Change("DELETE FROM prefs", [](sqlite3_stmt*) {});
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 // committed before it returns, so a killed game loses nothing it was told to
 // keep. Reads come from an in-memory copy kept in step with the file.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -32,6 +33,10 @@ public:
     const std::string& path() const { return path_; }
 
     bool HasKey(std::string_view key) const;
+    // What a key holds: a profile reader tells "nothing stored" from "stored
+    // as something it cannot use".
+    enum class Kind { Missing, Null, Int, Text };
+    Kind KindOf(std::string_view key) const;
     // The stored int, or `fallback` when absent or stored as a string.
     int GetInt(std::string_view key, int fallback = 0) const;
     // The stored string, or `fallback` when absent or stored as an int.
@@ -43,16 +48,44 @@ public:
     bool DeleteKey(std::string_view key);
     bool DeleteAll();
 
+    // Groups writes so they reach the file together or not at all (a purchase:
+    // the coins spent and the level bought). Scopes nest; the outermost one
+    // commits when it ends. A kill before then leaves the file as it was.
+    class Transaction {
+    public:
+        explicit Transaction(Prefs& prefs = Prefs::Main()) : prefs_(prefs) { prefs_.Begin(); }
+        ~Transaction() { prefs_.End(); }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+
+    private:
+        Prefs& prefs_;
+    };
+    void Begin();
+    bool End();  // false when the outermost scope could not commit
+    // Runs after every commit, with the store as the file now holds it.
+    std::function<void()> onCommit;
+
     // The store the game uses; opened by the app (or in memory until then).
     static Prefs& Main();
 
 private:
-    using Value = std::variant<int64_t, std::string>;
+    using Value = std::variant<std::monostate, int64_t, std::string>;  // monostate: a stored NULL
     bool Write(std::string_view key, const Value& v);
+    // Runs one prepared statement inside a transaction of its own (or the open one).
+    template <class Bind>
+    bool Change(const char* sql, Bind bind);
+    bool TakeOverView(const std::string& file, std::string* error);
     int TryOpen(const std::string& file, std::string* error);  // an SQLite result code
     int Load();
+    // The one place where written values become durable.
+    bool Commit();
+    void ReportWriteFailure(const char* what);
 
     bool writeFailureReported_ = false;
+    int depth_ = 0;                 // open Transaction scopes
+    bool transactionOpen_ = false;  // a BEGIN the file has seen
+    bool transactionFailed_ = false;  // a write inside failed: the whole scope is rolled back
 
     sqlite3* db_ = nullptr;
     std::string path_;

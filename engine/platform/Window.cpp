@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Input.h"
@@ -15,7 +17,7 @@ namespace eng {
 
 Window::~Window() { Close(); }
 
-bool Window::Open(const WindowDesc& d, std::string* error) {
+bool Window::InitInput(std::string* error) {
     if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             if (error) *error = std::string("cannot start video: ") + SDL_GetError();
@@ -24,9 +26,27 @@ bool Window::Open(const WindowDesc& d, std::string* error) {
     }
     // Game controllers are a bonus: without them the keyboard and mouse still play.
     // Pads plugged in already arrive as "added" events at the first pump.
-    if (!(SDL_WasInit(SDL_INIT_GAMECONTROLLER) & SDL_INIT_GAMECONTROLLER) &&
-        SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-        Log::Warning("game controllers unavailable: %s", SDL_GetError());
+    if (!(SDL_WasInit(SDL_INIT_GAMECONTROLLER) & SDL_INIT_GAMECONTROLLER)) {
+        // SDL would read the mapping file itself, silently; it is read here
+        // instead, so that a file that cannot be used is said.
+        const char* file = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE");
+        const std::string mappings = file ? file : "";
+        SDL_SetHintWithPriority(SDL_HINT_GAMECONTROLLERCONFIG_FILE, "", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+            Log::Warning("game controllers unavailable: %s", SDL_GetError());
+        } else if (!mappings.empty()) {
+            const int added = std::ifstream(mappings) ? SDL_GameControllerAddMappingsFromFile(mappings.c_str()) : -2;
+            if (added == -2) Log::Warning("controller mappings %s cannot be read", mappings.c_str());
+            else if (added < 0) Log::Warning("controller mappings %s not loaded: %s", mappings.c_str(), SDL_GetError());
+            else if (added == 0) Log::Warning("controller mappings %s: no mapping for this platform", mappings.c_str());
+            else Log::Info("controller mappings: %d from %s", added, mappings.c_str());
+        }
+    }
+    return true;
+}
+
+bool Window::Open(const WindowDesc& d, std::string* error) {
+    if (!InitInput(error)) return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -36,6 +56,7 @@ bool Window::Open(const WindowDesc& d, std::string* error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (d.hidden) flags |= SDL_WINDOW_HIDDEN;
     if (d.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (d.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* w = SDL_CreateWindow(d.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, d.width,
                                      d.height, flags);
     if (!w) {
@@ -52,6 +73,7 @@ bool Window::Open(const WindowDesc& d, std::string* error) {
     SDL_GL_SetSwapInterval(d.vsync ? 1 : 0);
     window_ = w;
     context_ = ctx;
+    fullscreen_ = d.fullscreen;
     return true;
 }
 
@@ -66,6 +88,23 @@ void Window::Close() {
 
 void Window::SwapBuffers() {
     if (window_) SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_));
+}
+
+void Window::SetFullscreen(bool on) {
+    if (window_ && SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window_), on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Warning("cannot switch fullscreen %s: %s", on ? "on" : "off", SDL_GetError());
+        return;
+    }
+    fullscreen_ = on;
+}
+
+void Window::SetIcon(const std::vector<uint8_t>& rgba, int w, int h) {
+    if (!window_ || w <= 0 || h <= 0 || rgba.size() < size_t(w) * size_t(h) * 4) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba.data()), w, h, 32, w * 4,
+                                                           SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(static_cast<SDL_Window*>(window_), icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
 }
 
 static Key MapKey(SDL_Keycode k) {
@@ -86,7 +125,8 @@ static Key MapKey(SDL_Keycode k) {
         case SDLK_LSHIFT: return Key::LeftShift;
         case SDLK_RSHIFT: return Key::RightShift;
         case SDLK_ESCAPE: return Key::Escape;
-        case SDLK_RETURN: return Key::Return;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return Key::Return;
         default: return Key::Unknown;
     }
 }
@@ -125,14 +165,20 @@ void Window::OnPadRemoved(int instanceId) {
     if (!pad || it == pads_.end()) return;
     SDL_GameControllerClose(pad);
     pads_.erase(it);
+    // What the pad held goes up with it: no button or stick stays stuck.
+    for (size_t b = 0; b < size_t(PadButton::Count); ++b)
+        if (Input::GetPadButton(PadButton(b))) Input::SetPadButton(PadButton(b), false);
+    if (padStick_ != Vec2(0)) Input::SetPadStick(padStick_ = Vec2(0));
     Input::SetPadCount(int(pads_.size()));
 }
 
 bool Window::PumpEvents() {
     bool keep = true;
     int ww = 0, wh = 0;
-    SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
-    Input::SetWindowSize(ww, wh);
+    if (window_) {
+        SDL_GetWindowSize(static_cast<SDL_Window*>(window_), &ww, &wh);
+        Input::SetWindowSize(ww, wh);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -148,10 +194,19 @@ bool Window::PumpEvents() {
                 }
                 break;
             case SDL_KEYDOWN:
-            case SDL_KEYUP:
+            case SDL_KEYUP: {
+                const SDL_Keycode sym = e.key.keysym.sym;
+                const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+                // The window's own keys: F11 and Alt+Enter switch fullscreen (on
+                // the press; neither is the game's Enter).
+                if (sym == SDLK_F11 || (enter && (e.key.keysym.mod & KMOD_ALT))) {
+                    if (e.type == SDL_KEYDOWN && !e.key.repeat) SetFullscreen(!fullscreen_);
+                    break;
+                }
                 if (e.key.repeat) break;
-                Input::SetKey(MapKey(e.key.keysym.sym), e.type == SDL_KEYDOWN);
+                Input::SetKey(MapKey(sym), e.type == SDL_KEYDOWN);
                 break;
+            }
             case SDL_CONTROLLERDEVICEADDED: OnPadAdded(e.cdevice.which); break;
             case SDL_CONTROLLERDEVICEREMOVED: OnPadRemoved(e.cdevice.which); break;
             case SDL_CONTROLLERBUTTONDOWN:

@@ -16,6 +16,7 @@ struct WindowDesc {
     bool hidden = false;
     bool vsync = true;
     bool resizable = true;
+    bool fullscreen = false;  // the whole screen (the desktop's mode), with the picture letterboxed
 };
 
 class Window {
@@ -26,13 +27,26 @@ public:
     Window& operator=(const Window&) = delete;
 
     bool Open(const WindowDesc& desc, std::string* error);
+    // Starts SDL's events and game controllers (Open does this first), so that
+    // PumpEvents feeds Input with or without a window; extra controller
+    // mappings come from the file SDL_GAMECONTROLLERCONFIG_FILE names, and a
+    // file that cannot be used is reported once.
+    bool InitInput(std::string* error);
     void Close();
     bool IsOpen() const { return window_ != nullptr; }
     void SwapBuffers();
+    // The icon of the window (the title bar, the task switcher): RGBA pixels,
+    // top row first.
+    void SetIcon(const std::vector<uint8_t>& rgba, int width, int height);
     // Drains pending window events into Input (keys, mouse, touches, game
     // controllers, plugged in or out at any time); false once the user closed
-    // the window.
+    // the window. F11 and Alt+Enter toggle fullscreen here and never reach
+    // Input; the keypad's Enter is Enter. Unplugging a controller lets go of
+    // its buttons and stick.
     bool PumpEvents();
+    // Fullscreen on the desktop's mode, or back to the window.
+    void SetFullscreen(bool on);
+    bool fullscreen() const { return fullscreen_; }
     // The window has the keyboard focus and is not minimised (the game pauses
     // while it is not).
     bool IsForeground() const { return focused_ && !minimized_; }
@@ -55,6 +69,7 @@ private:
     std::vector<void*> pads_;  // SDL_GameController*, open ones
     Vec2 padStick_{0};
     bool focused_ = true, minimized_ = false;
+    bool fullscreen_ = false;
 };
 
 // Writes RGBA pixels (top row first) as a PNG file.

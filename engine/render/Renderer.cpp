@@ -508,403 +508,459 @@ void Renderer::Render(World& world) {
     billboards_.clear();
 }
 
+// ---- the frame's passes ------------------------------------------------------------
+
+// What the passes of one frame read: the view, the light and the fog.
+struct Renderer::FrameView {
+    World& world;
+    Camera* cam;
+    const RenderSettings& rs;
+    PixelRect scene;      // where the 3D scene is drawn
+    bool scaled = false;  // into the smaller scene target
+    Color fogColor{0};
+    Vec4 fogParams{0};
+    Mat4 viewProj{1};
+    Vec3 camPos{0}, camFwd{0, 0, 1};
+    Vec3 lightDir{0.3f, -1, 0.4f}, lightColor{0}, ambSky{0.6f}, ambGround{0.4f};
+    Mat4 lightViewProj{1};
+    bool shadowMap = false;  // the shadow pass drew the map this frame
+};
+
+namespace {
+const Material& DefaultMaterial() {
+    static const Material m;
+    return m;
+}
+}  // namespace
+
 void Renderer::DrawFrame(World& world, Camera* cam) {
     if (!gl_) return;
     Gl& g = *gl_;
-    const RenderSettings& rs = RenderSettings::Current();
-    const int fullW = window_->width(), fullH = window_->height();
+    FrameView f{world, cam, RenderSettings::Current(), SceneRect(view_, Display::Main().RenderScale())};
 
     // Letterbox bars, then the view.
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, fullW, fullH);
+    glViewport(0, 0, window_->width(), window_->height());
     glClearColor(letterboxColor.r, letterboxColor.g, letterboxColor.b, 1);
     glClearDepthf(1);
     glDepthMask(GL_TRUE);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     // Below a render scale of 1 the 3D scene goes into a smaller target that
     // is scaled up into the view before the 2D layer, which stays sharp.
-    const PixelRect scene = SceneRect(view_, Display::Main().RenderScale());
-    const bool scaled = cam && (scene.width < view_.width || scene.height < view_.height) &&
-                        g.EnsureSceneTarget(int(scene.width), int(scene.height));
-    auto bindSceneTarget = [&] {
-        if (scaled) {
-            glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-            glViewport(0, 0, GLsizei(scene.width), GLsizei(scene.height));
-            glScissor(0, 0, GLsizei(scene.width), GLsizei(scene.height));
-        } else {
-            glBindFramebuffer(GL_FRAMEBUFFER, 0);
-            glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
-            glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
-        }
-        glEnable(GL_SCISSOR_TEST);
-    };
-    bindSceneTarget();
-    if (scaled) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
-    if (!cam) {  // nothing to look through: an empty view under the 2D layer
+    f.scaled = cam && (f.scene.width < view_.width || f.scene.height < view_.height) &&
+               g.EnsureSceneTarget(int(f.scene.width), int(f.scene.height));
+    BindSceneTarget(f);
+    if (f.scaled) glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (cam) {
+        DrawScene(f);
+    } else {  // nothing to look through: an empty view under the 2D layer
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
     }
-
-    const Color fogColor = rs.fogColor;
-    const Vec4 fogParams(rs.fogStartDistance, std::max(rs.fogEndDistance, rs.fogStartDistance + 0.001f),
-                         rs.fogDensity, rs.fog ? (rs.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f);
-
-    if (cam) {
-        const Mat4 view = cam->viewMatrix();
-        const Mat4 proj = cam->projectionMatrix();
-        const Mat4 viewProj = proj * view;
-        const Vec3 camPos = cam->transform().position();
-        const Vec3 camFwd = cam->transform().forward();
-
-        Vec3 lightDir(0.3f, -1, 0.4f), lightColor(0), ambSky(0.6f), ambGround(0.4f);
-        if (DirectionalLight* l = DirectionalLight::Main(); l && &l->gameObject()->world() == &world) {
-            lightDir = l->direction();
-            lightColor = Vec3(l->color) * l->intensity;
-            ambSky = Vec3(l->ambientSky);
-            ambGround = Vec3(l->ambientGround);
-        }
-        lightDir = math::Normalized(lightDir);
-
-        // ---- shadow map ------------------------------------------------------------
-        Mat4 lightViewProj(1);
-        bool shadowMap = rs.shadows == ShadowMode::ShadowMap && glm::length(lightColor) > 0 &&
-                         g.EnsureShadowMap(std::clamp(rs.shadowMapSize, 256, 4096));
-        if (shadowMap) {
-            // Centre on the ground the camera looks at, snapped to whole texels
-            // so the shadows do not shimmer as the camera moves.
-            const float plane = rs.shadowPlaneHeight;
-            float t = camFwd.y < -0.05f ? (plane - camPos.y) / camFwd.y : rs.shadowDistance;
-            Vec3 focus = camPos + camFwd * std::clamp(t, 0.0f, rs.shadowDistance * 2);
-            const float radius = rs.shadowDistance, depthRange = radius * 6;
-            Vec3 up = std::abs(lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
-            Mat4 lv = glm::lookAtLH(Vec3(0), lightDir, up);
-            Vec3 f = Vec3(lv * Vec4(focus, 1));
-            const float texel = 2 * radius / float(g.shadowSize);
-            f.x = std::floor(f.x / texel) * texel;
-            f.y = std::floor(f.y / texel) * texel;
-            Mat4 proj = glm::orthoLH_NO(f.x - radius, f.x + radius, f.y - radius, f.y + radius, f.z - depthRange,
-                                        f.z + depthRange);
-            lightViewProj = proj * lv;
-
-            glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-            glDisable(GL_SCISSOR_TEST);
-            glViewport(0, 0, g.shadowSize, g.shadowSize);
-            glDepthMask(GL_TRUE);
-            glClear(GL_DEPTH_BUFFER_BIT);
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDisable(GL_BLEND);
-            // Back faces into the map: lit faces do not shadow themselves, and a
-            // one-sided floor does not cast at all.
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_FRONT);
-            glUseProgram(g.depthProg);
-            glUniformMatrix4fv(g.du.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-            // The casters by mesh: one draw per mesh.
-            g.casters.clear();
-            for (MeshRenderer* r : MeshRenderer::All()) {
-                if (!r->castShadows || &r->gameObject()->world() != &world || !r->mesh() || r->mesh()->indices.empty())
-                    continue;
-                const Material* m = r->sharedMaterial().get();
-                if (m && (m->renderQueue == RenderQueue::Transparent || m->shader() == ShaderKind::Fresnel)) continue;
-                g.casters.push_back({r, 0});
-            }
-            std::sort(g.casters.begin(), g.casters.end(),
-                      [](const Gl::Item& a, const Gl::Item& b) { return a.r->mesh() < b.r->mesh(); });
-            g.instances.clear();
-            for (const Gl::Item& it : g.casters) g.instances.push_back({it.r->transform().localToWorldMatrix(), {}, {}, {}});
-            g.UploadInstances(g.shadowInstanceVbo);
-            for (size_t i = 0; i < g.casters.size();) {
-                const Mesh* mesh = g.casters[i].r->mesh().get();
-                size_t n = 1;
-                while (i + n < g.casters.size() && g.casters[i + n].r->mesh().get() == mesh) ++n;
-                g.Upload(*mesh);
-                g.DrawInstances(*mesh, g.shadowInstanceVbo, i, n);
-                ++stats_.drawCalls;
-                stats_.shadowCasters += int(n);
-                i += n;
-            }
-            glCullFace(GL_BACK);
-            bindSceneTarget();
-        }
-
-        // ---- clear to sky or colour --------------------------------------------
-        const bool sky = cam->clearFlags == CameraClear::Skybox && rs.skybox;
-        const Color clear = cam->clearFlags == CameraClear::SolidColor ? cam->backgroundColor : fogColor;
-        glClearColor(clear.r, clear.g, clear.b, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_BLEND);
-        if (sky) {
-            glDisable(GL_DEPTH_TEST);
-            glDepthMask(GL_FALSE);
-            glUseProgram(g.skyProg);
-            const Mat4 inv = glm::inverse(viewProj);
-            glUniformMatrix4fv(g.su.invViewProj, 1, GL_FALSE, &inv[0][0]);
-            glUniform3fv(g.su.camPos, 1, &camPos[0]);
-            const Color top = rs.skybox->GetColor(prop::TopColor), hor = rs.skybox->GetColor(prop::HorizonColor),
-                        bot = rs.skybox->GetColor(prop::BottomColor);
-            glUniform4fv(g.su.top, 1, &top[0]);
-            glUniform4fv(g.su.horizon, 1, &hor[0]);
-            glUniform4fv(g.su.bottom, 1, &bot[0]);
-            glBindVertexArray(g.emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++stats_.drawCalls;
-        }
-
-        // ---- sort renderers -------------------------------------------------------
-        g.opaque.clear();
-        g.transparent.clear();
-        g.blobs.clear();
-        g.bodies.clear();
-        for (MeshRenderer* r : MeshRenderer::All()) {
-            if (&r->gameObject()->world() != &world || !r->mesh() || r->mesh()->indices.empty()) continue;
-            const Material* m = r->sharedMaterial().get();
-            const bool transparent = m && m->renderQueue == RenderQueue::Transparent;
-            float depth = glm::dot(r->transform().position() - camPos, camFwd);
-            (transparent ? g.transparent : g.opaque).push_back({r, depth});
-            if (!transparent && r->castShadows && rs.shadows == ShadowMode::Blob && r->mesh() != Mesh::Primitive(PrimitiveType::Plane)) {
-                Bounds b = r->worldBounds();
-                if (SkinnedBody* body = r->GetComponentInParent<SkinnedBody>()) {
-                    auto it = std::find_if(g.bodies.begin(), g.bodies.end(),
-                                           [&](const auto& e) { return e.first == body; });
-                    if (it == g.bodies.end()) g.bodies.emplace_back(body, b);
-                    else it->second = Bounds{glm::min(it->second.min, b.min), glm::max(it->second.max, b.max)};
-                } else {
-                    g.blobs.push_back({b.center(), Vec2(b.extents().x, b.extents().z), b.min.y});
-                }
-            }
-        }
-        for (auto& [body, b] : g.bodies) {
-            // A body's footprint: its parts' spread, narrowed a little (arms swing wide).
-            Vec3 e = b.extents();
-            float rad = std::max(0.25f, std::min(e.x, e.z) * 0.5f + std::max(e.x, e.z) * 0.35f);
-            g.blobs.push_back({b.center(), Vec2(rad), b.min.y});
-        }
-        // Runs of one mesh drawn alike (SameBatch) become one draw: sorted by
-        // mesh, then by what a batch must share, then front to back.
-        std::sort(g.opaque.begin(), g.opaque.end(), [](const Gl::Item& a, const Gl::Item& b) {
-            if (a.r->mesh() != b.r->mesh()) return a.r->mesh() < b.r->mesh();
-            const Material* ma = a.r->sharedMaterial().get();
-            const Material* mb = b.r->sharedMaterial().get();
-            const int sa = ma ? int(ma->shader()) : -1, sb = mb ? int(mb->shader()) : -1;
-            if (sa != sb) return sa < sb;
-            const Texture* ta = ma ? ma->mainTexture().get() : nullptr;
-            const Texture* tb = mb ? mb->mainTexture().get() : nullptr;
-            if (ta != tb) return ta < tb;
-            return a.depth < b.depth;
-        });
-        // Every scene instance, opaque runs first, then the transparent ones.
-        static const Material kDefaultMaterial;
-        g.instances.clear();
-        for (const auto* list : {&g.opaque, &g.transparent})
-            for (const Gl::Item& it : *list) {
-                const Mat4& model = it.r->transform().localToWorldMatrix();
-                const Material* m = it.r->sharedMaterial().get();
-                if (!m) m = &kDefaultMaterial;
-                const Color e = m->GetColor(prop::EmissionColor);
-                g.instances.push_back({model, glm::transpose(glm::inverse(glm::mat3(model))), m->color(),
-                                       Vec4(e.r, e.g, e.b, m->GetFloat(prop::Opacity))});
-            }
-        g.UploadInstances(g.sceneInstanceVbo);
-        std::sort(g.transparent.begin(), g.transparent.end(),
-                  [](const Gl::Item& a, const Gl::Item& b) { return a.depth > b.depth; });
-
-        // ---- meshes ------------------------------------------------------------------
-        glUseProgram(g.meshProg);
-        glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-        glUniform3fv(g.mu.camPos, 1, &camPos[0]);
-        glUniform4fv(g.mu.fogColor, 1, &fogColor[0]);
-        glUniform4fv(g.mu.fogParams, 1, &fogParams[0]);
-        glUniform1i(g.mu.tex, 0);
-        glUniform3fv(g.mu.lightDir, 1, &lightDir[0]);
-        glUniform3fv(g.mu.lightColor, 1, &lightColor[0]);
-        glUniform3fv(g.mu.ambSky, 1, &ambSky[0]);
-        glUniform3fv(g.mu.ambGround, 1, &ambGround[0]);
-        glUniformMatrix4fv(g.mu.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-        glUniform1i(g.mu.shadowMap, 1);
-        const Vec3 shadowParams(shadowMap ? 1.0f : 0.0f, std::clamp(rs.shadowStrength, 0.0f, 1.0f),
-                                g.shadowSize > 0 ? 0.75f / float(g.shadowSize) : 0.0f);
-        glUniform3fv(g.mu.shadow, 1, &shadowParams[0]);
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadowMap ? g.shadowTex : 0);
-        glActiveTexture(GL_TEXTURE0);
-
-        // `count` renderers sharing r's mesh and material, from scene instance `first`.
-        auto drawItems = [&](MeshRenderer* r, size_t first, size_t count) {
-            const Mesh& mesh = *r->mesh();
-            const Material* m = r->sharedMaterial().get();
-            static const Material kDefault;
-            if (!m) m = &kDefault;
-            g.Upload(mesh);
-            const int mode = m->shader() == ShaderKind::Unlit ? 1 : m->shader() == ShaderKind::Fresnel ? 2 : 0;
-            glUniform1i(g.mu.mode, mode);
-            const Color rim = m->GetColor(prop::FresnelColor);
-            glUniform4fv(g.mu.rim, 1, &rim[0]);
-            glUniform1f(g.mu.alpha, m->GetFloat(prop::Alpha));
-            const Texture* tex = m->mainTexture().get();
-            glBindTexture(GL_TEXTURE_2D, g.TextureId(tex ? *tex : *Texture::White()));
-            g.DrawInstances(mesh, g.sceneInstanceVbo, first, count);
-            ++stats_.drawCalls;
-            stats_.triangles += int(mesh.indices.size() / 3 * count);
-        };
-
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        glDepthMask(GL_TRUE);
-        glEnable(GL_CULL_FACE);
-        glCullFace(GL_BACK);
-        glFrontFace(GL_CCW);
-        glDisable(GL_BLEND);
-        for (size_t i = 0; i < g.opaque.size();) {
-            MeshRenderer* r = g.opaque[i].r;
-            size_t n = 1;
-            while (i + n < g.opaque.size() && g.opaque[i + n].r->mesh() == r->mesh() &&
-                   SameBatch(g.opaque[i + n].r->sharedMaterial().get(), r->sharedMaterial().get()))
-                ++n;
-            drawItems(r, i, n);
-            i += n;
-        }
-
-        // ---- blob shadows ---------------------------------------------------------------
-        if (!g.blobs.empty()) {
-            glUseProgram(g.blobProg);
-            glUniformMatrix4fv(g.bu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-            glUniform3fv(g.bu.camPos, 1, &camPos[0]);
-            glUniform4fv(g.bu.fogParams, 1, &fogParams[0]);
-            glDepthMask(GL_FALSE);
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-            glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(-2, -4);
-            glBindVertexArray(g.quadVao);
-            const float plane = rs.shadowPlaneHeight;
-            for (const BlobQuad& b : g.blobs) {
-                float height = b.bottom - plane;  // the caster's lowest point above the plane
-                if (height < -0.25f || height > rs.shadowMaxHeight) continue;
-                float fade = 1 - std::clamp(height / rs.shadowMaxHeight, 0.0f, 1.0f);
-                float grow = 1.5f + 0.5f * std::max(height, 0.0f) / rs.shadowMaxHeight;
-                Mat4 model(1);
-                model[0][0] = std::max(b.radius.x, 0.05f) * grow;
-                model[2][2] = std::max(b.radius.y, 0.05f) * grow;
-                // Cast along the light from a point low in the object, so the
-                // blob leans where the sun puts it but stays at the object's feet.
-                Vec3 at = b.center;
-                float from = b.bottom + (b.center.y - b.bottom) * 0.5f - plane;
-                if (lightDir.y < -0.2f && from > 0) at -= lightDir * (from / -lightDir.y);
-                model[3] = Vec4(at.x, plane + 0.01f, at.z, 1);
-                glUniformMatrix4fv(g.bu.model, 1, GL_FALSE, &model[0][0]);
-                glUniform1f(g.bu.strength, rs.shadowStrength * fade);
-                glDrawArrays(GL_TRIANGLES, 0, 6);
-                ++stats_.drawCalls;
-                ++stats_.blobShadows;
-            }
-            glDisable(GL_POLYGON_OFFSET_FILL);
-        }
-
-        // ---- transparent, back to front -----------------------------------------------
-        if (!g.transparent.empty()) {
-            glUseProgram(g.meshProg);
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-            glDepthMask(GL_FALSE);
-            for (size_t i = 0; i < g.transparent.size(); ++i) drawItems(g.transparent[i].r, g.opaque.size() + i, 1);
-        }
-
-        // ---- billboards -------------------------------------------------------------------
-        if (!billboards_.empty()) {
-            const Vec3 right = cam->transform().right(), up = cam->transform().up();
-            g.boardVerts.clear();
-            // Alpha-blended first, additive after: two runs of the same buffer.
-            size_t alphaCount = 0;
-            for (int pass = 0; pass < 2; ++pass)
-                for (const Billboard& b : billboards_) {
-                    if (b.additive != (pass == 1)) continue;
-                    if (!b.additive) ++alphaCount;
-                    float a = b.rotation * math::kDeg2Rad, cs = std::cos(a), sn = std::sin(a), h = b.size * 0.5f;
-                    Vec3 rx = (right * cs + up * sn) * h, ry = (up * cs - right * sn) * h;
-                    const BillboardVertex q[4] = {{b.position - rx - ry, {0, 0}, b.color},
-                                                  {b.position + rx - ry, {1, 0}, b.color},
-                                                  {b.position + rx + ry, {1, 1}, b.color},
-                                                  {b.position - rx + ry, {0, 1}, b.color}};
-                    const int order[6] = {0, 1, 2, 0, 2, 3};
-                    for (int i : order) g.boardVerts.push_back(q[i]);
-                }
-            glUseProgram(g.boardProg);
-            glUniformMatrix4fv(g.pu.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-            glUniform3fv(g.pu.camPos, 1, &camPos[0]);
-            glUniform4fv(g.pu.fogColor, 1, &fogColor[0]);
-            glUniform4fv(g.pu.fogParams, 1, &fogParams[0]);
-            glBindVertexArray(g.boardVao);
-            glBindBuffer(GL_ARRAY_BUFFER, g.boardVbo);
-            if (g.boardVerts.size() > g.boardCapacity) {
-                g.boardCapacity = g.boardVerts.size() * 2;
-                glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.boardCapacity * sizeof(BillboardVertex)), nullptr,
-                             GL_DYNAMIC_DRAW);
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(g.boardVerts.size() * sizeof(BillboardVertex)),
-                            g.boardVerts.data());
-            glDisable(GL_CULL_FACE);
-            glEnable(GL_BLEND);
-            glDepthMask(GL_FALSE);
-            if (alphaCount) {
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-                glDrawArrays(GL_TRIANGLES, 0, GLsizei(alphaCount * 6));
-                ++stats_.drawCalls;
-            }
-            if (alphaCount < billboards_.size()) {
-                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-                glDrawArrays(GL_TRIANGLES, GLint(alphaCount * 6), GLsizei((billboards_.size() - alphaCount) * 6));
-                ++stats_.drawCalls;
-            }
-            stats_.billboards = int(billboards_.size());
-        }
-    }
-
-    if (scaled) {  // scale the scene up into the view
+    if (f.scaled) {  // scale the scene up into the view
         glBindFramebuffer(GL_READ_FRAMEBUFFER, g.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
-        glBlitFramebuffer(0, 0, GLint(scene.width), GLint(scene.height), GLint(view_.x), GLint(view_.y),
+        glBlitFramebuffer(0, 0, GLint(f.scene.width), GLint(f.scene.height), GLint(view_.x), GLint(view_.y),
                           GLint(view_.x + view_.width), GLint(view_.y + view_.height), GL_COLOR_BUFFER_BIT, GL_LINEAR);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
     }
-
-    // ---- 2D layer --------------------------------------------------------------------------
-    if (!canvas_.vertices().empty()) {
-        glDisable(GL_DEPTH_TEST);
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
-        glUseProgram(g.uiProg);
-        glUniform1i(g.uu.tex, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindVertexArray(g.uiVao);
-        glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
-        const auto& verts = canvas_.vertices();
-        if (verts.size() > g.uiCapacity) {
-            g.uiCapacity = verts.size() * 2;
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.uiCapacity * sizeof(Vertex2D)), nullptr, GL_DYNAMIC_DRAW);
-        }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(verts.size() * sizeof(Vertex2D)), verts.data());
-        for (const Canvas2D::Batch& b : canvas_.batches()) {
-            if (b.font) {
-                if (!canvas_.font()) continue;
-                glBindTexture(GL_TEXTURE_2D, g.FontId(*canvas_.font()));
-                glUniform1i(g.uu.mode, 1);
-            } else {
-                glBindTexture(GL_TEXTURE_2D, g.TextureId(b.texture ? *b.texture : *Texture::White()));
-                glUniform1i(g.uu.mode, 0);
-            }
-            glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
-            ++stats_.drawCalls;
-        }
-    }
+    DrawCanvas();
     glBindVertexArray(0);
     glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::BindSceneTarget(const FrameView& f) {
+    if (f.scaled) {
+        glBindFramebuffer(GL_FRAMEBUFFER, gl_->sceneFbo);
+        glViewport(0, 0, GLsizei(f.scene.width), GLsizei(f.scene.height));
+        glScissor(0, 0, GLsizei(f.scene.width), GLsizei(f.scene.height));
+    } else {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+        glScissor(GLint(view_.x), GLint(view_.y), GLsizei(view_.width), GLsizei(view_.height));
+    }
+    glEnable(GL_SCISSOR_TEST);
+}
+
+// The 3D scene through `f.cam`, pass by pass.
+void Renderer::DrawScene(FrameView& f) {
+    const RenderSettings& rs = f.rs;
+    f.fogColor = rs.fogColor;
+    f.fogParams = Vec4(rs.fogStartDistance, std::max(rs.fogEndDistance, rs.fogStartDistance + 0.001f), rs.fogDensity,
+                       rs.fog ? (rs.fogMode == FogMode::Linear ? 1.0f : 2.0f) : 0.0f);
+    f.viewProj = f.cam->projectionMatrix() * f.cam->viewMatrix();
+    f.camPos = f.cam->transform().position();
+    f.camFwd = f.cam->transform().forward();
+    if (DirectionalLight* l = DirectionalLight::Main(); l && &l->gameObject()->world() == &f.world) {
+        f.lightDir = l->direction();
+        f.lightColor = Vec3(l->color) * l->intensity;
+        f.ambSky = Vec3(l->ambientSky);
+        f.ambGround = Vec3(l->ambientGround);
+    }
+    f.lightDir = math::Normalized(f.lightDir);
+
+    f.shadowMap = rs.shadows == ShadowMode::ShadowMap && glm::length(f.lightColor) > 0 &&
+                  gl_->EnsureShadowMap(std::clamp(rs.shadowMapSize, 256, 4096));
+    if (f.shadowMap) {
+        DrawShadowMap(f);
+        BindSceneTarget(f);
+    }
+    DrawSky(f);
+    GatherRenderers(f);
+    UseMeshProgram(f);
+    DrawOpaque();
+    DrawBlobShadows(f);
+    DrawTransparent();
+    DrawBillboards(f);
+}
+
+// The shadow pass: every caster's depth from the light, one draw per mesh.
+void Renderer::DrawShadowMap(FrameView& f) {
+    Gl& g = *gl_;
+    const RenderSettings& rs = f.rs;
+    // Centre on the ground the camera looks at, snapped to whole texels so
+    // the shadows do not shimmer as the camera moves.
+    const float plane = rs.shadowPlaneHeight;
+    const float t = f.camFwd.y < -0.05f ? (plane - f.camPos.y) / f.camFwd.y : rs.shadowDistance;
+    const Vec3 focus = f.camPos + f.camFwd * std::clamp(t, 0.0f, rs.shadowDistance * 2);
+    const float radius = rs.shadowDistance, depthRange = radius * 6;
+    const Vec3 up = std::abs(f.lightDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    const Mat4 lv = glm::lookAtLH(Vec3(0), f.lightDir, up);
+    Vec3 c = Vec3(lv * Vec4(focus, 1));
+    const float texel = 2 * radius / float(g.shadowSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const Mat4 proj =
+        glm::orthoLH_NO(c.x - radius, c.x + radius, c.y - radius, c.y + radius, c.z - depthRange, c.z + depthRange);
+    f.lightViewProj = proj * lv;
+
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, g.shadowSize, g.shadowSize);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_BLEND);
+    // Back faces into the map: lit faces do not shadow themselves, and a
+    // one-sided floor does not cast at all.
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+    glUseProgram(g.depthProg);
+    glUniformMatrix4fv(g.du.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
+    g.casters.clear();
+    for (MeshRenderer* r : MeshRenderer::All()) {
+        if (!r->castShadows || &r->gameObject()->world() != &f.world || !r->mesh() || r->mesh()->indices.empty())
+            continue;
+        const Material* m = r->sharedMaterial().get();
+        if (m && (m->renderQueue == RenderQueue::Transparent || m->shader() == ShaderKind::Fresnel)) continue;
+        g.casters.push_back({r, 0});
+    }
+    std::sort(g.casters.begin(), g.casters.end(),
+              [](const Gl::Item& a, const Gl::Item& b) { return a.r->mesh() < b.r->mesh(); });
+    g.instances.clear();
+    for (const Gl::Item& it : g.casters) g.instances.push_back({it.r->transform().localToWorldMatrix(), {}, {}, {}});
+    g.UploadInstances(g.shadowInstanceVbo);
+    for (size_t i = 0; i < g.casters.size();) {
+        const Mesh* mesh = g.casters[i].r->mesh().get();
+        size_t n = 1;
+        while (i + n < g.casters.size() && g.casters[i + n].r->mesh().get() == mesh) ++n;
+        g.Upload(*mesh);
+        g.DrawInstances(*mesh, g.shadowInstanceVbo, i, n);
+        ++stats_.drawCalls;
+        stats_.shadowCasters += int(n);
+        i += n;
+    }
+    glCullFace(GL_BACK);
+}
+
+// Clears the view to the sky (a gradient) or a colour.
+void Renderer::DrawSky(const FrameView& f) {
+    Gl& g = *gl_;
+    const bool sky = f.cam->clearFlags == CameraClear::Skybox && f.rs.skybox;
+    const Color clear = f.cam->clearFlags == CameraClear::SolidColor ? f.cam->backgroundColor : f.fogColor;
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    if (!sky) return;
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(g.skyProg);
+    const Mat4 inv = glm::inverse(f.viewProj);
+    glUniformMatrix4fv(g.su.invViewProj, 1, GL_FALSE, &inv[0][0]);
+    glUniform3fv(g.su.camPos, 1, &f.camPos[0]);
+    const Color top = f.rs.skybox->GetColor(prop::TopColor), hor = f.rs.skybox->GetColor(prop::HorizonColor),
+                bot = f.rs.skybox->GetColor(prop::BottomColor);
+    glUniform4fv(g.su.top, 1, &top[0]);
+    glUniform4fv(g.su.horizon, 1, &hor[0]);
+    glUniform4fv(g.su.bottom, 1, &bot[0]);
+    glBindVertexArray(g.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+}
+
+// Sorts the renderers into opaque and transparent lists, gathers the blob
+// shadows (one per skinned body, from the spread of its parts) and uploads
+// every scene instance: opaque runs first, then the transparent ones.
+void Renderer::GatherRenderers(const FrameView& f) {
+    Gl& g = *gl_;
+    const RenderSettings& rs = f.rs;
+    g.opaque.clear();
+    g.transparent.clear();
+    g.blobs.clear();
+    g.bodies.clear();
+    for (MeshRenderer* r : MeshRenderer::All()) {
+        if (&r->gameObject()->world() != &f.world || !r->mesh() || r->mesh()->indices.empty()) continue;
+        const Material* m = r->sharedMaterial().get();
+        const bool transparent = m && m->renderQueue == RenderQueue::Transparent;
+        const float depth = glm::dot(r->transform().position() - f.camPos, f.camFwd);
+        (transparent ? g.transparent : g.opaque).push_back({r, depth});
+        if (transparent || !r->castShadows || rs.shadows != ShadowMode::Blob ||
+            r->mesh() == Mesh::Primitive(PrimitiveType::Plane))
+            continue;
+        const Bounds b = r->worldBounds();
+        if (SkinnedBody* body = r->GetComponentInParent<SkinnedBody>()) {
+            auto it = std::find_if(g.bodies.begin(), g.bodies.end(), [&](const auto& e) { return e.first == body; });
+            if (it == g.bodies.end()) g.bodies.emplace_back(body, b);
+            else it->second = Bounds{glm::min(it->second.min, b.min), glm::max(it->second.max, b.max)};
+        } else {
+            g.blobs.push_back({b.center(), Vec2(b.extents().x, b.extents().z), b.min.y});
+        }
+    }
+    for (auto& [body, b] : g.bodies) {
+        // A body's footprint: its parts' spread, narrowed a little (arms swing wide).
+        const Vec3 e = b.extents();
+        const float rad = std::max(0.25f, std::min(e.x, e.z) * 0.5f + std::max(e.x, e.z) * 0.35f);
+        g.blobs.push_back({b.center(), Vec2(rad), b.min.y});
+    }
+    // Runs of one mesh drawn alike (SameBatch) become one draw: sorted by
+    // mesh, then by what a batch must share, then front to back.
+    std::sort(g.opaque.begin(), g.opaque.end(), [](const Gl::Item& a, const Gl::Item& b) {
+        if (a.r->mesh() != b.r->mesh()) return a.r->mesh() < b.r->mesh();
+        const Material* ma = a.r->sharedMaterial().get();
+        const Material* mb = b.r->sharedMaterial().get();
+        const int sa = ma ? int(ma->shader()) : -1, sb = mb ? int(mb->shader()) : -1;
+        if (sa != sb) return sa < sb;
+        const Texture* ta = ma ? ma->mainTexture().get() : nullptr;
+        const Texture* tb = mb ? mb->mainTexture().get() : nullptr;
+        if (ta != tb) return ta < tb;
+        return a.depth < b.depth;
+    });
+    g.instances.clear();
+    for (const auto* list : {&g.opaque, &g.transparent})
+        for (const Gl::Item& it : *list) {
+            const Mat4& model = it.r->transform().localToWorldMatrix();
+            const Material* m = it.r->sharedMaterial().get();
+            if (!m) m = &DefaultMaterial();
+            const Color e = m->GetColor(prop::EmissionColor);
+            g.instances.push_back({model, glm::transpose(glm::inverse(glm::mat3(model))), m->color(),
+                                   Vec4(e.r, e.g, e.b, m->GetFloat(prop::Opacity))});
+        }
+    g.UploadInstances(g.sceneInstanceVbo);
+    std::sort(g.transparent.begin(), g.transparent.end(),
+              [](const Gl::Item& a, const Gl::Item& b) { return a.depth > b.depth; });
+}
+
+// The mesh program with this frame's view, light, fog and shadow map.
+void Renderer::UseMeshProgram(const FrameView& f) {
+    Gl& g = *gl_;
+    glUseProgram(g.meshProg);
+    glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
+    glUniform3fv(g.mu.camPos, 1, &f.camPos[0]);
+    glUniform4fv(g.mu.fogColor, 1, &f.fogColor[0]);
+    glUniform4fv(g.mu.fogParams, 1, &f.fogParams[0]);
+    glUniform1i(g.mu.tex, 0);
+    glUniform3fv(g.mu.lightDir, 1, &f.lightDir[0]);
+    glUniform3fv(g.mu.lightColor, 1, &f.lightColor[0]);
+    glUniform3fv(g.mu.ambSky, 1, &f.ambSky[0]);
+    glUniform3fv(g.mu.ambGround, 1, &f.ambGround[0]);
+    glUniformMatrix4fv(g.mu.lightViewProj, 1, GL_FALSE, &f.lightViewProj[0][0]);
+    glUniform1i(g.mu.shadowMap, 1);
+    const Vec3 shadowParams(f.shadowMap ? 1.0f : 0.0f, std::clamp(f.rs.shadowStrength, 0.0f, 1.0f),
+                            g.shadowSize > 0 ? 0.75f / float(g.shadowSize) : 0.0f);
+    glUniform3fv(g.mu.shadow, 1, &shadowParams[0]);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, f.shadowMap ? g.shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+// `count` renderers sharing r's mesh and material, from scene instance `first`.
+void Renderer::DrawItems(MeshRenderer* r, size_t first, size_t count) {
+    Gl& g = *gl_;
+    const Mesh& mesh = *r->mesh();
+    const Material* m = r->sharedMaterial().get();
+    if (!m) m = &DefaultMaterial();
+    g.Upload(mesh);
+    const int mode = m->shader() == ShaderKind::Unlit ? 1 : m->shader() == ShaderKind::Fresnel ? 2 : 0;
+    glUniform1i(g.mu.mode, mode);
+    const Color rim = m->GetColor(prop::FresnelColor);
+    glUniform4fv(g.mu.rim, 1, &rim[0]);
+    glUniform1f(g.mu.alpha, m->GetFloat(prop::Alpha));
+    const Texture* tex = m->mainTexture().get();
+    glBindTexture(GL_TEXTURE_2D, g.TextureId(tex ? *tex : *Texture::White()));
+    g.DrawInstances(mesh, g.sceneInstanceVbo, first, count);
+    ++stats_.drawCalls;
+    stats_.triangles += int(mesh.indices.size() / 3 * count);
+}
+
+// The opaque pass: scenery, props and the parts of skinned fighters, lit,
+// shadowed and fogged, in batches of one mesh drawn alike.
+void Renderer::DrawOpaque() {
+    Gl& g = *gl_;
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glDisable(GL_BLEND);
+    for (size_t i = 0; i < g.opaque.size();) {
+        MeshRenderer* r = g.opaque[i].r;
+        size_t n = 1;
+        while (i + n < g.opaque.size() && g.opaque[i + n].r->mesh() == r->mesh() &&
+               SameBatch(g.opaque[i + n].r->sharedMaterial().get(), r->sharedMaterial().get()))
+            ++n;
+        DrawItems(r, i, n);
+        i += n;
+    }
+}
+
+// Soft dark discs on the shadow plane, one per skinned body or caster (when
+// the settings choose them instead of the shadow map).
+void Renderer::DrawBlobShadows(const FrameView& f) {
+    Gl& g = *gl_;
+    const RenderSettings& rs = f.rs;
+    if (g.blobs.empty()) return;
+    glUseProgram(g.blobProg);
+    glUniformMatrix4fv(g.bu.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
+    glUniform3fv(g.bu.camPos, 1, &f.camPos[0]);
+    glUniform4fv(g.bu.fogParams, 1, &f.fogParams[0]);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-2, -4);
+    glBindVertexArray(g.quadVao);
+    const float plane = rs.shadowPlaneHeight;
+    for (const BlobQuad& b : g.blobs) {
+        const float height = b.bottom - plane;  // the caster's lowest point above the plane
+        if (height < -0.25f || height > rs.shadowMaxHeight) continue;
+        const float fade = 1 - std::clamp(height / rs.shadowMaxHeight, 0.0f, 1.0f);
+        const float grow = 1.5f + 0.5f * std::max(height, 0.0f) / rs.shadowMaxHeight;
+        Mat4 model(1);
+        model[0][0] = std::max(b.radius.x, 0.05f) * grow;
+        model[2][2] = std::max(b.radius.y, 0.05f) * grow;
+        // Cast along the light from a point low in the object, so the blob
+        // leans where the sun puts it but stays at the object's feet.
+        Vec3 at = b.center;
+        const float from = b.bottom + (b.center.y - b.bottom) * 0.5f - plane;
+        if (f.lightDir.y < -0.2f && from > 0) at -= f.lightDir * (from / -f.lightDir.y);
+        model[3] = Vec4(at.x, plane + 0.01f, at.z, 1);
+        glUniformMatrix4fv(g.bu.model, 1, GL_FALSE, &model[0][0]);
+        glUniform1f(g.bu.strength, rs.shadowStrength * fade);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        ++stats_.drawCalls;
+        ++stats_.blobShadows;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+// The transparent pass, back to front: trails, warning discs, fading parts.
+void Renderer::DrawTransparent() {
+    Gl& g = *gl_;
+    if (g.transparent.empty()) return;
+    glUseProgram(g.meshProg);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+    for (size_t i = 0; i < g.transparent.size(); ++i) DrawItems(g.transparent[i].r, g.opaque.size() + i, 1);
+}
+
+// The particle pass: camera-facing quads, alpha-blended first, additive after
+// (two runs of one buffer).
+void Renderer::DrawBillboards(const FrameView& f) {
+    Gl& g = *gl_;
+    if (billboards_.empty()) return;
+    const Vec3 right = f.cam->transform().right(), up = f.cam->transform().up();
+    g.boardVerts.clear();
+    size_t alphaCount = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Billboard& b : billboards_) {
+            if (b.additive != (pass == 1)) continue;
+            if (!b.additive) ++alphaCount;
+            const float a = b.rotation * math::kDeg2Rad, cs = std::cos(a), sn = std::sin(a), h = b.size * 0.5f;
+            const Vec3 rx = (right * cs + up * sn) * h, ry = (up * cs - right * sn) * h;
+            const BillboardVertex q[4] = {{b.position - rx - ry, {0, 0}, b.color},
+                                          {b.position + rx - ry, {1, 0}, b.color},
+                                          {b.position + rx + ry, {1, 1}, b.color},
+                                          {b.position - rx + ry, {0, 1}, b.color}};
+            const int order[6] = {0, 1, 2, 0, 2, 3};
+            for (int i : order) g.boardVerts.push_back(q[i]);
+        }
+    glUseProgram(g.boardProg);
+    glUniformMatrix4fv(g.pu.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);
+    glUniform3fv(g.pu.camPos, 1, &f.camPos[0]);
+    glUniform4fv(g.pu.fogColor, 1, &f.fogColor[0]);
+    glUniform4fv(g.pu.fogParams, 1, &f.fogParams[0]);
+    glBindVertexArray(g.boardVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.boardVbo);
+    if (g.boardVerts.size() > g.boardCapacity) {
+        g.boardCapacity = g.boardVerts.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.boardCapacity * sizeof(BillboardVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(g.boardVerts.size() * sizeof(BillboardVertex)),
+                    g.boardVerts.data());
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    if (alphaCount) {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, 0, GLsizei(alphaCount * 6));
+        ++stats_.drawCalls;
+    }
+    if (alphaCount < billboards_.size()) {
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        glDrawArrays(GL_TRIANGLES, GLint(alphaCount * 6), GLsizei((billboards_.size() - alphaCount) * 6));
+        ++stats_.drawCalls;
+    }
+    stats_.billboards = int(billboards_.size());
+}
+
+// The UI pass: the 2D layer over the whole view, one draw per batch.
+void Renderer::DrawCanvas() {
+    Gl& g = *gl_;
+    if (canvas_.vertices().empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    glUseProgram(g.uiProg);
+    glUniform1i(g.uu.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(g.uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.uiVbo);
+    const auto& verts = canvas_.vertices();
+    if (verts.size() > g.uiCapacity) {
+        g.uiCapacity = verts.size() * 2;
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(g.uiCapacity * sizeof(Vertex2D)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(verts.size() * sizeof(Vertex2D)), verts.data());
+    for (const Canvas2D::Batch& b : canvas_.batches()) {
+        if (b.font) {
+            if (!canvas_.font()) continue;
+            glBindTexture(GL_TEXTURE_2D, g.FontId(*canvas_.font()));
+            glUniform1i(g.uu.mode, 1);
+        } else {
+            glBindTexture(GL_TEXTURE_2D, g.TextureId(b.texture ? *b.texture : *Texture::White()));
+            glUniform1i(g.uu.mode, 0);
+        }
+        glDrawArrays(GL_TRIANGLES, GLint(b.first), GLsizei(b.count));
+        ++stats_.drawCalls;
+    }
 }
 
 }  // namespace eng

@@ -24,6 +24,7 @@
 namespace eng {
 
 class Window;
+class MeshRenderer;
 
 // A camera-facing quad, drawn for this frame only.
 struct Billboard {
@@ -87,7 +88,21 @@ protected:
 
 private:
     struct Gl;
+    struct FrameView;
     void Prepare(World& world);
+    // The passes of DrawFrame, in order.
+    void BindSceneTarget(const FrameView& f);
+    void DrawScene(FrameView& f);
+    void DrawShadowMap(FrameView& f);
+    void DrawSky(const FrameView& f);
+    void GatherRenderers(const FrameView& f);
+    void UseMeshProgram(const FrameView& f);
+    void DrawOpaque();
+    void DrawBlobShadows(const FrameView& f);
+    void DrawTransparent();
+    void DrawBillboards(const FrameView& f);
+    void DrawCanvas();
+    void DrawItems(MeshRenderer* r, size_t first, size_t count);
 
     Window* window_ = nullptr;
     std::unique_ptr<Gl> gl_;

@@ -20,6 +20,7 @@
 #include "game/Controller/TriggerDetector.h"
 #include "game/Controller/EnemyController.h"
 #include "game/Controller/PlayerController.h"
+#include "game/Core/ThreatMarker.h"
 #include "game/Core/WeaponInfo.h"
 #include "game/Manager/SlashManager.h"
 
@@ -405,6 +406,13 @@ eng::Template MakeFighterTemplate(const FighterDef& def) {
         brain->weaponFx = def.weaponFx;
         brain->voice = def.voice;
         root.AddComponent<Character>();
+        if (!def.isPlayer) {
+            // The colour of the arrow that points at this enemy while it is off screen.
+            auto* threat = root.AddComponent<Kovalt::ThreatMarker>();
+            threat->fighter = true;
+            threat->height = 1.1f * scale;
+            if (auto it = def.colors.find("marker"); it != def.colors.end()) threat->color = it->second;
+        }
         AttachHealthBar(world, root, 2.3f * scale,
                         def.isPlayer ? BarStyle::Hero : def.isBoss ? BarStyle::Boss : BarStyle::Enemy);
     };

@@ -20,6 +20,7 @@
 #include "game/Core/CrashCrate.h"
 #include "game/Core/CrateItem.h"
 #include "game/Core/ItemSpin.h"
+#include "game/Core/ThreatMarker.h"
 #include "game/UI/HealthBar.h"
 
 namespace Kovalt::Content {
@@ -117,11 +118,11 @@ std::shared_ptr<eng::Material> Decal(const eng::Color& c) {
 // A disc marker: the root is what the shots scale (to size x 0.01 x size);
 // the discs hang about 50 local units under it, which the 0.01 height turns into
 // the half unit between the aim point and the floor.
-eng::Template AreaTemplate(const char* name, eng::Color outer, eng::Color inner) {
+eng::Template AreaTemplate(const char* name, eng::Color outer, eng::Color inner, eng::Color arrow) {
     eng::Template t;
     t.name = name;
     t.active = false;
-    t.build = [outer, inner](eng::GameObject& root) {
+    t.build = [outer, inner, arrow](eng::GameObject& root) {
         eng::World& world = root.world();
         root.SetLayer(eng::Layers::kIgnoreRaycast);
         auto outerMat = Decal(outer), innerMat = Decal(inner);
@@ -131,6 +132,8 @@ eng::Template AreaTemplate(const char* name, eng::Color outer, eng::Color inner)
         eng::GameObject* i = Drawn(world, "Core", &root.transform(), eng::PrimitiveType::Cylinder, {0, -48, 0},
                                    {0.55f, 0.5f, 0.55f}, innerMat);
         i->GetComponent<eng::MeshRenderer>()->castShadows = false;
+        // Off screen, an arrow at the edge points at the disc.
+        root.AddComponent<ThreatMarker>()->color = arrow;
     };
     return t;
 }
@@ -251,11 +254,11 @@ eng::Template KnifeTemplate() {
 }
 
 eng::Template RocketAreaTemplate() {
-    return AreaTemplate("rocketAreaNotify", {0.95f, 0.2f, 0.15f, 0.38f}, {1, 0.45f, 0.25f, 0.3f});
+    return AreaTemplate("rocketAreaNotify", {0.95f, 0.2f, 0.15f, 0.38f}, {1, 0.45f, 0.25f, 0.3f}, {1, 0.25f, 0.2f, 1});
 }
 
 eng::Template KnifeAreaTemplate() {
-    return AreaTemplate("knifeAreaNotify", {1, 0.72f, 0.15f, 0.38f}, {1, 0.88f, 0.4f, 0.3f});
+    return AreaTemplate("knifeAreaNotify", {1, 0.72f, 0.15f, 0.38f}, {1, 0.88f, 0.4f, 0.3f}, {1, 0.85f, 0.25f, 1});
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // Sections: the arena sections of the levels, read from content/sections/
 // (one file per section, named after its entry in content/sections.json),
 // and the templates that build them; the level themes of content/themes.json.
+// The parser is Sections.cpp, the builder SectionBuilder.cpp.
 //
 // A section's local frame: +z is the way ahead, the floor's top is at y 0.
 // Every section is entered from -z: the hero lands in its start area around

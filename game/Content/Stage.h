@@ -20,9 +20,13 @@ struct StageOptions {
 class Stage {
 public:
     // The camera's lens and the rig's angles of the fight view.
-    static constexpr float kFieldOfView = 21;    // vertical, degrees: a fighter at the boom's 40 stands 8 % of the screen or more
-    static constexpr float kBoomPitch = 50;      // degrees below the horizon, looking down +z
-    static constexpr float kCameraPitch = 2.5f;  // the camera's own tilt on the boom
+    // At the boom's 40 the portrait view spans 13.6 units at the hero (the
+    // ranged ring of radius 5 on both sides with a margin) and a fighter
+    // still stands about 6 % of the screen's height. A wider lens shows more
+    // and makes everyone smaller, so both are measured by the level's tests.
+    static constexpr float kFieldOfView = 31;  // vertical, degrees
+    static constexpr float kBoomPitch = 48;    // degrees below the horizon, looking down +z
+    static constexpr float kCameraPitch = 3;   // the camera's own tilt on the boom: the hero a little below the centre
 
     // Builds the stage into the current scene; the persistent managers
     // (DataManager, EffectManager) must exist. Returns the level's manager.

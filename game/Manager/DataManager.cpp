@@ -297,6 +297,15 @@ void DataManager::LoadLevelData() {
 
 void DataManager::LoadUserData() {
     eng::Prefs& prefs = eng::Prefs::Main();
+    using Kind = eng::Prefs::Kind;
+    if (const Kind kind = prefs.KindOf(kUserDataKey); kind == Kind::Int || kind == Kind::Null) {
+        // Not text at all: keep what was there before the new profile's first save replaces it.
+        const std::string was = kind == Kind::Int ? std::to_string(prefs.GetInt(kUserDataKey)) : "null";
+        KeepProfileBackup(was);
+        eng::Log::Warning("profile: the saved profile is %s, not a text; starting a new one, the old value is kept "
+                          "under %s",
+                          kind == Kind::Int ? ("the number " + was).c_str() : "empty (NULL)", kUserDataBackupKey);
+    }
     std::string text = prefs.GetString(kUserDataKey);
     if (!text.empty()) {
         UserData stored;
@@ -375,20 +384,31 @@ int DataManager::GetUpgradeHealthPrice() const { return Linear(100, userData.hea
 int DataManager::GetUpgradeCoinPrice() const { return Linear(100, userData.goldLv, 600); }
 
 namespace {
-void RaiseLevel(int& lv) { lv = std::clamp(lv, 0, DataManager::kMaxUpgradeLevel - 1) + 1; }
+// False (and nothing changes) at the cap.
+bool RaiseLevel(int& lv) {
+    if (lv >= DataManager::kMaxUpgradeLevel) {
+        lv = DataManager::kMaxUpgradeLevel;  // a level set past it by hand comes back to it
+        return false;
+    }
+    lv = std::max(lv, 0) + 1;
+    return true;
+}
 }  // namespace
 
-void DataManager::UpgradeAttack() {
-    RaiseLevel(userData.attackLv);
+bool DataManager::UpgradeAttack() {
+    if (!RaiseLevel(userData.attackLv)) return false;
     SaveUserData();
+    return true;
 }
-void DataManager::UpgradeHealth() {
-    RaiseLevel(userData.healthLv);
+bool DataManager::UpgradeHealth() {
+    if (!RaiseLevel(userData.healthLv)) return false;
     SaveUserData();
+    return true;
 }
-void DataManager::UpgradeCoin() {
-    RaiseLevel(userData.goldLv);
+bool DataManager::UpgradeCoin() {
+    if (!RaiseLevel(userData.goldLv)) return false;
     SaveUserData();
+    return true;
 }
 
 bool DataManager::IsSoundOn() const { return eng::Prefs::Main().GetInt(kSoundKey, 1) == 1; }

@@ -120,9 +120,11 @@ public:
     int GetUpgradeAttackPrice() const;
     int GetUpgradeHealthPrice() const;
     int GetUpgradeCoinPrice() const;
-    void UpgradeAttack();
-    void UpgradeHealth();
-    void UpgradeCoin();
+    // Each raises its level by one; at kMaxUpgradeLevel nothing changes and
+    // they return false.
+    bool UpgradeAttack();
+    bool UpgradeHealth();
+    bool UpgradeCoin();
     bool IsSoundOn() const;
     bool IsMusicOn() const;
     void TurnSound();

@@ -1,6 +1,7 @@
 #include "game/UI/DailyPopup.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/Prefs.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GuiManager.h"
 #include "game/Manager/TimeManager.h"
@@ -59,10 +60,13 @@ void DailyPopup::OnClick_x3() {
 void DailyPopup::Claim(int reward) {
     DataManager* dm = DataManager::Instance();
     if (!dm) return;
-    dm->AddCoin(reward);
-    dm->ClaimDaily();
-    if (auto* tm = TimeManager::Instance(); tm && tm->daily) tm->daily->SetLastClaimed();
-    else TimeManager::Daily{}.SetLastClaimed();
+    {
+        eng::Prefs::Transaction claim;  // the coins with the day marked as claimed
+        dm->AddCoin(reward);
+        dm->ClaimDaily();
+        if (auto* tm = TimeManager::Instance(); tm && tm->daily) tm->daily->SetLastClaimed();
+        else TimeManager::Daily{}.SetLastClaimed();
+    }
     if (auto* g = GuiManager::Instance())
         if (MainScreen* m = g->mainScreen.get()) m->CheckUpgradeState();
     LoadDays();

@@ -1,6 +1,7 @@
 #include "game/UI/EndgameScreen.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/Prefs.h"
 #include "engine/core/Routine.h"
 #include "engine/core/World.h"
 #include "game/Boot.h"
@@ -79,6 +80,7 @@ void WinScreen::OnClick_Video() {
     if (auto* ads = Services::AdsController::Instance())
         ads->ShowRewardedVideo([coins, w] {
             if (auto* d = DataManager::Instance()) {
+                eng::Prefs::Transaction win;  // the coins with the level step
                 d->AddCoin(3 * coins);
                 d->TryNextLevel();
             }
@@ -89,6 +91,7 @@ void WinScreen::OnClick_Video() {
 void WinScreen::OnClick_NoThanks() {
     if (auto* dm = DataManager::Instance()) {
         dm->PushWinAction(0, 1);
+        eng::Prefs::Transaction win;  // the coins with the level step
         dm->AddCoin(totalCoin_);
         dm->TryNextLevel();
     }

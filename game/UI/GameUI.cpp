@@ -15,10 +15,12 @@
 #include "game/Manager/GameplayManager.h"
 #include "game/Manager/GuiManager.h"
 #include "game/UI/EndgameScreen.h"
+#include "game/UI/GestureHints.h"
 #include "game/UI/IngameScreen.h"
 #include "game/UI/Layout.h"
 #include "game/UI/MainScreen.h"
 #include "game/UI/Popups.h"
+#include "game/UI/ThreatArrows.h"
 #include "game/UI/UIButton.h"
 #include "game/UI/Widgets.h"
 
@@ -126,6 +128,8 @@ MainScreen* BuildMainScreen(GameObject* root) {
 IngameScreen* BuildHud(GameObject* root) {
     GameObject* go = ui::FillNode(root, "IngameScreen");
     auto* s = go->AddComponent<IngameScreen>();
+    // Under everything else of the HUD: the arrows to the threats off screen.
+    ui::FillNode(go, "ThreatArrows")->AddComponent<ThreatArrows>();
     UIButton* pause = Btn(go, "Pause", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Pause(); }, "pause");
     // Escape pauses, and so does leaving the window; Enter and South stay the hero's.
     Keys(go, pause, nullptr)->backOnPause = true;
@@ -171,6 +175,33 @@ IngameScreen* BuildHud(GameObject* root) {
     buffBar("AttackBar", "sword", kRed, -380, s->attackBar, s->attackFillBar);
     buffBar("CoinBar", "coin", kGold, -280, s->coinBar, s->coinFillBar);
     return s;
+}
+
+// The three gestures, taught over the joystick area in a level's start
+// section until each has been done once.
+void BuildGestureHints(GameObject* hud, Controller::PlayerInput* playerInput) {
+    GameObject* go = ui::FillNode(hud, "GestureHints");
+    auto* hints = go->AddComponent<GestureHints>();
+    hints->input = playerInput;
+    struct Hint {
+        const char* name;
+        const char* text;
+        const char* icon;
+        float y;
+    };
+    const Hint all[3] = {{"DragHint", "drag to move", "ring", -620},
+                         {"TapHint", "tap to attack", "sword", -500},
+                         {"FlickHint", "flick to dodge", "arrow_right", -380}};
+    for (int i = 0; i < 3; ++i) {
+        Image* panel = ui::Panel(go, all[i].name, kBottom, {0, all[i].y}, {600, 100}, ui::Rgb(0x1E2A44, 0.85f), 30);
+        panel->raycastTarget = false;
+        ui::Icon(panel->gameObject(), "Icon", all[i].icon, kLeft, {24, 0}, {68, 68}, kGold)->raycastTarget = false;
+        ui::Label(panel->gameObject(), "Label", all[i].text, 48, kLeft, {110, 0}, {470, 90}, kText,
+                  TextAlign::MiddleLeft)
+            ->raycastTarget = false;
+        panel->gameObject()->AddComponent<ScaleOnEnable>();
+        hints->hints[size_t(i)] = panel->gameObject();
+    }
 }
 
 // ---- end of level --------------------------------------------------------------------------
@@ -438,6 +469,8 @@ Manager::GuiManager* Build(eng::World& world, Controller::PlayerInput* playerInp
         playerInput->dynamicJoystick = stick;
         playerInput->SetEnabled(on);
     }
+
+    BuildGestureHints(gui->ingameScreen->gameObject(), playerInput);
 
     gui->skinScreen = BuildSkinScreen(root);
     gui->endgameScreen = BuildEndgame(root);

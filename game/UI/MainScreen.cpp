@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "engine/platform/Prefs.h"
 #include "game/Controller/Character.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
@@ -66,6 +67,20 @@ void MainScreen::RefreshPanel(Upgrade& u, int level, int price) {
     auto* dm = DataManager::Instance();
     if (eng::Text* t = u.levelText.get()) t->SetText("LEVEL %d", level + 1);
     eng::Text* priceText = u.priceText.get();
+    if (level >= DataManager::kMaxUpgradeLevel) {
+        // The last level: the button says so and takes no press.
+        Show(u.dot, false);
+        Show(u.videoUpgrade, false);
+        if (priceText) {
+            priceText->gameObject()->SetActive(true);
+            priceText->SetText("MAX");
+        }
+        if (AdsButton* a = u.adsButton.get()) {
+            a->SetCanChanged(false, false);
+            if (auto* b = a->gameObject()->GetComponent<eng::Button>()) b->interactable = false;
+        }
+        return;
+    }
     if (dm->userData.coin < price) {
         Show(u.dot, false);
         Show(u.videoUpgrade, true);
@@ -101,6 +116,9 @@ void MainScreen::BuyUpgrade(Stat stat) {
     const int p = stat == Stat::Attack   ? dm->GetUpgradeAttackPrice()
                   : stat == Stat::Health ? dm->GetUpgradeHealthPrice()
                                          : dm->GetUpgradeCoinPrice();
+    const auto& ud = dm->userData;
+    const int level = stat == Stat::Attack ? ud.attackLv : stat == Stat::Health ? ud.healthLv : ud.goldLv;
+    if (level >= DataManager::kMaxUpgradeLevel) return;  // nothing left to buy
     if (dm->userData.coin < p) {
         dm->PushUpgradeFreeAction(stat == Stat::Attack, stat == Stat::Health, stat == Stat::Coin);
         eng::Ref<MainScreen> self(this);
@@ -110,6 +128,8 @@ void MainScreen::BuyUpgrade(Stat stat) {
             });
         return;
     }
+    // The coins and the level reach the profile together or not at all.
+    eng::Prefs::Transaction purchase;
     dm->AddCoin(-p);
     ApplyUpgrade(stat);
 }
@@ -117,10 +137,11 @@ void MainScreen::BuyUpgrade(Stat stat) {
 void MainScreen::ApplyUpgrade(Stat stat) {
     auto* dm = DataManager::Instance();
     if (!dm) return;
-    if (stat == Stat::Attack) dm->UpgradeAttack();
-    else if (stat == Stat::Health) dm->UpgradeHealth();
-    else dm->UpgradeCoin();
+    const bool raised = stat == Stat::Attack   ? dm->UpgradeAttack()
+                        : stat == Stat::Health ? dm->UpgradeHealth()
+                                               : dm->UpgradeCoin();
     CheckUpgradeState();
+    if (!raised) return;
     if (stat != Stat::Coin) RefeshPlayer();
     UpgradeEffect();
 }

@@ -1,6 +1,7 @@
 #include "game/UI/ShopPopup.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/platform/Prefs.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GuiManager.h"
 #include "game/Manager/TimeManager.h"
@@ -68,8 +69,11 @@ void ShopPopup::OnClick_GetNow() {
             ShopPopup* p = self.get();
             DataManager* d = DataManager::Instance();
             if (!p || !d) return;
-            d->AddCoin(p->currentCoin_);
-            if (auto* tm = TimeManager::Instance()) tm->StartCountdownShopReward();
+            {
+                eng::Prefs::Transaction gift;  // the coins with the countdown that locks the next gift
+                d->AddCoin(p->currentCoin_);
+                if (auto* tm = TimeManager::Instance()) tm->StartCountdownShopReward();
+            }
             p->RefeshMainmenu();
         });
 }

@@ -3,6 +3,7 @@
 #include "engine/anim/Animator.h"
 #include "engine/anim/AnimatorController.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Prefs.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/ui/RectTransform.h"
@@ -151,8 +152,11 @@ void SkinScreen::OnClick_Buy() {
         if (auto* g = GuiManager::Instance()) GuiManager::Open(g->shopPopup.get());
         return;
     }
-    dm->AddCoin(-price);
-    dm->UnlockHero(characterIndex_);
+    {
+        eng::Prefs::Transaction purchase;  // the coins with the hero
+        dm->AddCoin(-price);
+        dm->UnlockHero(characterIndex_);
+    }
     LoadCharacterData();
 }
 
@@ -174,8 +178,7 @@ void SkinScreen::OnClick_VideoAds() {
         return;
     }
     dm->userData.video -= needed;
-    dm->SaveUserData();
-    dm->UnlockHero(characterIndex_);
+    dm->UnlockHero(characterIndex_);  // one save: the videos spent with the hero
     LoadCharacterData();
 }
 

@@ -168,6 +168,85 @@ TEST(Prefs, AStoreThatCannotBeWrittenIsReportedOnceAndKeepsTheSessionsValues) {
     EXPECT_EQ(again.GetInt("SOUND", -1), 1) << "nothing reached the file";
 }
 
+TEST(Prefs, ATransactionReachesTheFileWholeOrNotAtAll) {
+    testutil::TempDir tmp("prefs-tx");
+    const std::string dir = tmp.str();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Prefs p;
+        if (!p.Open(dir)) _exit(3);
+        p.SetInt("MUSIC", 0);
+        Prefs::Transaction purchase(p);
+        p.SetString("USERDATA", "{\"coin\":100}");  // paid ...
+        p.SetInt("LEVEL", 2);                        // ... and not yet committed
+        kill(getpid(), SIGKILL);
+        _exit(4);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    Prefs p;
+    ASSERT_TRUE(p.Open(dir));
+    EXPECT_EQ(p.GetInt("MUSIC", 1), 0) << "the write before the scope is kept";
+    EXPECT_FALSE(p.HasKey("USERDATA")) << "neither half of the open scope";
+    EXPECT_FALSE(p.HasKey("LEVEL"));
+
+    // Nested scopes commit once, when the outermost ends.
+    int commits = 0;
+    p.onCommit = [&] { ++commits; };
+    {
+        Prefs::Transaction outer(p);
+        p.SetString("USERDATA", "{\"coin\":100}");
+        {
+            Prefs::Transaction inner(p);
+            p.SetInt("LEVEL", 2);
+            p.DeleteKey("MUSIC");
+        }
+        EXPECT_EQ(commits, 0);
+    }
+    EXPECT_EQ(commits, 1);
+    p.SetInt("SOUND", 0);
+    EXPECT_EQ(commits, 2) << "a lone write is a commit of its own";
+    p.onCommit = nullptr;
+    p.Close();
+    Prefs again;
+    ASSERT_TRUE(again.Open(dir));
+    EXPECT_EQ(again.GetString("USERDATA"), "{\"coin\":100}");
+    EXPECT_EQ(again.GetInt("LEVEL"), 2);
+    EXPECT_FALSE(again.HasKey("MUSIC"));
+}
+
+TEST(Prefs, APrefsThatIsNotATableIsMovedAsideWithOneWarningAndItsValuesCarryOn) {
+    testutil::TempDir dir("prefs-view");
+    RawSql(dir / "prefs.db",
+           "CREATE TABLE real(key TEXT PRIMARY KEY, value);"
+           "INSERT INTO real VALUES('USERDATA', '{\"coin\":42}'); INSERT INTO real VALUES('SOUND', 0);"
+           "CREATE VIEW prefs AS SELECT key, value FROM real;");
+    testing::internal::CaptureStderr();
+    {
+        Prefs p;
+        std::string err;
+        ASSERT_TRUE(p.Open(dir.str(), &err)) << err;
+        EXPECT_EQ(p.GetString("USERDATA"), "{\"coin\":42}");
+        EXPECT_TRUE(p.SetInt("MUSIC", 0)) << "the fresh store saves";
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    size_t warnings = 0;
+    for (size_t at = err.find("prefs:"); at != std::string::npos; at = err.find("prefs:", at + 1)) ++warnings;
+    EXPECT_EQ(warnings, 1u) << err;
+    EXPECT_NE(err.find("view"), std::string::npos) << err;
+    int aside = 0;
+    for (auto& e : fs::directory_iterator(dir.path()))
+        aside += e.path().filename().string().rfind("prefs.db.corrupt-", 0) == 0;
+    EXPECT_EQ(aside, 1) << "the old file is kept";
+    Prefs again;
+    ASSERT_TRUE(again.Open(dir.str()));
+    EXPECT_EQ(again.GetString("USERDATA"), "{\"coin\":42}");
+    EXPECT_EQ(again.GetInt("SOUND", 1), 0);
+    EXPECT_EQ(again.GetInt("MUSIC", 1), 0);
+}
+
 TEST(DateTimeTest, RoundTripFormat) {
     DateTime t = DateTime::FromParts(2026, 12, 23, 12, 30, 15, 1234567, 60);
     EXPECT_EQ(t.ToRoundTrip(), "2026-12-23T12:30:15.1234567+01:00");

@@ -5,7 +5,10 @@
 #include <climits>
 #include <vector>
 
+#include <sqlite3.h>
+
 #include "GameFixture.h"
+#include "tests/TempDir.h"
 #include "game/Manager/DataManager.h"
 
 using Kovalt::Manager::DataManager;
@@ -98,6 +101,40 @@ TEST_F(ProfileTest, UnreadableProfileStartsANewOneAndKeepsTheText) {
         dmData.SaveUserData();
         EXPECT_EQ(Stored("USERDATA"), kNewProfileJson);
         EXPECT_EQ(Stored("USERDATA_BACKUP"), text);
+    }
+}
+
+TEST_F(ProfileTest, AProfileStoredAsANumberOrNullIsKeptAsABackupWithOneWarning) {
+    // Prefs writes ints and text only: these come from another program, so the
+    // store is a file made with SQLite itself.
+    struct Case {
+        const char* value;   // as SQL
+        const char* backup;  // what USERDATA_BACKUP keeps
+    } cases[] = {{"7", "7"}, {"NULL", "null"}};
+    struct BackToMemory {
+        ~BackToMemory() { eng::Prefs::Main().Open(""); }
+    } back;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        testutil::TempDir dir("profile-kind");
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "prefs.db").c_str(), &db), SQLITE_OK);
+        const std::string sql =
+            std::string("CREATE TABLE prefs(key TEXT PRIMARY KEY, value); INSERT INTO prefs VALUES('USERDATA', ") +
+            c.value + ");";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_TRUE(eng::Prefs::Main().Open(dir.str()));
+        testing::internal::CaptureStderr();
+        DataManager dmData;
+        dmData.LoadUserData();
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(DataManager::ToJson(dmData.userData), kNewProfileJson);
+        EXPECT_EQ(Stored("USERDATA_BACKUP"), c.backup);
+        size_t warnings = 0;
+        for (size_t at = err.find("profile:"); at != std::string::npos; at = err.find("profile:", at + 1)) ++warnings;
+        EXPECT_EQ(warnings, 1u) << err;
+        eng::Prefs::Main().Open("");
     }
 }
 

@@ -2,6 +2,7 @@
 // through their buttons as a player would.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -334,4 +335,106 @@ TEST_F(PopupNoVideoTest, ReadyGiftWithoutAVideoCannotBePressed) {
     ASSERT_TRUE(Tap("Shop"));
     EXPECT_TRUE(Shown("GetNowGift"));
     EXPECT_FALSE(Interactable("GetNow"));
+}
+
+// Every commit that reaches the store holds a purchase whole or not at all: a
+// kill between two commits would otherwise keep the coins paid and lose what
+// they bought. Each case presses its buttons and looks at the profile as each
+// commit left it.
+TEST_F(PopupTest, EveryPurchaseAndWinReachesTheStoreInOneCommit) {
+    struct Case {
+        const char* what;
+        std::function<void(PopupTest&)> press;
+        // The two halves of the change, as the saved profile shows them.
+        std::function<bool(const DataManager::UserData&)> paid, got;
+        std::string otherKey;  // a second key that belongs to the same change
+    };
+    const Case cases[] = {
+        {"an upgrade for coins", [](PopupTest& t) { ASSERT_TRUE(t.Tap("UpgradeAttack")); },
+         [](const DataManager::UserData& u) { return u.coin == 100; },
+         [](const DataManager::UserData& u) { return u.attackLv == 1; }, ""},
+        {"a hero for coins",
+         [](PopupTest& t) {
+             t.dm->AddCoin(800);  // 1500, Brann's price
+             t.Seconds(0.5f);
+             t.OpenHeroes();
+             t.Tap("Next");
+             ASSERT_TRUE(t.Tap("Buy"));
+         },
+         [](const DataManager::UserData& u) { return u.coin == 0; },
+         [](const DataManager::UserData& u) { return u.unlockedCharacterIds.size() == 2; }, ""},
+        {"a win's coins with its level step",
+         [](PopupTest& t) {
+             t.gui->ShowEndScreen(true, 120);
+             t.Seconds(1.05f);
+             ASSERT_TRUE(t.Tap("NoThanks"));
+         },
+         [](const DataManager::UserData& u) { return u.coin == 820; },
+         [](const DataManager::UserData& u) { return u.currentLevel == 1; }, ""},
+        {"the daily reward with its claim",
+         [](PopupTest& t) {
+             ASSERT_TRUE(t.Tap("Daily"));
+             ASSERT_TRUE(t.Tap("Claim"));
+         },
+         [](const DataManager::UserData& u) { return u.coin == 1200; },
+         [](const DataManager::UserData& u) { return u.dailyClaimed; }, TimeManager::kDailyKey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        eng::Prefs& prefs = eng::Prefs::Main();
+        prefs.DeleteAll();
+        dm->userData = DataManager::UserData{};
+        dm->userData.coin = 700;
+        dm->userData.unlockedCharacterIds = {0};
+        dm->SaveUserData();
+        if (!gui) gui = Kovalt::UI::BuildGameUI(world, nullptr);
+        Step();
+        if (auto* m = gui->mainScreen.get()) m->CheckUpgradeState();
+        std::vector<std::pair<DataManager::UserData, bool>> commits;  // the profile, the other key present
+        prefs.onCommit = [&] {
+            DataManager::UserData u;
+            if (DataManager::FromJson(prefs.GetString(DataManager::kUserDataKey), u))
+                commits.emplace_back(u, !c.otherKey.empty() && prefs.HasKey(c.otherKey));
+        };
+        struct Unhook {
+            ~Unhook() { eng::Prefs::Main().onCommit = nullptr; }
+        } unhook;
+        c.press(*this);
+        Step(1 / 60.0f, 2);
+        prefs.onCommit = nullptr;
+        bool done = false;
+        for (const auto& [u, other] : commits) {
+            EXPECT_EQ(c.paid(u), c.got(u)) << "a commit holds one half: " << DataManager::ToJson(u);
+            if (!c.otherKey.empty()) {
+                EXPECT_EQ(c.got(u), other) << "a commit holds one half of the claim";
+            }
+            done = done || (c.paid(u) && c.got(u));
+        }
+        EXPECT_TRUE(done) << "the change reached the store";
+        gui = Kovalt::Manager::GuiManager::Instance();
+    }
+}
+
+TEST_F(PopupTest, AnUpgradeAtItsLastLevelSaysSoAndTakesNoCoins) {
+    dm->userData.coin = 1000000;
+    dm->userData.attackLv = DataManager::kMaxUpgradeLevel;
+    dm->userData.healthLv = DataManager::kMaxUpgradeLevel - 1;
+    dm->SaveUserData();
+    gui->mainScreen->CheckUpgradeState();
+    EXPECT_EQ(TextOf("UpgradeAttack/Price"), "MAX");
+    EXPECT_FALSE(Interactable("UpgradeAttack"));
+    EXPECT_FALSE(Shown("UpgradeAttack/VideoUpgrade"));
+    EXPECT_FALSE(Shown("UpgradeAttack/Dot"));
+    Tap("UpgradeAttack");
+    gui->mainScreen->OnClick_UpgradeAttack();  // even a press that reached it
+    Step();
+    EXPECT_EQ(Saved().coin, 1000000);
+    EXPECT_EQ(Saved().attackLv, DataManager::kMaxUpgradeLevel);
+    // One level below the cap still sells, and then says MAX.
+    EXPECT_NE(TextOf("UpgradeHealth/Price"), "MAX");
+    ASSERT_TRUE(Tap("UpgradeHealth"));
+    EXPECT_EQ(Saved().healthLv, DataManager::kMaxUpgradeLevel);
+    EXPECT_EQ(Saved().coin, 499500) << "the price of level 5000: 100 x 4999 + 600";
+    EXPECT_EQ(TextOf("UpgradeHealth/Price"), "MAX");
+    EXPECT_FALSE(dm->UpgradeHealth()) << "the profile's own call refuses too";
 }

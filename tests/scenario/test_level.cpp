@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <set>
 #include <string>
 
@@ -12,7 +13,10 @@
 #include "game/Controller/MapModule.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/render/Camera.h"
+#include "game/Content/Props.h"
+#include "game/Core/ThreatMarker.h"
 #include "game/Manager/DataManager.h"
+#include "game/UI/ThreatArrows.h"
 
 namespace {
 
@@ -185,15 +189,18 @@ TEST_F(LevelTest, OnTheMainMenuTheHeroWaitsUnharmed) {
     EXPECT_EQ(Hero()->damageDetector()->health, health);
 }
 
-// The fight view, once play has started and the rig has settled: a fighter
-// stands at least 8 % of the screen's height, the hero a little below the
-// centre, the way ahead (+z) higher up the screen.
-TEST_F(LevelTest, TheFightViewShowsTheHeroLargeAndBelowTheCentre) {
+// The fight view, once play has started and the rig has settled: the
+// portrait view spans at least 13 units at the hero (the ranged ring of
+// radius 5 on both sides, with a margin), a fighter still stands at least
+// 4.5 % of the screen's height, the hero a little below the centre and the
+// way ahead (+z) higher up the screen.
+TEST_F(LevelTest, TheFightViewShowsTheRingsAroundTheHeroAndTheHeroLargeEnough) {
     StartLevel(0, R"([{"id":0,"enemy_lv":0,"module_1":3,"module_2":0}])");
     Tap();
     Run(3);
     eng::Camera* cam = eng::Camera::Main();
     ASSERT_NE(cam, nullptr);
+    cam->aspect = 9.0f / 16.0f;  // the portrait view
     const auto* mover = Hero()->GetComponent<eng::CharacterController>();
     ASSERT_NE(mover, nullptr);
     // The capsule's outline on screen: its lowest and highest points as the
@@ -204,10 +211,96 @@ TEST_F(LevelTest, TheFightViewShowsTheHeroLargeAndBelowTheCentre) {
     const eng::Vec3 low = feet + eng::Vec3(0, r, 0) - up * r;
     const eng::Vec3 high = feet + eng::Vec3(0, mover->height - r, 0) + up * r;
     const eng::Vec3 f = cam->WorldToViewportPoint(low), h = cam->WorldToViewportPoint(high);
-    EXPECT_GE(h.y - f.y, 0.08f) << "a fighter is " << (h.y - f.y) * 100 << " % of the screen's height";
+    EXPECT_GE(h.y - f.y, 0.045f) << "a fighter is " << (h.y - f.y) * 100 << " % of the screen's height";
     const float middle = (f.y + h.y) / 2;
     EXPECT_GT(middle, 0.3f);
     EXPECT_LT(middle, 0.5f) << "viewport y grows up the screen";
     EXPECT_GT(cam->WorldToViewportPoint(feet + eng::Vec3(0, 0, 10)).y, h.y) << "ahead is up the screen";
+
+    // The width at the hero: where the screen's left and right edges meet
+    // the floor on the hero's row.
+    const float depth = cam->WorldToViewportPoint(feet).z;
+    const eng::Vec3 left = cam->ViewportToWorldPoint({0, f.y, depth});
+    const eng::Vec3 right = cam->ViewportToWorldPoint({1, f.y, depth});
+    std::printf("view %.2f units across, fighter %.2f %%\n", right.x - left.x, (h.y - f.y) * 100);
+    EXPECT_GE(right.x - left.x, 13.0f) << "the view is " << right.x - left.x << " units across at the hero";
+    for (float side : {-5.5f, 5.5f}) {
+        const eng::Vec3 v = cam->WorldToViewportPoint(feet + eng::Vec3(side, 0, 0));
+        EXPECT_GT(v.x, 0.0f) << side;
+        EXPECT_LT(v.x, 1.0f) << side;
+    }
+}
+
+// Off screen, every enemy of the section and every shot's warning disc gets
+// an arrow at the screen's edge in its kind's colour, pointing at it; it
+// fades out as the threat comes into view.
+TEST_F(LevelTest, ThreatsOffScreenGetAnArrowAtTheEdgeThatFadesAsTheyComeIntoView) {
+    StartLevel(0, R"([{"id":0,"enemy_lv":0,"module_1":0,"module_2":2}])");
+    Tap();
+    ASSERT_TRUE(RunAhead(30, [&] { return Map()->currentModulesIndex == 1; }));
+    Run(2);  // the rig settles in the fight view
+    eng::Camera* cam = eng::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    cam->aspect = 9.0f / 16.0f;
+    auto* arrows = world.CreateObject("Arrows")->AddComponent<Kovalt::UI::ThreatArrows>();
+    std::vector<Kovalt::Controller::Character*> enemies = Enemies();
+    ASSERT_GE(enemies.size(), 1u);
+    for (auto* e : enemies) Pacify(e);
+    const eng::Vec3 hero = Hero()->transform().position();
+    // All of them in view, around the hero: no arrow.
+    for (size_t i = 0; i < enemies.size(); ++i)
+        enemies[i]->transform().SetPosition(hero + eng::Vec3(-2.0f + float(i) * 1.5f, 0, 2.5f));
+    Step();
+    EXPECT_EQ(arrows->arrowCount(), 0);
+
+    // One far to the right: an arrow at the right edge, pointing right, in its colour.
+    Kovalt::Controller::Character* far = enemies[0];
+    far->transform().SetPosition(hero + eng::Vec3(14, 0, 0));
+    Step();
+    ASSERT_EQ(arrows->arrowCount(), 1);
+    const auto& a = arrows->arrows()[0];
+    const auto* marker = far->GetComponent<Kovalt::ThreatMarker>();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_GT(a.position.x, 900.0f);
+    EXPECT_GT(a.direction.x, 0.9f);
+    EXPECT_FLOAT_EQ(a.color.r, marker->color.r);
+    EXPECT_FLOAT_EQ(a.color.g, marker->color.g);
+    EXPECT_NEAR(a.color.a, 1.0f, 1e-4f) << "far out: the full arrow";
+    // Nearer the edge it fades; once in view it is gone.
+    float last = a.color.a;
+    for (float x : {7.8f, 7.3f}) {
+        far->transform().SetPosition(hero + eng::Vec3(x, 0, 0));
+        Step();
+        ASSERT_EQ(arrows->arrowCount(), 1) << x;
+        EXPECT_LT(arrows->arrows()[0].color.a, last) << x;
+        last = arrows->arrows()[0].color.a;
+    }
+    far->transform().SetPosition(hero + eng::Vec3(4, 0, 0));
+    Step();
+    EXPECT_EQ(arrows->arrowCount(), 0);
+
+    // Behind the hero, off the bottom: the arrow at the bottom edge, pointing down.
+    far->transform().SetPosition(hero + eng::Vec3(0, 0, -14));
+    Step();
+    ASSERT_EQ(arrows->arrowCount(), 1);
+    EXPECT_GT(arrows->arrows()[0].position.y, 1600.0f);
+    EXPECT_GT(arrows->arrows()[0].direction.y, 0.9f) << "canvas y grows down";
+    // A dead one gets none.
+    far->damageDetector()->TakeDamageMyself();
+    Run(0.1f);
+    EXPECT_EQ(arrows->arrowCount(), 0);
+
+    // A shot's warning disc off the top of the screen gets one in the shot's colour.
+    eng::GameObject* disc = world.Instantiate(Kovalt::Content::KnifeAreaTemplate());
+    disc->transform().SetPosition(hero + eng::Vec3(0, 0, 30));
+    disc->SetActive(true);
+    Step();
+    ASSERT_EQ(arrows->arrowCount(), 1);
+    EXPECT_LT(arrows->arrows()[0].position.y, 300.0f);
+    EXPECT_LT(arrows->arrows()[0].direction.y, -0.9f);
+    EXPECT_FLOAT_EQ(arrows->arrows()[0].color.r, disc->GetComponent<Kovalt::ThreatMarker>()->color.r);
+    disc->SetActive(false);
+    Step();
+    EXPECT_EQ(arrows->arrowCount(), 0);
 }
 }  // namespace

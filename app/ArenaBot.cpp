@@ -46,9 +46,13 @@ constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the 
 constexpr float kFistReach = 0.9f, kBladeReach = 1.3f;  // a swing lands from closer than this
 constexpr float kTooClose = 0.85f;  // closer, a swing reaches past the target
 constexpr float kBackOff = 2.5f;    // out of a melee enemy's reach while it swings
+constexpr float kBackOffSeconds = 0.8f;  // the most the hero holds off before it strikes anyway
 constexpr float kDashOpen = 2.9f, kDashFrom = 2.5f;
 constexpr float kDashMin = 1.0f, kDashMax = 3.0f;  // a tap from this far is a dash attack
 constexpr float kThreatRange = 2.6f;
+constexpr float kShotHeed = 1.0f;  // seconds before a shot lands that the hero heeds it
+constexpr float kShooterPull = 3.0f;  // units a shooter counts nearer than it stands, as a target
+constexpr float kBlastEscape = 3.0f;  // how far inside a rocket's blast the hero still runs out of it
 constexpr float kSwingWarning = 0.32f;  // seconds before an enemy's blow is live: time to flick
 constexpr float kDodgeTurn = 30;        // degrees off straight back, out of the arc
 
@@ -98,8 +102,8 @@ void ArenaBot::Trace(float dt) {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     Character* hero = cm ? cm->player() : nullptr;
     const eng::Vec3 p = hero ? hero->transform().position() : eng::Vec3(0);
-    std::fprintf(stderr, "bot: menu %d ended %d hero (%.1f %.1f %.1f) hp %d finger %d section %s enemies",
-                 gm && gm->OnMainMenu, gm && gm->isEnded, p.x, p.y, p.z,
+    std::fprintf(stderr, "bot: %s menu %d ended %d hero (%.1f %.1f %.1f) hp %d finger %d section %s enemies",
+                 phase_, gm && gm->OnMainMenu, gm && gm->isEnded, p.x, p.y, p.z,
                  hero && hero->damageDetector() ? hero->damageDetector()->health : 0, int(finger_),
                  section_ ? section_->gameObject()->name.c_str() : "-");
     if (cm)
@@ -287,7 +291,9 @@ eng::Vec3 ArenaBot::ShotEscape(eng::Vec3 p, bool& urgent) const {
         if (!r || !r->gameObject()->activeInHierarchy()) continue;
         const eng::Vec3 away = Flat(p - r->targetPosition);
         const float d = glm::length(away);
-        if (d > r->radius + 1.0f) continue;
+        // Deep inside a wide blast there is no getting out in time: better to
+        // fight on and take it. Near its edge, a few steps clear it.
+        if (d > r->radius + 0.5f || d < r->radius - kBlastEscape) continue;
         const float eta = glm::length(r->targetPosition - r->transform().position()) / std::max(1.0f, r->rocketFlySpeed);
         if (eta < soonest) {
             soonest = eta;
@@ -313,8 +319,10 @@ eng::Vec3 ArenaBot::ShotEscape(eng::Vec3 p, bool& urgent) const {
             out = glm::dot(off, side) >= 0 ? side : -side;
         }
     }
+    // A shot still far off leaves time to fight on: out of its way once it
+    // is close to landing, with a flick at the last moment.
     urgent = soonest < 0.45f;
-    return out;
+    return soonest < kShotHeed ? out : eng::Vec3(0);
 }
 
 // ---- the fight ------------------------------------------------------------------------
@@ -369,7 +377,9 @@ void ArenaBot::Fight(float dt) {
     const eng::Vec3 p = hero->transform().position();
     heroPos_ = p;
     if (mode_ == Mode::Levels) ReadSection();
+    phase_ = "shots";
     if (DodgeShots(p)) return;
+    phase_ = "enter";
 
     float best = 0;
     Character* target = NearestEnemy(p, best);
@@ -378,15 +388,22 @@ void ArenaBot::Fight(float dt) {
     // An item out of a crate: taken when no enemy is close, or at once when hurt.
     const auto* dd = hero->damageDetector();
     const bool hurt = dd && dd->maxHealth > 0 && dd->health * 2 < dd->maxHealth;
+    phase_ = "item";
     if ((!target || best > 4.0f * 4.0f || hurt) && TakeItem(p)) return;
+    phase_ = "leave";
     if (!target) {
         LeaveSection(hero, p);
         return;
     }
+    phase_ = "unstall";
     if (Unstall(p, target, dt)) return;
+    phase_ = "dodge";
     if (DodgeSwing(hero, p)) return;
+    phase_ = "crowd";
     if (KeepOutOfCrowd(hero, p)) return;
+    phase_ = "edge";
     if (StepBackFromEdge(p)) return;
+    phase_ = "attack";
     Attack(hero, p, target);
 }
 
@@ -396,11 +413,17 @@ Character* ArenaBot::NearestEnemy(eng::Vec3 p, float& best) const {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     Character* target = nullptr;
     best = 1e30f;
+    float bestScore = 1e30f;
     for (const auto& ref : cm->enemies()) {
         Character* e = ref.get();
         if (!e || e->IsDied || e->transform().position().y < p.y - 1.5f) continue;
         const float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
-        if (d < best) {
+        // A shooter keeps on firing from afar: worth a few steps more than a
+        // fighter that comes to the hero anyway.
+        const auto* brain = e->GetController();
+        const float score = brain && brain->IsLargeRangeWeapon() ? std::max(0.0f, std::sqrt(d) - kShooterPull) : std::sqrt(d);
+        if (score < bestScore) {
+            bestScore = score;
             best = d;
             target = e;
         }
@@ -622,6 +645,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         // next blow, which lands far less often than a dash: the tap waits
         // for the target to be at dash distance.
         const bool dash = dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear;
+        backClock_ = 0;
         if (!swingTapped_ && dash && info.normalizedTime >= f->comboBegin &&
             info.normalizedTime < f->comboEnd - 0.03f) {
             swingTapped_ = true;
@@ -637,8 +661,9 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     }
     // Its blow is under way: no blow of the hero's would land first. Hold off
     // at the edge of its reach (a dodge takes the blow itself).
-    if (dist < kDashMax + 0.5f && Striking(target)) {
+    if (dist < kDashMax + 0.5f && Striking(target) && backClock_ < kBackOffSeconds) {
         const eng::Vec3 away = Flat(p - at);
+        backClock_ += frameDt_;
         if (dist < kBackOff && glm::dot(away, away) > 1e-4f && SafeWay(p, eng::math::Normalized(away), 1)) {
             Steer(away);
             return;
@@ -650,7 +675,11 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         GoTo(p, at);
         return;
     }
-    if (dist >= kDashFrom && dist < kDashOpen) {  // a dash attack
+    // A dash from farther off lands more often, so the hero steps back to
+    // dash in; a target that follows it gets the dash from where it is.
+    const bool patient = backClock_ < kBackOffSeconds;
+    if (dist >= (patient ? kDashFrom : kDashMin + 0.05f) && dist < kDashOpen) {  // a dash attack
+        backClock_ = 0;
         if (finger_ == Finger::Holding) {
             Up();
             return;
@@ -664,8 +693,9 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     // Closer than a dash and out of a swing's reach (or pressed against the
     // target, where a swing reaches past it): a step back, to dash in.
     const eng::Vec3 toTarget = Flat(at - p);
-    if ((dist < kTooClose || dist >= reach) && glm::dot(toTarget, toTarget) > 1e-4f &&
+    if ((dist < kTooClose || (dist >= reach && patient)) && glm::dot(toTarget, toTarget) > 1e-4f &&
         SafeWay(p, -eng::math::Normalized(toTarget), 1)) {
+        backClock_ += frameDt_;
         Steer(-toTarget);
         return;
     }
@@ -682,6 +712,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         return;
     }
     if (tapCooldown_ <= 0) {
+        backClock_ = 0;
         Tap();
         ++attackTaps_;
     }

@@ -147,6 +147,7 @@ private:
     int32_t swingHash_ = 0;
     float swingAt_ = 0;
     bool swingTapped_ = false;
+    float backClock_ = 0;  // seconds spent holding off from the target since the hero last struck
     int revivesTaken_ = 0;
     bool shopDone_ = false, heroDone_ = false;
     int shopStep_ = 0, heroStep_ = 0;
@@ -191,6 +192,7 @@ private:
     float stallClock_ = 0;
     eng::Vec3 roundTo_{0};
     bool trace_ = false;
+    const char* phase_ = "";  // the step of the fight that decided this frame (for the trace)
     float traceClock_ = 0;  // seconds left to walk into a new section before fighting
     std::vector<CrateSlot> crates_;
     std::vector<eng::Ref<Kovalt::CrateItem>> items_;

@@ -276,10 +276,11 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
     AssetManager& assets = Content::Arena::Assets();
     assets.mapModules.clear();
     assets.bossModules.clear();
+    const int crates = content.settings.cratesFromLevel;
     for (const auto& t : content.sections.sections)
-        if (t.layout) assets.mapModules.push_back(Content::MakeSectionTemplate(t.layout));
+        if (t.layout) assets.mapModules.push_back(Content::MakeSectionTemplate(t.layout, crates));
     for (const auto& t : content.sections.bossSections)
-        if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout));
+        if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout, crates));
     assets.themeMaps = content.themes;
 
     auto shared = std::make_shared<const GameContent>(content);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -31,6 +32,7 @@
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/StateMachine/States.h"
 #include "game/UI/SkinScreen.h"
+#include "game/Core/GameLayers.h"
 #include "engine/services/RewardedVideo.h"
 
 namespace tv {
@@ -45,6 +47,9 @@ constexpr float kGiveUpSeconds = 90;    // a level with no progress for this lon
 constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the ring is 130)
 constexpr float kFistReach = 0.9f, kBladeReach = 1.3f;  // a swing lands from closer than this
 constexpr float kTooClose = 0.85f;  // closer, a swing reaches past the target
+constexpr float kFaceSeconds = 0.4f;  // the most the hero turns to its target before a swing
+constexpr float kComboInside = 0.1f;  // a combo's next blow: the target this far inside reach
+constexpr float kComboFacing = 0.9f;  // ... and straight ahead (cosine of the angle off the hero's facing)
 constexpr float kBackOff = 2.5f;    // out of a melee enemy's reach while it swings
 constexpr float kBackOffSeconds = 0.8f;  // the most the hero holds off before it strikes anyway
 constexpr float kDashOpen = 2.9f, kDashFrom = 2.5f;
@@ -76,7 +81,7 @@ eng::Vec3 Turn(eng::Vec3 d, float degrees) {
 // ground layer.
 bool ArenaBot::GroundAt(eng::Vec3 p, float heroY) const {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
-    uint32_t mask = gm && gm->aiMelee.layerCheck ? gm->aiMelee.layerCheck : (1u << eng::Layers::kGround);
+    uint32_t mask = gm && gm->aiMelee.layerCheck ? gm->aiMelee.layerCheck : (1u << Kovalt::GameLayers::kGround);
     return eng::Physics::Raycast(eng::Vec3(p.x, heroY + 0.5f, p.z), eng::Vec3(0, -1, 0), 6.0f, mask);
 }
 
@@ -340,7 +345,7 @@ void ArenaBot::ReadSection() {
     grid_->Clear();
     if (!module) return;
     // The floor of the section, as far as its way out.
-    const uint32_t floor = 1u << eng::Layers::kGround, solid = 1u << eng::Layers::kDefault;
+    const uint32_t floor = 1u << Kovalt::GameLayers::kGround, solid = 1u << eng::Layers::kDefault;
     const eng::Vec3 c = module->transform().position();
     grid_->Build(c, 27, 0.75f, floor, solid, c.y);
     advance_ = 4.0f;
@@ -644,9 +649,17 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         // 2 to 3 units off (a target knocked back slides there), else the
         // next blow, which lands far less often than a dash: the tap waits
         // for the target to be at dash distance.
+        // Or, when the target is still well inside reach, the next blow: it
+        // keeps the target reeling. Either way only with the target straight
+        // ahead: the combo's blows go where the hero faces.
+        const eng::Vec3 toTarget = Flat(at - p);
+        const bool ahead = glm::dot(toTarget, toTarget) < 1e-4f ||
+                           glm::dot(eng::math::Normalized(Flat(hero->transform().forward())),
+                                    eng::math::Normalized(toTarget)) >= kComboFacing;
         const bool dash = dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear;
+        const bool next = dist < reach - kComboInside;
         backClock_ = 0;
-        if (!swingTapped_ && dash && info.normalizedTime >= f->comboBegin &&
+        if (!swingTapped_ && (dash || next) && ahead && info.normalizedTime >= f->comboBegin &&
             info.normalizedTime < f->comboEnd - 0.03f) {
             swingTapped_ = true;
             Tap();
@@ -691,22 +704,27 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         return;
     }
     // Closer than a dash and out of a swing's reach (or pressed against the
-    // target, where a swing reaches past it): a step back, to dash in.
+    // target, where a swing reaches past it): a step back, to dash in. Not
+    // for long: pinned against a wall, or with a target that follows, the
+    // hero swings from where it stands.
     const eng::Vec3 toTarget = Flat(at - p);
-    if ((dist < kTooClose || (dist >= reach && patient)) && glm::dot(toTarget, toTarget) > 1e-4f &&
+    if (patient && (dist < kTooClose || dist >= reach) && glm::dot(toTarget, toTarget) > 1e-4f &&
         SafeWay(p, -eng::math::Normalized(toTarget), 1)) {
         backClock_ += frameDt_;
         Steer(-toTarget);
         return;
     }
     // Close in: a swing goes where the hero faces, so face the target first
-    // (a touch of the stick).
+    // (a touch of the stick), for a moment at most: wedged against a target
+    // in a corner the hero may not turn.
     const eng::Vec3 facing = Flat(hero->transform().forward());
     if (glm::dot(toTarget, toTarget) > 1e-4f &&
-        glm::dot(eng::math::Normalized(facing), eng::math::Normalized(toTarget)) < 0.9f) {
+        glm::dot(eng::math::Normalized(facing), eng::math::Normalized(toTarget)) < 0.9f && faceClock_ < kFaceSeconds) {
+        faceClock_ += frameDt_;
         Steer(toTarget);
         return;
     }
+    faceClock_ = 0;
     if (finger_ == Finger::Holding) {
         Up();
         return;
@@ -943,6 +961,30 @@ void ArenaBot::EndScreens(eng::World& world) {
     Press(world, "LoseContinue");
 }
 
+// The hero's blows that landed: an enemy's health went down (the combo
+// count misses blows dealt just after the hero was hit), or it fell.
+void ArenaBot::CountBlows(const Kovalt::Manager::GameplayManager* scene) {
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    seen_.swap(seenBefore_);
+    seen_.clear();
+    if (scene != seenScene_) seenBefore_.clear();  // a new scene: its enemies are new
+    seenScene_ = scene;
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
+        const auto* dd = e ? e->damageDetector() : nullptr;
+        if (dd) seen_.push_back({e, dd->health});
+    }
+    for (const auto& [who, health] : seenBefore_) {
+        auto now = std::find_if(seen_.begin(), seen_.end(), [w = who](const auto& s) { return s.first == w; });
+        if (now == seen_.end()) {  // it left the registry: it fell
+            ++kills_;
+            ++blows_;
+        } else if (now->second < health) {
+            ++blows_;
+        }
+    }
+}
+
 void ArenaBot::Drive(eng::World& world, float dt) {
     tapCooldown_ -= dt;
     flickCooldown_ -= dt;
@@ -953,11 +995,7 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
     if (trace_) Trace(dt);
-    if (gm->combo > lastCombo_) blows_ += gm->combo - lastCombo_;
-    lastCombo_ = gm->combo;
-    const size_t enemies = cm->enemies().size();
-    if (enemies < lastEnemies_ && cm->player() && !gm->isEnded) kills_ += int(lastEnemies_ - enemies);
-    lastEnemies_ = enemies;
+    CountBlows(gm);
 
     // Gestures under way finish first.
     switch (finger_) {
@@ -989,8 +1027,6 @@ void ArenaBot::Drive(eng::World& world, float dt) {
             if (overTime_ > 3.0f) {
                 overTime_ = 0;
                 ++restarts_;
-                lastCombo_ = 0;
-                lastEnemies_ = 0;
                 world.LoadScene(Kovalt::Boot::kGameScene);
             }
             return;

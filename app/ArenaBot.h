@@ -17,6 +17,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/MathUtil.h"
@@ -68,8 +69,8 @@ public:
     int restarts() const { return restarts_; }
     int presses() const { return presses_; }
     int giveUps() const { return giveUps_; }
-    // The hero's blows that landed (rises of the combo count) and the enemies
-    // that fell (left the registry), over the whole run.
+    // The hero's blows that landed (an enemy's health went down, or it fell)
+    // and the enemies that fell (left the registry), over the whole run.
     int blows() const { return blows_; }
     int kills() const { return kills_; }
     // Taps that asked for a blow (an opening swing, a combo's next blow or a
@@ -82,8 +83,10 @@ public:
 private:
     enum class Finger { Up, Holding, TapDown, FlickHold, PressDown };
     int blows_ = 0, kills_ = 0;
-    int lastCombo_ = 0;
-    size_t lastEnemies_ = 0;
+    // The enemies on stage last frame and this one, with their health.
+    std::vector<std::pair<const Kovalt::Controller::Character*, int>> seen_, seenBefore_;
+    const Kovalt::Manager::GameplayManager* seenScene_ = nullptr;
+    void CountBlows(const Kovalt::Manager::GameplayManager* scene);
     void Down(eng::Vec2 canvas);
     void MoveTo(eng::Vec2 canvas);
     void Up();
@@ -147,6 +150,7 @@ private:
     int32_t swingHash_ = 0;
     float swingAt_ = 0;
     bool swingTapped_ = false;
+    float faceClock_ = 0;  // seconds spent turning to the target before a swing
     float backClock_ = 0;  // seconds spent holding off from the target since the hero last struck
     int revivesTaken_ = 0;
     bool shopDone_ = false, heroDone_ = false;

@@ -111,9 +111,10 @@ std::string Footer() {
     if (dir.empty()) dir = "(none on this system: use --data-dir)";
     return "\nControls: drag anywhere to steer (the ring appears under the finger), a short tap attacks, a fast\n"
            "flick dodges. Keyboard: arrows or WASD steer, Space or J attacks, Shift or K dodges, Escape pauses,\n"
-           "goes back or closes (and quits from the main menu), Enter presses the screen's main button, F11 or\n"
-           "Alt+Enter toggles fullscreen, F3 shows the frame time. A game controller: left stick steers, South\n"
-           "attacks, East dodges, Start pauses.\n"
+           "goes back or closes (on the main menu it asks to quit); on menus the arrows move the focus ring and\n"
+           "Enter presses the button it is on. F11 or Alt+Enter toggles fullscreen, F3 shows the frame time.\n"
+           "A game controller: left stick steers, South attacks, East dodges, Start pauses; on menus the d-pad\n"
+           "moves the focus, South presses, East goes back.\n"
            "\nThe profile is saved in " +
            dir +
            " unless --data-dir says otherwise.\n"
@@ -177,7 +178,7 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
         ->option_text("N")
         ->check(cli::Integer(-1, 1000))
         ->needs(autoplay);
-    cli.add_flag("!--bot-no-heroes", opt.botHeroes, "the bot buys no heroes (it keeps the one it starts with)")
+    cli.add_flag("--bot-no-heroes", opt.botNoHeroes, "the bot buys no heroes (it keeps the one it starts with)")
         ->needs(autoplay);
     cli.add_option("--report", opt.report, "write one JSON line per finished level, then the totals")
         ->option_text("FILE")

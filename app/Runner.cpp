@@ -28,6 +28,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Particles.h"
+#include "engine/render/GpuResources.h"
 #include "engine/render/Renderer.h"
 #include "engine/services/RewardedVideo.h"
 #include "game/UI/UiDemo.h"
@@ -198,6 +199,8 @@ int Run(const RunOptions& opt) {
         world.AddSystem<eng::Renderer>(std::move(renderer));
         platform.UseWindow(window);
     } else {
+        // Nothing is drawn: the font and the sprites keep their sizes, not their pixels.
+        eng::gpu::SetKeepPixels(false);
         world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
     }
     // Engine services in frame order: UI input, physics, animation, sound, particles.
@@ -234,7 +237,7 @@ int Run(const RunOptions& opt) {
     std::unique_ptr<ArenaBot> bot;
     if (opt.autoplayArena || opt.autoplay)
         bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena,
-                                         BotHabits{opt.botX3, opt.botRevives, opt.botHeroes});
+                                         BotHabits{opt.botX3, opt.botRevives, !opt.botNoHeroes});
 
     LevelReport report;
     if (!opt.report.empty() && !report.Open(opt.report, &err)) {

@@ -22,7 +22,7 @@ struct RunOptions {
     int untilLevel = 0;          // stop once this level is won (0: no limit)
     float botX3 = 0.5f;          // the bot's chance of watching the video for x3 coins
     int botRevives = 1;          // revives the bot takes per attempt (-1: all)
-    bool botHeroes = true;       // the bot buys heroes
+    bool botNoHeroes = false;    // the bot buys no heroes
     std::string report;          // one JSON line per finished level
     std::string record;          // write the run's input here
     std::string replay;          // feed this recording instead of the bot or the window

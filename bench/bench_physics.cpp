@@ -32,6 +32,11 @@ void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 using namespace eng;
 
+// Numbered layers of the test's own (the engine names none of them).
+constexpr int kGround = 1;
+constexpr int kPlayer = 2;
+constexpr int kEnemy = 3;
+
 namespace {
 
 struct Arena {
@@ -43,12 +48,12 @@ struct Arena {
     Arena(int characters, int limbsEach) {
         PhysicsWorld::Of(world);
         GameObject* floor = world.CreateObject("floor");
-        floor->SetLayer(Layers::kGround);
+        floor->SetLayer(kGround);
         floor->transform().SetPosition({0, -0.5f, 0});
         floor->AddComponent<BoxCollider>()->size = {200, 1, 200};
         for (int i = 0; i < characters; ++i) {
             GameObject* c = world.CreateObject("character");
-            int layer = i == 0 ? Layers::kPlayer : Layers::kEnemy;
+            int layer = i == 0 ? kPlayer : kEnemy;
             c->SetLayer(layer);
             c->transform().SetPosition({float(i % 10) * 4 - 18, 0.05f, float(i / 10) * 4 - 18});
             auto* cc = c->AddComponent<CharacterController>();
@@ -118,7 +123,7 @@ BENCHMARK(BM_PhysicsStep)->Args({100, 20})->Args({20, 20})->Unit(benchmark::kMil
 void BM_Raycast(benchmark::State& state) {
     Arena arena(100, 20);
     RaycastHit hit;
-    uint32_t ground = Layers::GetMask("Ground");
+    uint32_t ground = 1u << kGround;
     float x = 0;
     for (auto _ : state) {
         x = x > 10 ? -10 : x + 0.37f;
@@ -131,7 +136,7 @@ void BM_OverlapSphere(benchmark::State& state) {
     Arena arena(100, 20);
     std::vector<Collider*> out;
     out.reserve(256);
-    uint32_t mask = Layers::GetMask("Player", "Enemy");
+    uint32_t mask = (1u << kPlayer) | (1u << kEnemy);
     for (auto _ : state) benchmark::DoNotOptimize(Physics::OverlapSphere({0, 1, 0}, 3, out, mask));
 }
 BENCHMARK(BM_OverlapSphere);

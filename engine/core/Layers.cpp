@@ -8,14 +8,6 @@ static std::array<std::string, Layers::kCount>& Names() {
     static std::array<std::string, Layers::kCount> n = [] {
         std::array<std::string, Layers::kCount> a;
         a[Layers::kDefault] = "Default";
-        a[Layers::kGround] = "Ground";
-        a[Layers::kPlayer] = "Player";
-        a[Layers::kEnemy] = "Enemy";
-        a[Layers::kDeath] = "Death";
-        a[Layers::kProjectile] = "Projectile";
-        a[Layers::kItem] = "Item";
-        a[Layers::kBodyPart] = "BodyPart";
-        a[Layers::kLimb] = "Limb";
         a[Layers::kIgnoreRaycast] = "Ignore Raycast";
         a[Layers::kUI] = "UI";
         return a;
@@ -33,6 +25,10 @@ int Layers::NameToLayer(std::string_view name) {
 std::string_view Layers::LayerToName(int layer) {
     if (layer < 0 || layer >= kCount) return {};
     return Names()[layer];
+}
+
+void Layers::SetName(int layer, std::string_view name) {
+    if (layer >= 0 && layer < kCount) Names()[layer] = std::string(name);
 }
 
 int Layers::Define(std::string_view name) {

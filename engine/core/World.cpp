@@ -440,6 +440,7 @@ void World::RunRoutines() {
 // ---- the frame ---------------------------------------------------------------------
 
 void World::SetApplicationPaused(bool paused) {
+    for (auto& s : systems_) s->OnApplicationPause(*this, paused);
     CompactComponents();
     for (size_t i = 0; i < components_.size(); ++i)
         if (Component* c = components_[i]; c && c->isActiveAndEnabled()) c->OnApplicationPause(paused);

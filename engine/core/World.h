@@ -41,6 +41,8 @@ public:
     virtual void Render(World&) {}
     // Called once per scene load, after the old objects are gone.
     virtual void OnSceneUnloaded(World&) {}
+    // The application lost or regained the foreground (World::SetApplicationPaused).
+    virtual void OnApplicationPause(World&, bool paused) {}
 };
 
 // A template: a named recipe that builds an object tree under a root.

@@ -23,12 +23,8 @@ struct Matrix {
         ++version;
     }
     void Reset() {
+        // Every layer meets every layer until the game says otherwise.
         rows.fill(kAllLayers);
-        // A dead body rests on the scenery and on other dead bodies; it no
-        // longer blocks, touches or is touched by the living, their weapons,
-        // projectiles or items.
-        uint32_t deathMeets = (1u << Layers::kDefault) | (1u << Layers::kGround) | (1u << Layers::kDeath);
-        for (int l = 0; l < Layers::kCount; ++l) Set(Layers::kDeath, l, (deathMeets >> l) & 1u);
         ++version;
     }
 };

@@ -41,7 +41,7 @@ public:
     static void IgnoreLayerCollision(int a, int b, bool ignore = true);
     static bool GetIgnoreLayerCollision(int a, int b);
     static uint32_t CollisionMask(int layer);  // the layers `layer` meets
-    // Back to the engine's defaults (see docs/physics.md).
+    // Back to every layer meeting every layer (see docs/physics.md).
     static void ResetCollisionMatrix();
     static uint32_t MatrixVersion();
 

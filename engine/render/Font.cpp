@@ -1,5 +1,6 @@
 #include "engine/render/Font.h"
 
+#include <stb/stb_rect_pack.h>
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
@@ -9,10 +10,49 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/GpuResources.h"
 
 namespace eng {
 
-std::unique_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error) {
+namespace {
+
+// The glyph boxes stb_truetype's drawing of packed rectangles gives
+// (stbtt_PackFontRangesRenderIntoRects), without drawing: a run without a
+// GPU measures and lays out text with exactly the numbers a window has.
+void BoxesOfRects(const stbtt_fontinfo& info, stbtt_pack_range& range, stbrp_rect* rects, int oversample,
+                  int padding) {
+    const float scale = stbtt_ScaleForPixelHeight(&info, range.font_size);
+    const float recip = 1.0f / float(oversample);
+    const float sub = float(-(oversample - 1)) / (2.0f * float(oversample));  // the prefilter's phase
+    int missing = -1;
+    for (int j = 0; j < range.num_chars; ++j) {
+        stbrp_rect& r = rects[j];
+        stbtt_packedchar& bc = range.chardata_for_range[j];
+        if (r.w == 0 || r.h == 0) {
+            if (missing >= 0) bc = range.chardata_for_range[missing];  // later missing glyphs share the first
+            continue;
+        }
+        const int glyph = stbtt_FindGlyphIndex(&info, range.first_unicode_codepoint_in_range + j);
+        const int x = r.x + padding, y = r.y + padding, w = r.w - padding, h = r.h - padding;
+        int advance = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        stbtt_GetGlyphHMetrics(&info, glyph, &advance, &lsb);
+        stbtt_GetGlyphBitmapBox(&info, glyph, scale * float(oversample), scale * float(oversample), &x0, &y0, &x1, &y1);
+        bc.x0 = (unsigned short)x;
+        bc.y0 = (unsigned short)y;
+        bc.x1 = (unsigned short)(x + w);
+        bc.y1 = (unsigned short)(y + h);
+        bc.xadvance = scale * float(advance);
+        bc.xoff = float(x0) * recip + sub;
+        bc.yoff = float(y0) * recip + sub;
+        bc.xoff2 = float(x0 + w) * recip + sub;
+        bc.yoff2 = float(y0 + h) * recip + sub;
+        if (glyph == 0) missing = j;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error, bool withPixels) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         if (error) *error = "cannot open font " + path;
@@ -33,28 +73,51 @@ std::unique_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std
     f->descent_ = float(-desc) * scale;
     f->lineHeight_ = float(asc - desc + gap) * scale;
 
-    // Pack with 2x horizontal oversampling; grow the atlas until everything fits.
+    // 2x2 oversampling. The rectangles are packed (no drawing) into the
+    // shortest atlas 1024 wide they fit, then drawn there once; without
+    // pixels only the glyphs' boxes are worked out, the same numbers the
+    // drawing gives.
+    constexpr int kOversample = 2, kPadding = 2;
+    stbtt_pack_range range{};
     std::vector<stbtt_packedchar> packed(kCount);
-    for (int h = 256; h <= 4096; h *= 2) {
-        f->atlasW_ = 1024;
-        f->atlasH_ = h;
-        f->atlas_.assign(size_t(f->atlasW_) * f->atlasH_, 0);
-        stbtt_pack_context pc;
-        if (!stbtt_PackBegin(&pc, f->atlas_.data(), f->atlasW_, f->atlasH_, 0, 2, nullptr)) continue;
-        stbtt_PackSetOversampling(&pc, 2, 2);
-        int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, pixelHeight, int(kFirst), int(kCount), packed.data());
-        stbtt_PackEnd(&pc);
-        if (ok) {
-            for (uint32_t i = 0; i < kCount; ++i) {
-                const stbtt_packedchar& p = packed[i];
-                f->glyphs_[i] = Glyph{float(p.x0), float(p.y0), float(p.x1), float(p.y1),
-                                      p.xoff,      p.yoff,      p.xoff2,     p.yoff2, p.xadvance};
-            }
-            return f;
+    range.font_size = pixelHeight;
+    range.first_unicode_codepoint_in_range = int(kFirst);
+    range.num_chars = int(kCount);
+    range.chardata_for_range = packed.data();
+    std::vector<stbrp_rect> rects(kCount);
+    f->atlasW_ = 1024;
+    for (int h = 256;; h *= 2) {
+        if (h > 4096) {
+            if (error) *error = "font atlas too large for " + path;
+            return nullptr;
         }
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, nullptr, f->atlasW_, h, 0, kPadding, nullptr)) continue;
+        stbtt_PackSetOversampling(&pc, kOversample, kOversample);
+        const int n = stbtt_PackFontRangesGatherRects(&pc, &info, &range, 1, rects.data());
+        stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
+        const bool fits = std::all_of(rects.begin(), rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed; });
+        if (!fits) {
+            stbtt_PackEnd(&pc);
+            continue;
+        }
+        f->atlasH_ = h;
+        if (withPixels) {
+            f->atlas_.assign(size_t(f->atlasW_) * f->atlasH_, 0);
+            pc.pixels = f->atlas_.data();
+            stbtt_PackFontRangesRenderIntoRects(&pc, &info, &range, 1, rects.data());
+        } else {
+            BoxesOfRects(info, range, rects.data(), kOversample, kPadding);
+        }
+        stbtt_PackEnd(&pc);
+        break;
     }
-    if (error) *error = "font atlas too large for " + path;
-    return nullptr;
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const stbtt_packedchar& p = packed[i];
+        f->glyphs_[i] = Glyph{float(p.x0), float(p.y0), float(p.x1), float(p.y1), p.xoff, p.yoff, p.xoff2, p.yoff2,
+                              p.xadvance};
+    }
+    return f;
 }
 
 Font* Font::Default() {
@@ -63,7 +126,7 @@ Font* Font::Default() {
     if (!tried) {
         tried = true;
         std::string err;
-        font = Load(FontFile(), 64, &err);
+        font = Load(FontFile(), 64, &err, gpu::KeepPixels());
         if (!font) Log::Error("text disabled: %s", err.c_str());
     }
     return font.get();

@@ -25,9 +25,12 @@ struct Glyph {
 class Font {
 public:
     // Bakes `path` at `pixelHeight`; null with a message when the file is
-    // missing or not a font.
-    static std::unique_ptr<Font> Load(const std::string& path, float pixelHeight, std::string* error);
-    // The game's font (DejaVu Sans), loaded on first use; null if unavailable.
+    // missing or not a font. Without pixels only the glyphs' metrics and
+    // atlas rectangles are made (the same as with them), and atlas() is empty.
+    static std::unique_ptr<Font> Load(const std::string& path, float pixelHeight, std::string* error,
+                                      bool withPixels = true);
+    // The game's font (DejaVu Sans), loaded on first use (with pixels unless
+    // gpu::KeepPixels() says none are wanted); null if unavailable.
     static Font* Default();
 
     float pixelHeight() const { return pixelHeight_; }

@@ -4,9 +4,12 @@ namespace eng::gpu {
 
 namespace {
 ReleaseQueue* g_queue = nullptr;
-}
+bool g_keepPixels = true;
+}  // namespace
 
 void SetReleaseQueue(ReleaseQueue* q) { g_queue = q; }
+void SetKeepPixels(bool keep) { g_keepPixels = keep; }
+bool KeepPixels() { return g_keepPixels; }
 
 void ReleaseTexture(uint32_t context, uint32_t id) {
     if (g_queue && g_queue->context() == context && id) g_queue->Texture(id);

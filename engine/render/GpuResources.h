@@ -15,6 +15,12 @@ struct ReleaseQueue {
 };
 
 void SetReleaseQueue(ReleaseQueue* q);
+
+// Whether the shared resources loaded on first use (the font's glyph atlas,
+// the UI's sprite atlas) keep their pixels: a run without a GPU turns this
+// off before they load and keeps only their sizes and metrics.
+void SetKeepPixels(bool keep);
+bool KeepPixels();
 void ReleaseTexture(uint32_t context, uint32_t id);
 void ReleaseBuffers(uint32_t context, uint32_t vao, uint32_t vbo, uint32_t ibo);
 

@@ -26,8 +26,9 @@ public:
     bool DoCollisionTest = true;
     // Radius of the probe sphere: how far the camera stays off the scenery.
     float ProbeSize = 0.25f;
-    // Layers that block the arm: the scenery, never the fighters.
-    uint32_t ProbeMask = (1u << Layers::kDefault) | (1u << Layers::kGround);
+    // Layers that block the arm: the scenery, never the moving objects (the
+    // game adds its other scenery layers).
+    uint32_t ProbeMask = 1u << Layers::kDefault;
     // Fraction of the remaining way per second at which a shortened arm grows
     // back (0 or less: at once).
     float ReturnSpeed = 10;

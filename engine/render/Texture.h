@@ -13,6 +13,10 @@ namespace eng {
 class Texture {
 public:
     Texture(int width, int height);
+    // Takes `rgba` (width x height RGBA rows, top first) as its pixels; an
+    // empty vector makes a texture of that size without pixels (a run
+    // without a GPU keeps none: it only needs the size).
+    Texture(int width, int height, std::vector<uint8_t> rgba);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;

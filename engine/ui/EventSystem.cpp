@@ -26,14 +26,9 @@ void EventSystem::Add(PointerReceiver* r) {
 
 void EventSystem::Remove(PointerReceiver* r) {
     std::erase_if(receivers_, [r](const Ref<PointerReceiver>& x) { return !x || x.get() == r; });
-    // A receiver that goes away while it holds a pointer gets its release.
-    for (auto& c : captures_) {
-        if (c.active && c.receiver.get() == r) {
-            c.active = false;
-            r->OnPointerUp(c.data);
-            c.receiver.Reset();
-        }
-    }
+    // A receiver that goes away while it holds a pointer has that touch cancelled.
+    for (auto& c : captures_)
+        if (c.active && c.receiver.get() == r) Cancel(c);
 }
 
 namespace {
@@ -70,6 +65,31 @@ void EventSystem::UiMove(Capture& c) {
         else h->OnPointerExit(c.data);
     }
     h->OnDrag(c.data);
+}
+
+void EventSystem::Cancel(Capture& c) {
+    if (!c.active) return;
+    c.active = false;
+    if (c.uiPress) {
+        Component* comp = c.ui.get();
+        if (PointerHandler* h = HandlerOf(comp)) {
+            h->OnPointerUp(c.data);
+            if (c.ui && c.inside) h->OnPointerExit(c.data);
+        }
+    } else if (PointerReceiver* r = c.receiver.get()) {
+        r->OnPointerCancel(c.data);
+    }
+    c = Capture{};
+}
+
+void EventSystem::CancelAll() {
+    for (auto& c : captures_) Cancel(c);
+    pendingMove_.fill(false);
+}
+
+void EventSystem::OnApplicationPause(World& world, bool paused) {
+    world_ = &world;
+    if (paused) CancelAll();
 }
 
 void EventSystem::Dispatch(PointerEvent::Type type, int id, Vec2 p) {
@@ -168,6 +188,9 @@ void EventSystem::BeginFrame(World& world) {
         Dispatch(e.type, e.pointerId, p);
     }
     for (int id = 0; id < int(pendingMove_.size()); ++id) flushMove(id);
+    for (Capture& c : captures_)
+        if (c.active && !c.uiPress)
+            if (PointerReceiver* r = c.receiver.get()) r->OnPointerHeld(c.data);
 }
 
 }  // namespace eng

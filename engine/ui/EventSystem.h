@@ -11,8 +11,13 @@
 // highest sortOrder whose HitTest holds.
 //
 // A pointer is captured by what it went down on until it goes up. Moves are
-// coalesced: at most one drag per pointer per frame. At the end of each frame
-// the EventSystem draws the UI trees into the renderer's Canvas2D.
+// coalesced: at most one drag per pointer per frame, and after the frame's
+// events every receiver that still holds a pointer hears OnPointerHeld, so
+// a finger that stays still is still seen. When the application is paused
+// (focus lost, minimised) every capture is cancelled: receivers get
+// OnPointerCancel, UI elements their up and exit without a click, and the
+// rest of that touch is ignored. At the end of each frame the EventSystem
+// draws the UI trees into the renderer's Canvas2D.
 #include <array>
 #include <vector>
 
@@ -39,6 +44,11 @@ public:
     virtual void OnPointerDown(const PointerData&) {}
     virtual void OnDrag(const PointerData&) {}
     virtual void OnPointerUp(const PointerData&) {}
+    // Once a frame, after the frame's events, while a pointer is down on it.
+    virtual void OnPointerHeld(const PointerData&) {}
+    // The touch was taken away (the application paused, or the receiver
+    // went away while held); by default a release.
+    virtual void OnPointerCancel(const PointerData& e) { OnPointerUp(e); }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -60,10 +70,13 @@ class EventSystem : public System {
 public:
     void BeginFrame(World& world) override;
     void EndFrame(World& world) override;  // draws the UI
+    void OnApplicationPause(World& world, bool paused) override;
     void Add(PointerReceiver* r);
     void Remove(PointerReceiver* r);
     // Delivers one event now (tests and tools use this; BeginFrame uses it too).
     void Dispatch(PointerEvent::Type type, int pointerId, Vec2 canvasPosition);
+    // Ends every touch in progress without a click or a release.
+    void CancelAll();
 
 private:
     std::vector<Ref<PointerReceiver>> receivers_;
@@ -76,6 +89,7 @@ private:
         bool active = false;
     };
     void UiMove(Capture& c);
+    void Cancel(Capture& c);
     World* world_ = nullptr;
     std::array<Capture, 11> captures_{};
     std::array<bool, 11> pendingMove_{};

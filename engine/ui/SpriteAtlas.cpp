@@ -8,26 +8,30 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
+#include "engine/render/GpuResources.h"
 
 namespace eng {
 
 std::unique_ptr<SpriteAtlas> SpriteAtlas::Load(const std::string& png, const std::string& jsonPath,
-                                               std::string* error) {
+                                               std::string* error, bool withPixels) {
     auto fail = [&](const std::string& msg) {
         if (error) *error = msg;
         return std::unique_ptr<SpriteAtlas>();
     };
+    // Decoded once, straight into the texture's RGBA rows; without pixels
+    // only the image's header is read, for its size.
     int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
-    if (!px) return fail(png + ": cannot read the image (" + std::string(stbi_failure_reason()) + ")");
+    std::vector<uint8_t> rgba;
+    if (withPixels) {
+        unsigned char* px = stbi_load(png.c_str(), &w, &h, &n, 4);
+        if (!px) return fail(png + ": cannot read the image (" + std::string(stbi_failure_reason()) + ")");
+        rgba.assign(px, px + size_t(w) * size_t(h) * 4);
+        stbi_image_free(px);
+    } else if (!stbi_info(png.c_str(), &w, &h, &n)) {
+        return fail(png + ": cannot read the image (" + std::string(stbi_failure_reason()) + ")");
+    }
     auto atlas = std::make_unique<SpriteAtlas>();
-    atlas->texture_ = std::make_shared<Texture>(w, h);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const unsigned char* p = px + (size_t(y) * w + x) * 4;
-            atlas->texture_->SetPixel(x, y, Color(p[0] / 255.f, p[1] / 255.f, p[2] / 255.f, p[3] / 255.f));
-        }
-    stbi_image_free(px);
+    atlas->texture_ = std::make_shared<Texture>(w, h, std::move(rgba));
     atlas->texture_->filterLinear = true;
 
     nlohmann::json j;
@@ -81,7 +85,7 @@ SpriteAtlas* SpriteAtlas::Default() {
         tried = true;
         std::string err;
         const std::string dir = ContentDir() + "/ui/";
-        atlas = Load(dir + "atlas.png", dir + "atlas.json", &err);
+        atlas = Load(dir + "atlas.png", dir + "atlas.json", &err, gpu::KeepPixels());
         if (!atlas) Log::Error("UI sprites unavailable: %s", err.c_str());
     }
     return atlas.get();

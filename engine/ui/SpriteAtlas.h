@@ -28,11 +28,13 @@ struct Sprite {
 
 class SpriteAtlas {
 public:
-    // Null with a message naming the file and the fault.
+    // Null with a message naming the file and the fault. Without pixels the
+    // image's size is read from its header and the texture keeps no pixels.
     static std::unique_ptr<SpriteAtlas> Load(const std::string& pngPath, const std::string& jsonPath,
-                                             std::string* error);
-    // The game's atlas from the content folder, loaded on first use; null
-    // (with one logged error) when it is missing or broken.
+                                             std::string* error, bool withPixels = true);
+    // The game's atlas from the content folder, loaded on first use (with
+    // pixels unless gpu::KeepPixels() says none are wanted); null (with one
+    // logged error) when it is missing or broken.
     static SpriteAtlas* Default();
 
     // Null when there is no such sprite (callers keep the pointer).

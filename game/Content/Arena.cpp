@@ -31,6 +31,7 @@
 #include "game/Manager/DataManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Core/GameLayers.h"
 
 namespace Kovalt::Content {
 
@@ -166,7 +167,7 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
     eng::GameObject* level = world.CreateObject("Arena");
     float half = opt.floorSize * 0.5f;
     eng::GameObject* floor = world.CreateObject("Floor", &level->transform());
-    floor->SetLayer(eng::Layers::kGround);
+    floor->SetLayer(GameLayers::kGround);
     auto* fc = floor->AddComponent<eng::BoxCollider>();
     fc->size = {opt.floorSize, 1, opt.floorSize};
     fc->center = {0, -0.5f, 0};

@@ -23,6 +23,7 @@
 #include "game/Core/ThreatMarker.h"
 #include "game/Core/WeaponInfo.h"
 #include "game/Manager/SlashManager.h"
+#include "game/Core/GameLayers.h"
 
 namespace Kovalt::Content {
 
@@ -244,31 +245,32 @@ bool FighterCatalog::Load(const std::string& path, FighterCatalog& out, std::str
 }
 
 int CharacterLayer() {
-    static const int layer = eng::Layers::Define("Character");
-    return layer;
+    GameLayers::Name();
+    return GameLayers::kCharacter;
 }
 
 void SetupFighterLayers() {
     using eng::Layers;
     using eng::Physics;
+    GameLayers::Install();
     const int ch = CharacterLayer();
-    const int all[] = {Layers::kDefault, Layers::kGround, Layers::kPlayer, Layers::kEnemy, Layers::kDeath,
-                       Layers::kProjectile, Layers::kItem, ch};
+    const int all[] = {Layers::kDefault, GameLayers::kGround, GameLayers::kPlayer, GameLayers::kEnemy, GameLayers::kDeath,
+                       GameLayers::kProjectile, GameLayers::kItem, ch};
     // Body parts meet only the other team's body parts (and projectiles, items).
     for (int l : all) {
-        Physics::IgnoreLayerCollision(Layers::kPlayer, l, true);
-        Physics::IgnoreLayerCollision(Layers::kEnemy, l, true);
-        Physics::IgnoreLayerCollision(Layers::kDeath, l, true);
+        Physics::IgnoreLayerCollision(GameLayers::kPlayer, l, true);
+        Physics::IgnoreLayerCollision(GameLayers::kEnemy, l, true);
+        Physics::IgnoreLayerCollision(GameLayers::kDeath, l, true);
     }
-    Physics::IgnoreLayerCollision(Layers::kPlayer, Layers::kEnemy, false);
-    Physics::IgnoreLayerCollision(Layers::kPlayer, Layers::kProjectile, false);
-    Physics::IgnoreLayerCollision(Layers::kPlayer, Layers::kItem, false);
+    Physics::IgnoreLayerCollision(GameLayers::kPlayer, GameLayers::kEnemy, false);
+    Physics::IgnoreLayerCollision(GameLayers::kPlayer, GameLayers::kProjectile, false);
+    Physics::IgnoreLayerCollision(GameLayers::kPlayer, GameLayers::kItem, false);
     // Ragdolls fall onto the scenery and nothing else.
-    Physics::IgnoreLayerCollision(Layers::kDeath, Layers::kDefault, false);
-    Physics::IgnoreLayerCollision(Layers::kDeath, Layers::kGround, false);
+    Physics::IgnoreLayerCollision(GameLayers::kDeath, Layers::kDefault, false);
+    Physics::IgnoreLayerCollision(GameLayers::kDeath, GameLayers::kGround, false);
     // Capsule movers stand on the scenery and push each other.
     Physics::IgnoreLayerCollision(ch, Layers::kDefault, false);
-    Physics::IgnoreLayerCollision(ch, Layers::kGround, false);
+    Physics::IgnoreLayerCollision(ch, GameLayers::kGround, false);
     Physics::IgnoreLayerCollision(ch, ch, false);
 }
 

@@ -22,6 +22,7 @@
 #include "game/Core/ItemSpin.h"
 #include "game/Core/ThreatMarker.h"
 #include "game/UI/HealthBar.h"
+#include "game/Core/GameLayers.h"
 
 namespace Kovalt::Content {
 
@@ -139,7 +140,7 @@ eng::Template AreaTemplate(const char* name, eng::Color outer, eng::Color inner,
 }
 
 eng::Rigidbody* ShotBody(eng::GameObject& root) {
-    root.SetLayer(eng::Layers::kProjectile);
+    root.SetLayer(GameLayers::kProjectile);
     auto* zone = root.AddComponent<eng::SphereCollider>();
     zone->isTrigger = true;
     zone->radius = 0.55f;
@@ -222,7 +223,7 @@ eng::Template RocketTemplate() {
         auto* rc = root.AddComponent<Controller::RocketController>();
         rc->RocketRgb = rb;
         rc->trail = trail;
-        rc->layers = 1u << eng::Layers::kPlayer;
+        rc->layers = 1u << GameLayers::kPlayer;
     };
     return t;
 }
@@ -355,18 +356,18 @@ void SetupPropLayers() {
     if (once && Physics::MatrixVersion() == setUp) return;
     SetupFighterLayers();
     const int ch = CharacterLayer();
-    const int all[] = {Layers::kDefault, Layers::kGround,     Layers::kPlayer, Layers::kEnemy,
-                       Layers::kDeath,   Layers::kProjectile, Layers::kItem,   ch};
+    const int all[] = {Layers::kDefault, GameLayers::kGround,     GameLayers::kPlayer, GameLayers::kEnemy,
+                       GameLayers::kDeath,   GameLayers::kProjectile, GameLayers::kItem,   ch};
     for (int l : all) {
-        Physics::IgnoreLayerCollision(Layers::kItem, l, true);
-        Physics::IgnoreLayerCollision(Layers::kProjectile, l, true);
+        Physics::IgnoreLayerCollision(GameLayers::kItem, l, true);
+        Physics::IgnoreLayerCollision(GameLayers::kProjectile, l, true);
     }
     // Only the hero's body parts break crates and take items.
-    Physics::IgnoreLayerCollision(Layers::kItem, Layers::kPlayer, false);
+    Physics::IgnoreLayerCollision(GameLayers::kItem, GameLayers::kPlayer, false);
     // Projectiles stop on the scenery and on the hero's body parts.
-    Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kDefault, false);
-    Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kGround, false);
-    Physics::IgnoreLayerCollision(Layers::kProjectile, Layers::kPlayer, false);
+    Physics::IgnoreLayerCollision(GameLayers::kProjectile, Layers::kDefault, false);
+    Physics::IgnoreLayerCollision(GameLayers::kProjectile, GameLayers::kGround, false);
+    Physics::IgnoreLayerCollision(GameLayers::kProjectile, GameLayers::kPlayer, false);
     setUp = Physics::MatrixVersion();
     once = true;
 }
@@ -377,7 +378,7 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
 
     eng::GameObject* root = world.CreateObject("Crate", parent ? &parent->transform() : nullptr);
     root->transform().SetLocalPosition(localPosition + eng::Vec3(0, h, 0));
-    root->SetLayer(eng::Layers::kItem);
+    root->SetLayer(GameLayers::kItem);
     // The trigger reaches past the solid box, so a hand or foot of the hero
     // standing against the crate is inside it.
     auto* trigger = root->AddComponent<eng::BoxCollider>();
@@ -398,7 +399,7 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
     // The broken pieces: the crate comes apart into its six boards, each a
     // body of its own.
     eng::GameObject* fractured = world.CreateObject("Fractured", &root->transform());
-    fractured->SetLayer(eng::Layers::kDeath);
+    fractured->SetLayer(GameLayers::kDeath);
     const float t = 0.09f, in = h - t * 0.5f;
     const struct {
         eng::Vec3 at, size;
@@ -408,7 +409,7 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
     for (const auto& b : boards) {
         eng::GameObject* p = Drawn(world, "Board", &fractured->transform(), eng::PrimitiveType::Box, b.at,
                                    b.size * 0.98f, CrateMaterial());
-        p->SetLayer(eng::Layers::kDeath);
+        p->SetLayer(GameLayers::kDeath);
         p->AddComponent<eng::BoxCollider>()->size = {1, 1, 1};  // the unit box, scaled with the board
         auto* rb = p->AddComponent<eng::Rigidbody>();
         rb->mass = 0.5f;
@@ -431,7 +432,7 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
     const std::array<ItemType, 4> kinds = {ItemType::Attack, ItemType::Shield, ItemType::Health, ItemType::Coin};
     for (ItemType k : kinds) {
         eng::GameObject* item = world.CreateObject("Item", &root->transform());
-        item->SetLayer(eng::Layers::kItem);
+        item->SetLayer(GameLayers::kItem);
         item->transform().SetLocalPosition({0, 0.1f, 0});
         auto* zone = item->AddComponent<eng::SphereCollider>();
         zone->isTrigger = true;

@@ -18,6 +18,7 @@
 #include "game/Controller/MapModule.h"
 #include "game/Core/DitherFade.h"
 #include "game/Manager/DataManager.h"
+#include "game/Core/GameLayers.h"
 
 namespace Kovalt::Content {
 
@@ -91,16 +92,16 @@ struct Builder {
                 // The collision of a round floor: four squares turned 22.5 degrees apart.
                 for (int k = 0; k < 4; ++k) {
                     eng::GameObject* part = Object("FloorPart", &go->transform(), {0, 0, 0}, 22.5f * float(k));
-                    Box(part, {2 * f.radius, 1, 2 * f.radius}, {0, -0.5f, 0}, eng::Layers::kGround);
+                    Box(part, {2 * f.radius, 1, 2 * f.radius}, {0, -0.5f, 0}, GameLayers::kGround);
                 }
-                go->SetLayer(eng::Layers::kGround);
+                go->SetLayer(GameLayers::kGround);
                 Mesh(go, eng::PrimitiveType::Cylinder, {0, -0.5f, 0}, {2 * f.radius, 0.5f, 2 * f.radius}, mat)
                     ->castShadows = false;
                 Mesh(go, eng::PrimitiveType::Cylinder, {0, -2.0f, 0}, {2 * f.radius - 0.6f, 1.0f, 2 * f.radius - 0.6f},
                      edge)
                     ->castShadows = false;
             } else {
-                Box(go, {f.size.x, 1, f.size.y}, {0, -0.5f, 0}, eng::Layers::kGround);
+                Box(go, {f.size.x, 1, f.size.y}, {0, -0.5f, 0}, GameLayers::kGround);
                 Mesh(go, eng::PrimitiveType::Box, {0, -0.5f, 0}, {f.size.x, 1, f.size.y}, mat)->castShadows = false;
                 Mesh(go, eng::PrimitiveType::Box, {0, -2.0f, 0}, {f.size.x - 0.6f, 2, f.size.y - 0.6f}, edge)
                     ->castShadows = false;
@@ -168,7 +169,7 @@ struct Builder {
         eng::GameObject* con = Object("Connection", nullptr, {0, 0, l.exit});
         const eng::Color wood = Tint({0.55f, 0.4f, 0.26f, 1}, tint);
         eng::GameObject* deck = Object("Bridge", &con->transform(), {0, 0, kBridgeLength * 0.5f});
-        Box(deck, {kBridgeWidth, 1, kBridgeLength}, {0, -0.5f, 0}, eng::Layers::kGround);
+        Box(deck, {kBridgeWidth, 1, kBridgeLength}, {0, -0.5f, 0}, GameLayers::kGround);
         Mesh(deck, eng::PrimitiveType::Box, {0, -0.3f, 0}, {kBridgeWidth, 0.6f, kBridgeLength}, Lit(wood))
             ->castShadows = false;
         const auto glow = Lit({1, 0.75f, 0.3f, 1}, {0.9f, 0.55f, 0.15f, 1});
@@ -215,7 +216,7 @@ struct Builder {
         // The pad: touching it launches the hero towards the next section.
         eng::GameObject* pad = Object("JumpPad", &con->transform(), {0, 0, kBridgeLength + kPadLength * 0.5f});
         pad->tag = "JumpUp";
-        Box(pad, {kBridgeWidth, 0.4f, kPadLength}, {0, -0.15f, 0}, eng::Layers::kGround);
+        Box(pad, {kBridgeWidth, 0.4f, kPadLength}, {0, -0.15f, 0}, GameLayers::kGround);
         Mesh(pad, eng::PrimitiveType::Box, {0, -0.15f, 0}, {kBridgeWidth, 0.4f, kPadLength},
              Lit({0.3f, 0.9f, 1, 1}, {0.2f, 0.8f, 1.0f, 1}))
             ->castShadows = false;

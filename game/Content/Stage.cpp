@@ -18,6 +18,7 @@
 #include "game/Core/Trail_manager.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Core/GameLayers.h"
 
 namespace Kovalt::Content {
 
@@ -31,8 +32,8 @@ Manager::GameplayManager* Stage::Build(eng::World& world, const StageOptions& op
     // The scene managers.
     eng::GameObject* managers = world.CreateObject("GameplayManager");
     auto* gm = managers->AddComponent<Manager::GameplayManager>();
-    gm->aiMelee.layerCheck = 1u << eng::Layers::kGround;
-    gm->aiLargeRange.layerCheck = 1u << eng::Layers::kGround;
+    gm->aiMelee.layerCheck = 1u << GameLayers::kGround;
+    gm->aiLargeRange.layerCheck = 1u << GameLayers::kGround;
     gm->aiLargeRange.capacity = {6, 8, 10};
     gm->aiLargeRange.radius = {5, 6.5f, 8};
     managers->AddComponent<Manager::CharacterManager>();
@@ -63,6 +64,7 @@ Manager::GameplayManager* Stage::Build(eng::World& world, const StageOptions& op
         eng::GameObject* boom = world.CreateObject("Boom", &pivot->transform());
         boom->transform().SetLocalEulerAngles({kBoomPitch, 0, 0});  // looks down the level's +z
         auto* arm = boom->AddComponent<eng::SpringArm>();
+        arm->ProbeMask = (1u << eng::Layers::kDefault) | (1u << GameLayers::kGround);
         eng::GameObject* camObj = world.CreateObject("Main Camera", &boom->transform());
         camObj->tag = "MainCamera";
         camObj->transform().SetLocalEulerAngles({kCameraPitch, 0, 0});  // the hero a little below the centre

@@ -28,6 +28,7 @@
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
 #include "game/Utility/ObjectPool.h"
+#include "game/Core/GameLayers.h"
 
 namespace Kovalt::Controller {
 
@@ -361,8 +362,8 @@ void DamageDetector::SetShieldEffect(bool shown) {
 void DamageDetector::InitRagdollParts() {
     std::vector<eng::Collider*> all;
     gameObject()->GetComponentsInChildren(all);
-    const int team = character_ && character_->IsPlayer() ? LayerOf("Player", eng::Layers::kPlayer)
-                                                          : LayerOf("Enemy", eng::Layers::kEnemy);
+    const int team = character_ && character_->IsPlayer() ? LayerOf("Player", GameLayers::kPlayer)
+                                                          : LayerOf("Enemy", GameLayers::kEnemy);
     for (eng::Collider* c : all) {
         if (!c->enabled()) continue;
         if (c->gameObject() == gameObject()) continue;
@@ -381,7 +382,7 @@ void DamageDetector::InitRagdollParts() {
 }
 
 void DamageDetector::TurnOnRagdoll(const eng::Vec3& velocity) {
-    const int death = LayerOf("Death", eng::Layers::kDeath);
+    const int death = LayerOf("Death", GameLayers::kDeath);
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = false;
         if (eng::Rigidbody* rb = c->attachedRigidbody()) {
@@ -398,8 +399,8 @@ void DamageDetector::TurnOnRagdoll(const eng::Vec3& velocity) {
 }
 
 void DamageDetector::TurnOffRagdoll() {
-    const int team = character_ && character_->IsPlayer() ? LayerOf("Player", eng::Layers::kPlayer)
-                                                          : LayerOf("Enemy", eng::Layers::kEnemy);
+    const int team = character_ && character_->IsPlayer() ? LayerOf("Player", GameLayers::kPlayer)
+                                                          : LayerOf("Enemy", GameLayers::kEnemy);
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = true;
         c->gameObject()->tag = kBodyPartsTag;

@@ -41,6 +41,13 @@ void PlayerInput::UpdateKeyboard() {
     // Keys give whole steps (a diagonal is cut back to one); the stick keeps
     // how far it is tilted.
     eng::Vec2 steer(Input::GetAxis("Horizontal"), Input::GetAxis("Vertical"));
+    if (eng::KeyTarget::NavigationFocused()) {
+        // The arrows and the d-pad move the menu's focus; WASD and the stick
+        // still steer (and so start the level, like the first touch).
+        steer = eng::Vec2(float(Input::GetKey(Key::D)) - float(Input::GetKey(Key::A)),
+                          float(Input::GetKey(Key::W)) - float(Input::GetKey(Key::S)));
+        if (steer == eng::Vec2(0)) steer = Input::PadStick();
+    }
     const float tilt = glm::length(steer);
     const bool steering = tilt > 0;
     if (j) {

@@ -20,6 +20,7 @@
 #include "game/UI/Layout.h"
 #include "game/UI/MainScreen.h"
 #include "game/UI/Popups.h"
+#include "game/UI/QuitPopup.h"
 #include "game/UI/ThreatArrows.h"
 #include "game/UI/UIButton.h"
 #include "game/UI/Widgets.h"
@@ -75,12 +76,6 @@ MainScreen* BuildMainScreen(GameObject* root) {
     auto* s = go->AddComponent<MainScreen>();
 
     Btn(go, "Setting", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Setting(); }, "gear");
-    // Escape leaves the game; Enter starts the level like the first touch.
-    eng::KeyTarget* keys = Keys(go, nullptr, nullptr);
-    keys->onBack = [] { eng::Application::RequestQuit(); };
-    keys->onSubmit = [] {
-        if (auto* gm = Manager::GameplayManager::Instance()) gm->OnStartGame();
-    };
     Wallet(go);
 
     s->levelText = ui::Label(go, "Level", "LEVEL 1", 96, kTop, {0, 230}, {900, 120}, kText, TextAlign::MiddleCenter,
@@ -108,6 +103,16 @@ MainScreen* BuildMainScreen(GameObject* root) {
     Text* hint = ui::Label(go, "TouchToFight", "TOUCH TO FIGHT", 56, kBottom, {0, -610}, {900, 80}, kText,
                            TextAlign::MiddleCenter, TextEffect::Outline);
     hint->gameObject()->AddComponent<ScaleOnEnable>();
+    // For keys and controllers the hint is the Start button: Enter on it
+    // starts the level like the first touch. It has no graphic that takes
+    // presses, so a touch there still reaches the joystick.
+    auto* start = hint->gameObject()->AddComponent<UIButton>();
+    start->onClick.Add([] {
+        if (auto* gm = Manager::GameplayManager::Instance()) gm->OnStartGame();
+    });
+    // The arrows move the focus over the menu; Escape asks before quitting
+    // (the question is built with the popups, see Build).
+    Menu(go, nullptr, {start}, false);
 
     BuildUpgrade(go, "UpgradeAttack", "ATTACK", "sword", -350, s->attack, &MainScreen::OnClick_UpgradeAttack, s);
     BuildUpgrade(go, "UpgradeHealth", "HEALTH", "heart", 0, s->health, &MainScreen::OnClick_UpgradeHealth, s);
@@ -235,7 +240,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         x3->gameObject()->AddComponent<AdsButton>();
         UIButton* no = Btn(p, "NoThanks", kBottom, {0, -70}, {420, 110}, ui::Rgb(0x3A4663),
                            [w] { w->OnClick_NoThanks(); }, nullptr, "No, thanks", 44);
-        Keys(w->gameObject(), nullptr, no)->modal = true;
+        Menu(w->gameObject(), nullptr, {x3})->mainButton = no;
     }
     {  // revive
         GameObject* p = EndPanel(go, "ReviveScreen", 1000);
@@ -255,7 +260,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         r->videoBtn = v;
         r->continueBtn = Btn(p, "ReviveContinue", kBottom, {0, -150}, {480, 130}, ui::Rgb(0x3A4663),
                              [r] { r->OnClick_Continue(); }, nullptr, "Continue", 52);
-        Keys(r->gameObject(), nullptr, r->continueBtn.get())->modal = true;
+        Menu(r->gameObject(), nullptr, {v, r->continueBtn.get()})->mainButton = r->continueBtn;
     }
     {  // lose
         GameObject* p = EndPanel(go, "LoseScreen", 860);
@@ -270,7 +275,7 @@ EndgameScreen* BuildEndgame(GameObject* root) {
                                      TextAlign::MiddleCenter, TextEffect::Outline);
         UIButton* next = Btn(p, "LoseContinue", kBottom, {0, -80}, {520, 150}, kGold,
                              [l] { l->OnClick_Continue(); }, nullptr, "Continue", 56, kDark);
-        Keys(l->gameObject(), nullptr, next)->modal = true;
+        Menu(l->gameObject(), nullptr, {next})->mainButton = next;
     }
     return e;
 }
@@ -298,7 +303,7 @@ SkinScreen* BuildSkinScreen(GameObject* root) {
     ui::Label(go, "Title", "HEROES", 96, kTop, {0, 200}, {900, 120}, kText, TextAlign::MiddleCenter,
               TextEffect::Outline);
     UIButton* back = Btn(go, "Back", kTopLeft, {60, 60}, {130, 130}, kNavy, [s] { s->OnClick_Back(); }, "arrow_left");
-    Keys(go, back, nullptr)->modal = true;
+    eng::KeyTarget* keys = Menu(go, back, {});
     Wallet(go);
 
     // The arrows either side of the hero on stage.
@@ -350,6 +355,14 @@ SkinScreen* BuildSkinScreen(GameObject* root) {
                            nullptr, "SELECT", 72);
     s->selectBtn = select;
     s->selectText = Caption(select);
+    // Keys: the focus starts on what the shown hero offers; Left and Right page the heroes.
+    for (eng::Button* b : {static_cast<eng::Button*>(buy), static_cast<eng::Button*>(video),
+                           static_cast<eng::Button*>(select)})
+        keys->defaults.emplace_back(b);
+    keys->onPage = [s](int step) {
+        eng::Button* arrow = step < 0 ? s->preBtn.get() : s->nextBtn.get();
+        if (arrow && arrow->isActiveAndEnabled()) arrow->Press();
+    };
 
     auto* anim = go->AddComponent<eng::Animator>(SkinScreen::PanelController());
     s->animator = anim;
@@ -388,7 +401,7 @@ DailyPopup* BuildDailyPopup(GameObject* root) {
     GameObject* buttons = ui::Node(panel, "ClaimButtons", kBottom, {0, -50}, {860, 160});
     UIButton* claim =
         Btn(buttons, "Claim", kLeft, {0, 0}, {400, 150}, kGold, [d] { d->OnClick_Claim(); }, nullptr, "CLAIM", 64);
-    d->GetComponent<eng::KeyTarget>()->mainButton = claim;  // Enter claims
+    d->GetComponent<eng::KeyTarget>()->defaults = {eng::Ref<eng::Button>(claim)};  // Enter claims
     UIButton* x3 = Btn(buttons, "x3", kRight, {0, 0}, {400, 150}, kGreen, [d] { d->OnClick_x3(); }, "video", "x3",
                        64);
     x3->gameObject()->AddComponent<AdsButton>();
@@ -424,7 +437,7 @@ ShopPopup* BuildShopPopup(GameObject* root) {
     UIButton* b = Btn(panel, "GetNow", kBottom, {0, -60}, {620, 160}, kGreen, [s] { s->OnClick_GetNow(); }, "video",
                       "GET NOW", 64);
     s->giftBtn = b;
-    s->GetComponent<eng::KeyTarget>()->mainButton = b;  // Enter takes the gift
+    s->GetComponent<eng::KeyTarget>()->defaults = {eng::Ref<eng::Button>(b)};  // Enter takes the gift
     s->adsButton = b->gameObject()->AddComponent<AdsButton>();
     s->dot = Dot(b->gameObject());
     return s;
@@ -478,6 +491,12 @@ Manager::GuiManager* Build(eng::World& world, Controller::PlayerInput* playerInp
     gui->shopPopup = BuildShopPopup(root);
     gui->settingPopup = SettingPopup::Build(root);
     gui->pausePopup = PausePopup::Build(root);
+    // Escape on the main menu asks before the game ends.
+    QuitPopup* quit = QuitPopup::Build(root);
+    eng::Ref<QuitPopup> quitRef(quit);
+    gui->mainScreen->GetComponent<eng::KeyTarget>()->onBack = [quitRef] {
+        if (QuitPopup* q = quitRef.get()) q->gameObject()->SetActive(true);
+    };
 
     // Start state before GuiManager's start shows the main menu: everything
     // but the menu hidden (their activation handlers run when they are shown).

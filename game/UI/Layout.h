@@ -78,13 +78,25 @@ inline Image* Backdrop(GameObject* parent, float alpha) {
 }
 
 // Which screen answers Escape / Enter (and the controller's Start / South):
-// the buttons it names are pressed as a tap would press them.
+// the buttons it names are pressed as a tap would press them. A menu also
+// takes the arrows (`Menu`): they move its focus ring, Enter presses the
+// focused button, which starts on the first shown of `defaults`.
 inline eng::KeyTarget* Keys(GameObject* screen, eng::Button* back, eng::Button* main, int layer = kScreenKeys) {
     auto* k = screen->GetComponent<eng::KeyTarget>();
     if (!k) k = screen->AddComponent<eng::KeyTarget>();
     k->layer = layer;
     k->backButton = back;
     k->mainButton = main;
+    return k;
+}
+
+inline eng::KeyTarget* Menu(GameObject* screen, eng::Button* back, std::initializer_list<eng::Button*> defaults,
+                            bool modal = true, int layer = kScreenKeys) {
+    eng::KeyTarget* k = Keys(screen, back, nullptr, layer);
+    k->modal = modal;
+    k->navigable = true;
+    k->defaults.clear();
+    for (eng::Button* b : defaults) k->defaults.emplace_back(b);
     return k;
 }
 
@@ -108,7 +120,9 @@ P* BuildPopup(GameObject* root, const char* name, const char* title, Vec2 size =
     UIButton* close = Btn(panel->gameObject(), "Close", kTopRight, {20, -20}, {110, 110}, kRed, [ref] {
         if (P* pp = ref.get()) pp->OnClick_Close();
     }, "cross");
-    Keys(go, close, nullptr, kPopupKeys)->modal = true;
+    eng::KeyTarget* keys = Keys(go, close, nullptr, kPopupKeys);
+    keys->modal = true;
+    keys->navigable = true;
     go->SetActive(false);
     return p;
 }

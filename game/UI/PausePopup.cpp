@@ -69,7 +69,7 @@ PausePopup* PausePopup::Build(eng::GameObject* root) {
               TextEffect::Shadow);
     ui::Label(b, "Warning", "The coins of this level are lost.", 40, kTop, {0, 170}, {760, 70}, kGold,
               TextAlign::MiddleCenter);
-    UIButton* yes = Btn(b, "Yes", kBottom, {-190, -70}, {330, 150}, kRed, [ref] {
+    Btn(b, "Yes", kBottom, {-190, -70}, {330, 150}, kRed, [ref] {
         if (PausePopup* pp = ref.get()) pp->OnClick_Yes();
     }, nullptr, "YES", 60);
     UIButton* no = Btn(b, "No", kBottom, {190, -70}, {330, 150}, kGreen, [ref] {
@@ -78,22 +78,11 @@ PausePopup* PausePopup::Build(eng::GameObject* root) {
     p->popup_2 = confirm;
     confirm->SetActive(false);
 
-    // Keys: Escape resumes (or answers No), Enter resumes (or answers Yes).
-    eng::Ref<eng::Button> resumeRef(resume), yesRef(yes), noRef(no);
-    eng::KeyTarget* keys = p->GetComponent<eng::KeyTarget>();
-    keys->onBack = [ref, noRef] {
-        PausePopup* pp = ref.get();
-        if (pp && pp->confirming()) {
-            if (eng::Button* n = noRef.get()) n->Press();
-        } else if (pp) {
-            if (eng::Button* c = pp->GetComponent<eng::KeyTarget>()->backButton.get()) c->Press();
-        }
-    };
-    keys->onSubmit = [ref, resumeRef, yesRef] {
-        PausePopup* pp = ref.get();
-        eng::Button* b = pp && pp->confirming() ? yesRef.get() : resumeRef.get();
-        if (b) b->Press();
-    };
+    // Keys: the focus starts on Resume and Escape resumes. The question has
+    // keys of its own, above the popup's: the focus starts on No (the safe
+    // answer) and Escape answers No.
+    p->GetComponent<eng::KeyTarget>()->defaults = {eng::Ref<eng::Button>(resume)};
+    Menu(confirm, no, {no}, true, kPopupKeys + 1);
     return p;
 }
 

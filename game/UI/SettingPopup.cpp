@@ -58,6 +58,9 @@ SettingPopup* SettingPopup::Build(eng::GameObject* root) {
         tick = t->gameObject();
     };
     row("Sound", "sound", "SOUND", 190, &SettingPopup::OnClick_Sound, p->soundTick);
+    // Keys: the focus starts on the first switch.
+    if (eng::Transform* sound = panel->transform().FindDeep("Sound"))
+        p->GetComponent<eng::KeyTarget>()->defaults = {sound->gameObject()->GetComponent<eng::Button>()};
     row("Music", "music", "MUSIC", 370, &SettingPopup::OnClick_Music, p->musicTick);
     Btn(panel, "Rate", kTop, {0, 590}, {600, 150}, kGold, [ref] {
         if (SettingPopup* pp = ref.get()) pp->OnClick_Rate();

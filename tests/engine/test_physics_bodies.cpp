@@ -9,6 +9,10 @@
 
 using namespace eng;
 
+// Numbered layers of the test's own (the engine names none of them).
+constexpr int kGround = 1;
+constexpr int kDeath = 4;
+
 namespace {
 
 struct BodyTest : ::testing::Test {
@@ -17,7 +21,7 @@ struct BodyTest : ::testing::Test {
         Physics::ResetCollisionMatrix();
         PhysicsWorld::Of(w);
         GameObject* floor = w.CreateObject("floor");
-        floor->SetLayer(Layers::kGround);
+        floor->SetLayer(kGround);
         floor->transform().SetPosition({0, -0.5f, 0});
         floor->AddComponent<BoxCollider>()->size = {50, 1, 50};
     }
@@ -154,7 +158,7 @@ struct Ragdoll {
 Ragdoll BuildRagdoll(World& w, Vec3 at) {
     Ragdoll r;
     GameObject* hips = w.CreateObject("hips");
-    hips->SetLayer(Layers::kDeath);
+    hips->SetLayer(kDeath);
     hips->transform().SetPosition(at);
     hips->AddComponent<BoxCollider>()->size = {0.4f, 0.25f, 0.25f};
     Rigidbody* hipsBody = hips->AddComponent<Rigidbody>();
@@ -162,7 +166,7 @@ Ragdoll BuildRagdoll(World& w, Vec3 at) {
     r.bodies.push_back(hipsBody);
     auto limb = [&](const char* name, Vec3 local, bool box, Vec3 anchor) {
         GameObject* go = w.CreateObject(name, &hips->transform());
-        go->SetLayer(Layers::kDeath);
+        go->SetLayer(kDeath);
         go->transform().SetLocalPosition(local);
         if (box) {
             go->AddComponent<BoxCollider>()->size = {0.4f, 0.4f, 0.25f};
@@ -227,23 +231,6 @@ TEST_F(BodyTest, SameSceneSameResult) {
         return out;
     };
     EXPECT_EQ(run(), run());
-}
-
-TEST_F(BodyTest, DeathLayerMeetsScenerySolidsButNotTheLiving) {
-    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::kDeath, Layers::kGround));
-    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::kDeath, Layers::kDefault));
-    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Layers::kDeath, Layers::kDeath));
-    for (int l : {Layers::kPlayer, Layers::kEnemy, Layers::kProjectile, Layers::kItem})
-        EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Layers::kDeath, l)) << l;
-    // A dead body falls through a living character's solid body.
-    GameObject* living = w.CreateObject("living");
-    living->SetLayer(Layers::kEnemy);
-    living->transform().SetPosition({0, 1, 0});
-    living->AddComponent<BoxCollider>()->size = {2, 0.2f, 2};
-    Rigidbody* dead = Ball({0, 3, 0}, 0.2f);
-    dead->gameObject()->SetLayer(Layers::kDeath);
-    Seconds(2);
-    EXPECT_NEAR(dead->transform().position().y, 0.2f, 0.05f);
 }
 
 }  // namespace

@@ -10,12 +10,20 @@
 
 using namespace eng;
 
+// Numbered layers of the test's own (the engine names none of them).
+constexpr int kGround = 1;
+constexpr int kPlayer = 2;
+constexpr int kEnemy = 3;
+
 namespace {
 
 struct QueryTest : ::testing::Test {
     World w;
     void SetUp() override {
         Physics::ResetCollisionMatrix();
+        Layers::SetName(kGround, "Ground");
+        Layers::SetName(kPlayer, "Player");
+        Layers::SetName(kEnemy, "Enemy");
         PhysicsWorld::Of(w);
     }
     template <class C>
@@ -28,9 +36,9 @@ struct QueryTest : ::testing::Test {
 };
 
 TEST_F(QueryTest, RaycastHonoursTheLayerMaskAndTriggers) {
-    auto* ground = Add<BoxCollider>("ground", {0, -0.5f, 0}, Layers::kGround);
+    auto* ground = Add<BoxCollider>("ground", {0, -0.5f, 0}, kGround);
     ground->size = {20, 1, 20};
-    auto* enemy = Add<SphereCollider>("enemy", {0, 2, 0}, Layers::kEnemy);
+    auto* enemy = Add<SphereCollider>("enemy", {0, 2, 0}, kEnemy);
     auto* zone = Add<BoxCollider>("zone", {0, 4, 0});
     zone->isTrigger = true;
 
@@ -73,11 +81,11 @@ TEST_F(QueryTest, RaycastAllIsNearestFirst) {
 }
 
 TEST_F(QueryTest, OverlapSphereFiltersByLayerAndSortsByDistanceThenCreation) {
-    auto* a = Add<SphereCollider>("a", {2, 0, 0}, Layers::kPlayer);
-    auto* b = Add<SphereCollider>("b", {0, 0, 2}, Layers::kEnemy);  // as near as a
-    auto* c = Add<BoxCollider>("c", {1, 0, 0}, Layers::kEnemy);
-    auto* far = Add<SphereCollider>("far", {10, 0, 0}, Layers::kEnemy);
-    auto* trig = Add<SphereCollider>("trig", {0, 1, 0}, Layers::kEnemy);
+    auto* a = Add<SphereCollider>("a", {2, 0, 0}, kPlayer);
+    auto* b = Add<SphereCollider>("b", {0, 0, 2}, kEnemy);  // as near as a
+    auto* c = Add<BoxCollider>("c", {1, 0, 0}, kEnemy);
+    auto* far = Add<SphereCollider>("far", {10, 0, 0}, kEnemy);
+    auto* trig = Add<SphereCollider>("trig", {0, 1, 0}, kEnemy);
     trig->isTrigger = true;
     (void)far;
     std::vector<Collider*> out;

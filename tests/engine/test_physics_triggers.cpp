@@ -10,6 +10,10 @@
 
 using namespace eng;
 
+// Numbered layers of the test's own (the engine names none of them).
+constexpr int kPlayer = 2;
+constexpr int kEnemy = 3;
+
 namespace {
 
 struct Events : Component {
@@ -147,7 +151,7 @@ TEST_F(TriggerTest, ChildColliderReportsToItsRigidbodyObjectToo) {
 }
 
 TEST_F(TriggerTest, LayerMatrixDecidesWhichPairsReport) {
-    int player = Layers::kPlayer, enemy = Layers::kEnemy;
+    int player = kPlayer, enemy = kEnemy;
     Physics::IgnoreLayerCollision(player, enemy);
     EXPECT_TRUE(Physics::GetIgnoreLayerCollision(enemy, player));
     GameObject* a = Sphere("a", {0, 0, 0}, true);

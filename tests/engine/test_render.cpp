@@ -226,6 +226,34 @@ TEST(RenderText, MeasureScalesWithSizeAndLines) {
     EXPECT_EQ(canvas.MeasureText("", 40).x, 0.0f);
 }
 
+TEST(RenderText, MetricsWithoutPixelsAreThoseOfTheBakedAtlas) {
+    std::string err;
+    auto baked = Font::Load(FontFile(), 64, &err);
+    auto metrics = Font::Load(FontFile(), 64, &err, false);
+    ASSERT_NE(baked, nullptr) << err;
+    ASSERT_NE(metrics, nullptr) << err;
+    EXPECT_EQ(baked->atlas().size(), size_t(baked->atlasWidth()) * baked->atlasHeight());
+    EXPECT_TRUE(metrics->atlas().empty());
+    EXPECT_EQ(metrics->atlasWidth(), baked->atlasWidth());
+    EXPECT_EQ(metrics->atlasHeight(), baked->atlasHeight());
+    EXPECT_EQ(metrics->ascent(), baked->ascent());
+    EXPECT_EQ(metrics->lineHeight(), baked->lineHeight());
+    // Every glyph of the range (the controls without a glyph share the missing one).
+    for (uint32_t cp = 32; cp < 256; ++cp) {
+        const Glyph& a = baked->glyph(cp);
+        const Glyph& b = metrics->glyph(cp);
+        EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 && a.qx0 == b.qx0 &&
+                    a.qy0 == b.qy0 && a.qx1 == b.qx1 && a.qy1 == b.qy1 && a.advance == b.advance)
+            << "U+" << std::hex << cp;
+    }
+    // The baked atlas has ink where the glyphs are.
+    const Glyph& w = baked->glyph('W');
+    int ink = 0;
+    for (int y = int(w.y0); y < int(w.y1); ++y)
+        for (int x = int(w.x0); x < int(w.x1); ++x) ink += baked->atlas()[size_t(y) * baked->atlasWidth() + x] > 128;
+    EXPECT_GT(ink, 100);
+}
+
 TEST(RenderText, Utf8Decoding) {
     struct Case {
         const char* text;

@@ -24,6 +24,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderSettings.h"
 #include "engine/render/Renderer.h"
+#include "tests/engine/SampleScene.h"
 
 using namespace eng;
 
@@ -467,4 +468,31 @@ TEST_F(RenderSmoke, OneMeshInManyColoursIsOneDraw) {
         EXPECT_TRUE(magenta.r > magenta.g + 60 && magenta.b > magenta.g + 60);
     }
     RenderSettings::Current().Reset();
+}
+
+TEST_F(RenderSmoke, SampleSceneDrawsEveryKindOfPiece) {
+    OPEN_WINDOW_OR_SKIP(540, 960);
+    {
+        World world;
+        auto renderer = std::make_unique<Renderer>(window_);
+        std::string err;
+        ASSERT_TRUE(renderer->Init(&err)) << err;
+        Renderer* r = world.AddSystem<Renderer>(std::move(renderer));
+        BuildSampleScene(world);
+        for (int i = 0; i < 3; ++i) world.Step(1.0f / 60);
+        EXPECT_GT(r->stats().drawCalls, 10);
+        EXPECT_GT(r->stats().shadowCasters, 5);
+        EXPECT_GT(r->stats().billboards, 0) << "the embers";
+        std::vector<uint8_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(window_.ReadPixels(px, w, h));
+        // The hero's orange capsule stands in the middle of the frame.
+        int orange = 0;
+        for (int y = h / 3; y < h * 2 / 3; ++y)
+            for (int x = w / 3; x < w * 2 / 3; ++x) {
+                Rgb p = At(px, w, h, x, y);
+                orange += p.r > 150 && p.r > p.g + 50 && p.r > p.b + 60;
+            }
+        EXPECT_GT(orange, 200);
+    }
 }

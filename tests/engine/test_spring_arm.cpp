@@ -10,6 +10,9 @@
 
 using namespace eng;
 
+// Numbered layers of the test's own (the engine names none of them).
+constexpr int kEnemy = 3;
+
 namespace {
 
 struct SpringArmTest : ::testing::Test {
@@ -90,7 +93,7 @@ TEST_F(SpringArmTest, ShortensAtOnceAgainstAWallAndGrowsBackSmoothly) {
 }
 
 TEST_F(SpringArmTest, SceneryOutsideTheMaskOrWithCollisionOffDoesNotBlock) {
-    Wall(4, Layers::kEnemy);
+    Wall(4, kEnemy);
     Frames(2);
     EXPECT_FLOAT_EQ(arm->CurrentLength(), 10.0f);
 

@@ -112,6 +112,36 @@ struct Probe : Button {
     void OnPointerUp(const PointerData& e) override { ++ups, Button::OnPointerUp(e); }
 };
 
+// A pause (focus lost, minimised) takes every finger away: a held button
+// lets go without a click, a held joystick centres, and what those fingers
+// do afterwards is ignored until they come down again.
+TEST_F(UiTest, APauseCancelsEveryTouch) {
+    auto* stick = world.CreateObject("Stick")->AddComponent<DynamicJoystick>();
+    auto* b = ui::MakeButton<Probe>(root, "Play", {0.5f, 0.5f}, {0, 0}, {300, 120}, Color(1));
+    int clicked = 0;
+    b->onClick.Add([&] { ++clicked; });
+    Pointer(PointerEvent::Type::Down, {540, 960}, 1);
+    Pointer(PointerEvent::Type::Down, {540, 1500}, 2);
+    Pointer(PointerEvent::Type::Move, {540, 1400}, 2);
+    ASSERT_TRUE(stick->pressed());
+    ASSERT_NE(stick->Direction().y, 0.0f);
+    world.SetApplicationPaused(true);
+    EXPECT_FALSE(stick->pressed());
+    EXPECT_EQ(stick->Direction(), Vec2(0));
+    EXPECT_EQ(b->ups, 1);
+    EXPECT_EQ(b->exits, 1);
+    world.SetApplicationPaused(false);
+    Pointer(PointerEvent::Type::Move, {540, 1300}, 2);
+    EXPECT_FALSE(stick->pressed());
+    Pointer(PointerEvent::Type::Up, {540, 960}, 1);
+    Pointer(PointerEvent::Type::Up, {540, 1300}, 2);
+    EXPECT_EQ(clicked, 0);
+    EXPECT_EQ(b->ups, 1);
+    // A new touch works as ever.
+    Tap({540, 960});
+    EXPECT_EQ(clicked, 1);
+}
+
 TEST_F(UiTest, APressOnAButtonNeverReachesTheJoystick) {
     auto* stick = world.CreateObject("Stick")->AddComponent<DynamicJoystick>();
     auto* b = ui::MakeButton<Probe>(root, "Play", {0.5f, 0.5f}, {0, 0}, {300, 120}, Color(1));
@@ -303,6 +333,29 @@ TEST(SpriteAtlasTest, ShippedAtlasHasTheIconsAndBrokenIndexesAreNamed) {
     std::string err;
     EXPECT_EQ(SpriteAtlas::Load((dir / "none.png").string(), (dir / "atlas.json").string(), &err), nullptr);
     EXPECT_NE(err.find("none.png"), std::string::npos);
+}
+
+TEST(SpriteAtlasTest, WithoutPixelsTheSpritesAndSizeAreTheSame) {
+    const std::string dir = ContentDir() + "/ui/";
+    std::string err;
+    auto full = SpriteAtlas::Load(dir + "atlas.png", dir + "atlas.json", &err);
+    auto bare = SpriteAtlas::Load(dir + "atlas.png", dir + "atlas.json", &err, false);
+    ASSERT_NE(full, nullptr) << err;
+    ASSERT_NE(bare, nullptr) << err;
+    EXPECT_EQ(full->texture().pixels().size(), size_t(full->texture().width()) * full->texture().height() * 4);
+    EXPECT_TRUE(bare->texture().pixels().empty());
+    EXPECT_EQ(bare->texture().width(), full->texture().width());
+    EXPECT_EQ(bare->texture().height(), full->texture().height());
+    for (const char* name : {"panel", "coin", "boss"}) {
+        const Sprite* a = full->Find(name);
+        const Sprite* b = bare->Find(name);
+        ASSERT_TRUE(a && b) << name;
+        EXPECT_EQ(a->uv0, b->uv0);
+        EXPECT_EQ(a->uv1, b->uv1);
+        EXPECT_EQ(a->size, b->size);
+        EXPECT_EQ(a->border, b->border);
+    }
+    EXPECT_EQ(SpriteAtlas::Load(dir + "atlas.json", dir + "atlas.json", &err, false), nullptr) << "not an image";
 }
 
 TEST(SpriteAtlasTest, AnotherInlineListSharesTheSpritesAndTexture) {

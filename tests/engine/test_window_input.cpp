@@ -55,15 +55,17 @@ protected:
         window_.PumpEvents();
     }
 
-    // A virtual pad with every controller button and axis; returns its device index.
-    int Attach(const char* name = "Tarnvale test pad") {
+    // A virtual pad with every controller button and axis; returns its device
+    // index. SDL keeps mappings for the rest of the process, by the pad's
+    // identity: a pad given a mapping of its own needs a product of its own.
+    int Attach(const char* name = "Tarnvale test pad", Uint16 product = 0x7A4E) {
         SDL_VirtualJoystickDesc d{};
         d.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         d.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
         d.naxes = SDL_CONTROLLER_AXIS_MAX;
         d.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
         d.vendor_id = 0x1209;
-        d.product_id = 0x7A4E;
+        d.product_id = product;
         d.name = name;
         const int index = SDL_JoystickAttachVirtualEx(&d);
         EXPECT_GE(index, 0) << SDL_GetError();
@@ -169,7 +171,8 @@ TEST_F(SdlInput, TheLeftStickHasItsDeadZoneAndUpIsPositive) {
 
 TEST_F(SdlInput, AMappingFileNamedInTheEnvironmentIsLoaded) {
     // The pad's own identity, then a mapping for it that swaps A and B.
-    const int index = Attach("Tarnvale swapped pad");
+    constexpr Uint16 kSwappedProduct = 0x7A4F;
+    const int index = Attach("Tarnvale swapped pad", kSwappedProduct);
     char guid[64];
     SDL_JoystickGetGUIDString(SDL_JoystickGetDeviceGUID(index), guid, sizeof guid);
     SDL_JoystickDetachVirtual(index);
@@ -190,7 +193,7 @@ TEST_F(SdlInput, AMappingFileNamedInTheEnvironmentIsLoaded) {
     if (old) setenv("SDL_GAMECONTROLLERCONFIG_FILE", oldValue.c_str(), 1);
     else unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
 
-    const int swapped = Attach("Tarnvale swapped pad");
+    const int swapped = Attach("Tarnvale swapped pad", kSwappedProduct);
     Pump();
     SDL_Joystick* j = Stick(swapped);
     ASSERT_NE(j, nullptr);

@@ -30,6 +30,7 @@
 #include "game/Manager/EffectManager.h"
 #include "game/Manager/GameplayManager.h"
 #include "game/StateMachine/States.h"
+#include "game/Core/GameLayers.h"
 
 namespace testgame {
 
@@ -92,7 +93,7 @@ struct FighterFixture : GameFixture {
         eng::GameObject* floor = world.CreateObject("floor");
         floor->transform().SetPosition({0, -0.5f, 0});
         floor->AddComponent<eng::BoxCollider>()->size = {80, 1, 80};
-        floor->SetLayer(eng::Layers::kGround);
+        floor->SetLayer(Kovalt::GameLayers::kGround);
         dm = MakeDataManager();
         world.Batch([&] {
             em = world.CreateObject("EffectManager")->AddComponent<EffectManager>();

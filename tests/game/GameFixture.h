@@ -1,13 +1,14 @@
 #pragma once
-// Shared set-up of the game tests: an empty in-memory prefs store, a device
-// clock the test sets, an analytics recorder, an empty object pool, and a
-// World to put managers in.
+// Shared set-up of the game tests: no input left from an earlier test, an
+// empty in-memory prefs store, a device clock the test sets, an analytics
+// recorder, an empty object pool, and a World to put managers in.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/World.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Prefs.h"
 #include "engine/services/Analytics.h"
 #include "game/Manager/DataManager.h"
@@ -33,12 +34,16 @@ struct GameFixture : ::testing::Test {
     eng::AnalyticsRecorder analytics;
 
     void SetUp() override {
+        // Keys, pads and pointer events are process-wide: what one test
+        // pushed and never stepped through must not reach the next.
+        eng::Input::Reset();
         eng::Prefs::Main().DeleteAll();
         eng::Analytics::SetMain(&analytics);
         eng::DeviceClock::Set(eng::DateTime::FromParts(2026, 3, 5, 10, 0, 0, 0, 60));
         Kovalt::Utility::ObjectPool::Clear();
     }
     void TearDown() override {
+        eng::Input::Reset();
         eng::Analytics::SetMain(nullptr);
         eng::DeviceClock::UseSystemClock();
     }

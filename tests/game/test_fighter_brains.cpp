@@ -80,6 +80,98 @@ TEST_F(BrainTest, FlickRequestsADodgeEachFrameUntilRelease) {
     EXPECT_EQ(hero.brain->AttackRequestCount(), 0u);
 }
 
+// The same gestures at 10, 20, 30 and 60 fps, fed through Input as the
+// window feeds a finger: each event lands at the first frame at or after its
+// time.
+TEST_F(BrainTest, GesturesMeanTheSameAtAnyFrameRate) {
+    struct Touch {
+        float at;
+        eng::PointerEvent::Type type;
+        eng::Vec2 offset;  // canvas units from where the finger went down
+    };
+    using T = eng::PointerEvent::Type;
+    const float r = joystick->ringRadius;
+    struct Gesture {
+        const char* name;
+        std::vector<Touch> touches;
+        float end;        // seconds run
+        float steerAt;    // when to look at the hero's input, or < 0
+        int attacks;
+        bool dodges;
+        bool steers;      // forward input at steerAt
+    } gestures[] = {
+        {"tap", {{0, T::Down, {0, 0}}, {0.03f, T::Up, {0, 0}}}, 0.3f, 0.2f, 1, false, false},
+        {"hold still, then release", {{0, T::Down, {0, 0}}, {0.6f, T::Up, {0, 0}}}, 0.8f, 0.4f, 1, false, false},
+        {"drag once, then hold still",
+         {{0, T::Down, {0, 0}}, {0.01f, T::Move, {0, -0.6f * r}}, {1.0f, T::Up, {0, -0.6f * r}}}, 1.2f, 0.5f, 0,
+         false, true},
+        {"flick", {{0, T::Down, {0, 0}}, {0.02f, T::Move, {r + 80, 0}}, {0.15f, T::Up, {r + 80, 0}}}, 0.4f, -1, 0,
+         true, false},
+    };
+    const eng::Vec2 at(540, 1400);
+    for (float fps : {10.0f, 20.0f, 30.0f, 60.0f}) {
+        for (const Gesture& g : gestures) {
+            SCOPED_TRACE(testing::Message() << g.name << " at " << fps << " fps");
+            Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+            hero.anim->SetEnabled(false);  // the requests stay queued for counting
+            const float dt = 1 / fps;
+            size_t next = 0;
+            bool looked = g.steerAt < 0;
+            // A few frames at this rate before the finger comes down.
+            for (int frame = -3; frame * dt <= g.end + 1e-4f; ++frame) {
+                eng::Input::BeginFrame();
+                for (; frame >= 0 && next < g.touches.size() && g.touches[next].at <= frame * dt + 1e-4f; ++next) {
+                    const Touch& t = g.touches[next];
+                    eng::Input::PushPointer(t.type, 1,
+                                            eng::Canvas::CanvasToWindow(at + t.offset, eng::Input::WindowSize()));
+                }
+                world.Step(dt);
+                if (!looked && frame * dt >= g.steerAt) {
+                    looked = true;
+                    EXPECT_EQ(input->MoveInput().y > 0.5f, g.steers) << "input " << input->MoveInput().y;
+                }
+            }
+            EXPECT_EQ(int(hero.brain->AttackRequestCount()), g.attacks);
+            EXPECT_EQ(hero.brain->ActionRequestCount() > 0, g.dodges);
+            EXPECT_FALSE(joystick->pressed());
+            world.Destroy(hero.go);
+            Step();
+        }
+    }
+}
+
+// Losing the focus (or being minimised) in the middle of a drag lets go of
+// the stick: the hero does not run on by himself, and the release that
+// follows on return is no tap.
+TEST_F(BrainTest, FocusLossLetsGoOfTheStick) {
+    Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
+    hero.anim->SetEnabled(false);
+    const float r = joystick->ringRadius;
+    Down({500, 1400});
+    Step(0.02f, 4);
+    Drag({500, 1400 - 0.8f * r});
+    Step();
+    ASSERT_TRUE(input->HasMoveInput());
+    world.SetApplicationPaused(true);
+    EXPECT_FALSE(joystick->pressed());
+    EXPECT_FALSE(joystick->ringVisible());
+    Step();
+    EXPECT_FALSE(input->HasMoveInput());
+    world.SetApplicationPaused(false);
+    Drag({520, 1400 - 0.8f * r});  // the finger still moves on return
+    Step();
+    EXPECT_FALSE(input->HasMoveInput());
+    Up({520, 1400 - 0.8f * r});
+    Step();
+    // A short touch cut by the pause is no attack either.
+    Down({500, 1400});
+    world.SetApplicationPaused(true);
+    world.SetApplicationPaused(false);
+    Up({500, 1400});
+    Step();
+    EXPECT_EQ(hero.brain->AttackRequestCount(), 0u);
+}
+
 TEST_F(BrainTest, SlowDragNeverDodges) {
     Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
     const float r = joystick->ringRadius;

@@ -7,6 +7,7 @@
 #include "FighterFixture.h"
 #include "engine/physics/Rigidbody.h"
 #include "game/Utility/ObjectPool.h"
+#include "game/Core/GameLayers.h"
 
 using namespace testgame;
 using Kovalt::Utility::ObjectPool;
@@ -315,7 +316,7 @@ TEST_F(CombatTest, MeleeKillAddsCoinsAndThrowsTheRagdoll) {
     (void)removed;
     for (eng::Collider* c : e1.dd->RagdollParts()) {
         EXPECT_FALSE(c->isTrigger);
-        EXPECT_EQ(c->gameObject()->layer(), eng::Layers::kDeath);
+        EXPECT_EQ(c->gameObject()->layer(), Kovalt::GameLayers::kDeath);
     }
     EXPECT_FALSE(e1.anim->enabled());
 }
@@ -362,10 +363,10 @@ TEST_F(CombatTest, ReviveRestoresAQuarterAndTheBodyPartsAcceptHitsAgain) {
         hero.dd->maxHealth = c.maxHealth;
         hero.dd->health = 0;
         hero.body->OnDeath(eng::Vec3(0));
-        EXPECT_EQ(hero.hand->layer(), eng::Layers::kDeath);
+        EXPECT_EQ(hero.hand->layer(), Kovalt::GameLayers::kDeath);
         hero.body->OnRevive();
         EXPECT_EQ(hero.dd->health, c.revived);
-        EXPECT_EQ(hero.hand->layer(), eng::Layers::kPlayer);
+        EXPECT_EQ(hero.hand->layer(), Kovalt::GameLayers::kPlayer);
         EXPECT_TRUE(hero.hand->GetComponent<eng::Collider>()->isTrigger);
         EXPECT_EQ(hero.hand->tag, "BodyParts");
     }

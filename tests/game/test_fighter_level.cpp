@@ -19,6 +19,7 @@
 #include "game/UI/EndgameScreen.h"
 #include "game/UI/GameUI.h"
 #include "game/UI/IngameScreen.h"
+#include "game/Core/GameLayers.h"
 
 using namespace testgame;
 using Kovalt::Utility::ObjectPool;
@@ -114,7 +115,7 @@ TEST_F(LevelTest, StartAndEndHappenOnce) {
 
 TEST_F(LevelTest, SlotPassGivesTheFirstTwoSlotsTheRightToAttack) {
     Fighter hero = MakeFighter("hero", {0, 0.05f, 0}, true);
-    gm->aiMelee.layerCheck = 1u << eng::Layers::kGround;
+    gm->aiMelee.layerCheck = 1u << Kovalt::GameLayers::kGround;
     Fighter e[4];
     for (int i = 0; i < 4; ++i) {
         e[i] = MakeFighter("e" + std::to_string(i), {10.0f + 3 * i, 0.05f, 10}, false);

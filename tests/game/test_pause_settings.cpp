@@ -102,7 +102,8 @@ TEST_F(PauseTest, KeysAndFocusLossReachTheOpenScreen) {
     EXPECT_FLOAT_EQ(eng::Time::TimeScale(), 1.0f);
     Seconds(0.6f);
     EXPECT_FALSE(Shown("PausePopup"));
-    // Escape in play pauses; Enter on the confirmation answers Yes.
+    // Escape in play pauses; Enter on the confirmation answers No, the safe
+    // answer, and only Left then Enter answers Yes.
     PressKey(eng::Key::Escape);
     ASSERT_TRUE(Shown("PausePopup"));
     Seconds(0.6f);
@@ -111,11 +112,19 @@ TEST_F(PauseTest, KeysAndFocusLossReachTheOpenScreen) {
     int loads = 0;
     world.RegisterScene(1, "Game", [&loads](eng::World&) { ++loads; });
     PressKey(eng::Key::Return);
+    Seconds(0.3f);
+    EXPECT_EQ(loads, 0);
+    EXPECT_FALSE(Shown("PausePopup/Confirm"));
+    EXPECT_TRUE(Shown("PausePopup"));
+    Tap("PausePopup/Panel/MainMenu");
+    Seconds(0.6f);
+    PressKey(eng::Key::Left);
+    PressKey(eng::Key::Return);
     EXPECT_EQ(loads, 1);
     eng::Application::ClearQuit();
 }
 
-TEST_F(PauseTest, EscapeClosesPopupsAndQuitsFromTheMainMenu) {
+TEST_F(PauseTest, EscapeClosesPopupsAndAsksBeforeQuittingFromTheMainMenu) {
     world.AddSystem(std::make_unique<eng::KeyRouter>());
     auto press = [&](eng::Key k) {
         eng::Input::BeginFrame();
@@ -130,7 +139,24 @@ TEST_F(PauseTest, EscapeClosesPopupsAndQuitsFromTheMainMenu) {
     Seconds(0.6f);
     EXPECT_FALSE(Shown("SettingPopup"));
     EXPECT_FALSE(eng::Application::QuitRequested());
+    // One Escape too many asks first; No is the default, and Escape answers No too.
     press(eng::Key::Escape);
+    EXPECT_FALSE(eng::Application::QuitRequested());
+    ASSERT_TRUE(Shown("QuitPopup"));
+    press(eng::Key::Return);
+    Seconds(0.6f);
+    EXPECT_FALSE(Shown("QuitPopup"));
+    EXPECT_FALSE(eng::Application::QuitRequested());
+    press(eng::Key::Escape);
+    Seconds(0.6f);
+    press(eng::Key::Escape);
+    Seconds(0.6f);
+    EXPECT_FALSE(Shown("QuitPopup"));
+    EXPECT_FALSE(eng::Application::QuitRequested());
+    // Yes quits.
+    press(eng::Key::Escape);
+    press(eng::Key::Left);
+    press(eng::Key::Return);
     EXPECT_TRUE(eng::Application::QuitRequested());
     eng::Application::ClearQuit();
 }

@@ -1,5 +1,5 @@
-// Desktop manners of the tarnvale binary: Escape on the opening screen quits
-// cleanly with the profile saved, and the reminder store carries one reminder
+// Desktop manners of the tarnvale binary: Escape on the opening screen asks,
+// then quits cleanly with the profile saved, and the reminder store carries one reminder
 // from run to run.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -22,7 +22,7 @@ using testutil::RunApp;
 
 }  // namespace
 
-TEST(DesktopRun, EscapeOnTheMenuQuitsWithTheProfileSaved) {
+TEST(DesktopRun, EscapeOnTheMenuAsksThenQuitsWithTheProfileSaved) {
     NEED_BINARY();
     testutil::TempDir dir("escape");
     const std::string data = dir / "data";
@@ -34,12 +34,14 @@ TEST(DesktopRun, EscapeOnTheMenuQuitsWithTheProfileSaved) {
         ASSERT_TRUE(prefs.Open(data));
         prefs.SetString("USERDATA", Kovalt::Manager::DataManager::ToJson(saved));
     }
-    // Escape (key 14) goes down at frame 30 of a run that could last 600.
+    // Escape (key 14) goes down at frame 30 of a run that could last 600; it
+    // asks first, and Left (key 1) then Enter (key 15) answer Yes.
     const std::string tape = dir / "escape.tape";
-    std::ofstream(tape) << "tarnvale-input 1\nset seed 3\nwindow 1080 1920\n@30\nk 14 1\n@31\nk 14 0\nend 600\n";
+    std::ofstream(tape) << "tarnvale-input 1\nset seed 3\nwindow 1080 1920\n@30\nk 14 1\n@31\nk 14 0\n"
+                           "@32\nk 1 1\n@33\nk 1 0\n@34\nk 15 1\n@35\nk 15 0\nend 600\n";
     Result r = RunApp("--headless --data-dir '" + data + "' --replay '" + tape + "'");
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_NE(r.err.find("ran 31 frames"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("ran 35 frames"), std::string::npos) << r.err;
     eng::Prefs prefs;
     ASSERT_TRUE(prefs.Open(data));
     Kovalt::Manager::DataManager::UserData after;

@@ -13,6 +13,7 @@
 #include "game/Manager/DataManager.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/StateMachine/States.h"
+#include "game/Core/GameLayers.h"
 #include "tests/scenario/FightFixture.h"
 
 using namespace fight;
@@ -208,7 +209,7 @@ TEST_F(Duel, AKilledEnemyPaysBecomesARagdollAndLeavesTheStage) {
     EXPECT_EQ(Enemies().size(), enemies - 1);
     for (auto* rec : Kovalt::AttackManager::Instance()->CurrentAttacks()) EXPECT_NE(rec->attacker(), enemy);
     for (eng::Collider* c : enemy->damageDetector()->RagdollParts()) {
-        EXPECT_EQ(c->gameObject()->layer(), eng::Layers::kDeath);
+        EXPECT_EQ(c->gameObject()->layer(), Kovalt::GameLayers::kDeath);
         EXPECT_FALSE(c->isTrigger);
     }
     // The body falls as one and comes to rest on the floor.
@@ -281,7 +282,7 @@ TEST_F(FightFixture, AHeroFallingOutOfTheWorldDiesAndARevivedHeroComesBackWithAQ
     EXPECT_EQ(Kovalt::Manager::CharacterManager::Instance()->player(), hero);
     for (eng::Collider* c : dd->RagdollParts()) {
         EXPECT_TRUE(c->isTrigger);
-        EXPECT_EQ(c->gameObject()->layer(), eng::Layers::kPlayer);
+        EXPECT_EQ(c->gameObject()->layer(), Kovalt::GameLayers::kPlayer);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "game/UI/HealthBar.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Manager/SlashManager.h"
+#include "game/Core/GameLayers.h"
 #include "tests/scenario/FightFixture.h"
 
 using namespace fight;
@@ -47,7 +48,7 @@ void CheckBody(Character* c, const Kovalt::Content::FighterDef& def) {
     }
 
     // Body parts: triggers tagged "BodyParts" on the team's layer, the limbs among them.
-    const int team = def.isPlayer ? eng::Layers::kPlayer : eng::Layers::kEnemy;
+    const int team = def.isPlayer ? Kovalt::GameLayers::kPlayer : Kovalt::GameLayers::kEnemy;
     ASSERT_GE(dd->RagdollParts().size(), 15u);
     std::set<eng::Rigidbody*> rigid;
     for (eng::Collider* col : dd->RagdollParts()) {

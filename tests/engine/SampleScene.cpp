@@ -1,4 +1,4 @@
-#include "engine/render/SampleScene.h"
+#include "tests/engine/SampleScene.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@ TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build play test install package asan bench bench-count clean
+.PHONY: all deps configure build play test install package asan bench bench-count clean web web-serve web-test
 
 all: build
 
@@ -44,6 +44,20 @@ bench: build
 # under callgrind: figures that do not move with the machine's clock or load.
 bench-count: build
 	@sh scripts/bench-count.sh $(BUILD)
+
+# The game as a web page in $(WEB)/ (docs/web.md): emscripten and the C
+# libraries built from Debian's sources, cached there after the first run.
+WEB      ?= build-web
+WEB_JOBS ?= $(shell n=$$(nproc); [ $$n -gt 8 ] && n=8; echo $$n)
+WEB_HOST ?= 127.0.0.1
+WEB_PORT ?= 8080
+
+web:
+	@sh scripts/install-deps.sh scripts/deps.txt scripts/deps-web.txt
+	@sh scripts/web/build.sh $(WEB) $(WEB_JOBS)
+
+web-serve: web
+	node web/serve.js $(WEB) --host $(WEB_HOST) --port $(WEB_PORT)
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

@@ -117,7 +117,9 @@ std::string Footer() {
            "moves the focus, South presses, East goes back.\n"
            "\nThe profile is saved in " +
            dir +
-           " unless --data-dir says otherwise.\n"
+           " unless --data-dir says otherwise;\n"
+           "a --headless run without --data-dir plays on a temporary profile and touches nothing of yours.\n"
+           "One game at a time per data folder: a second one started on it says so and exits with 1.\n"
            "Environment: TARNVALE_CONTENT names the content folder (default: ../share/tarnvale/content\n"
            "from the binary, or content/ beside it); SDL_GAMECONTROLLERCONFIG_FILE names a file of extra\n"
            "game controller mappings (SDL's gamecontrollerdb.txt lines).\n"
@@ -136,6 +138,12 @@ public:
         return " " + type.substr(0, type.find(':'));
     }
 };
+
+#ifdef __EMSCRIPTEN__
+constexpr const char* kHelpHint = "Add ?help=1 to the address for the options.";
+#else
+constexpr const char* kHelpHint = "Run 'tarnvale --help' for the options.";
+#endif
 
 // "a, b or c"
 std::string Listed(const std::vector<std::string>& names) {
@@ -212,6 +220,77 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     cli.add_flag("--fps", opt.fps, "show the frame-time overlay and log the frame times every 5 s");
 }
 
+namespace {
+
+// The address's own escapes: %XX and '+' for a space. False on a broken one.
+bool Unescape(std::string_view in, std::string& out) {
+    out.clear();
+    auto hex = [](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    };
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] == '+') {
+            out += ' ';
+        } else if (in[i] == '%') {
+            if (i + 2 >= in.size() || hex(in[i + 1]) < 0 || hex(in[i + 2]) < 0) return false;
+            out += char(hex(in[i + 1]) * 16 + hex(in[i + 2]));
+            i += 2;
+        } else {
+            out += in[i];
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool QueryArguments(std::string_view query, std::vector<std::string>& args, std::string* error) {
+    // Options that need a file, a folder or no window make no sense in a page.
+    static const char* const kNotInPage[] = {"headless", "data-dir", "report", "record", "replay", "screenshot",
+                                             "frames"};
+    CLI::App cli;
+    RunOptions unused;
+    cli.set_help_flag("--help");
+    cli.set_version_flag("--version", "tarnvale");
+    AddOptions(cli, unused);
+    auto fail = [error](std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    };
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+    std::string name, value;
+    while (!query.empty()) {
+        const size_t amp = query.find('&');
+        const std::string_view pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        if (pair.empty()) continue;
+        const size_t eq = pair.find('=');
+        const bool hasValue = eq != std::string_view::npos;
+        if (!Unescape(pair.substr(0, eq), name) || !Unescape(hasValue ? pair.substr(eq + 1) : "", value))
+            return fail("'" + std::string(pair) + "' in the address has a broken %-escape");
+        for (const char* no : kNotInPage)
+            if (name == no) return fail("'" + name + "' is not available in the browser");
+        const CLI::Option* o = name.empty() || name[0] == '-' ? nullptr : cli.get_option_no_throw("--" + name);
+        if (!o || o->get_lnames().empty() || o->get_lnames().front() != name)
+            return fail("'" + name + "' is not an option of the game (add help=1 to the address for the list)");
+        if (o->get_expected_max() == 0) {  // a switch
+            if (value.empty() || value == "1" || value == "true" || value == "yes" || value == "on")
+                args.push_back("--" + name);
+            else if (value != "0" && value != "false" && value != "no" && value != "off")
+                return fail("'" + name + "' is a switch: give it 1 or 0, not '" + value + "'");
+        } else if (!hasValue) {
+            return fail("'" + name + "' needs a value: " + name + "=...");
+        } else {
+            args.push_back("--" + name);
+            args.push_back(value);
+        }
+    }
+    return true;
+}
+
 int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt) {
     CLI::App cli{"Tarnvale: a melee brawler. Drag steers, tap attacks, flick dodges.", "tarnvale"};
     cli.formatter(std::make_shared<HelpFormatter>());
@@ -225,13 +304,13 @@ int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt) {
     } catch (const CLI::Success& e) {  // --help, --version
         return cli.exit(e);
     } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "tarnvale: %s\nRun 'tarnvale --help' for the options.\n", e.what());
+        std::fprintf(stderr, "tarnvale: %s\n%s\n", e.what(), kHelpHint);
         return 2;
     }
     if (opt.headless && !opt.screenshot.empty()) {
         std::fprintf(stderr,
-                     "tarnvale: --screenshot needs a window; drop --headless (use Xvfb without a display)\n"
-                     "Run 'tarnvale --help' for the options.\n");
+                     "tarnvale: --screenshot needs a window; drop --headless (use Xvfb without a display)\n%s\n",
+                     kHelpHint);
         return 2;
     }
     return -1;

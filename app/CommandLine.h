@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/Runner.h"
@@ -42,5 +43,14 @@ void AddOptions(CLI::App& app, RunOptions& opt);
 // exit code: 0 after --help, 2 after a bad command line (its message is on
 // stderr, followed by a pointer to --help).
 int ParseCommandLine(int argc, const char* const* argv, RunOptions& opt);
+
+// The web page's address as a command line: "?autoplay=1&levels=3&seed=7"
+// appends --autoplay --levels 3 --seed 7 to `args`, for ParseCommandLine to
+// check like typed options. Names are the long options without "--"; a
+// switch takes nothing or 1, true, yes, on (given) or 0, false, no, off (left
+// out). False with a message for a name that is no option, a switch given
+// another value, a broken %-escape, or an option a page cannot use (it
+// writes or reads files, or runs without a window).
+bool QueryArguments(std::string_view query, std::vector<std::string>& args, std::string* error);
 
 }  // namespace tv

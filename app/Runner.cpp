@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "app/ArenaBot.h"
@@ -17,12 +18,16 @@
 #include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/MessageBox.h"
 #include "engine/platform/DateTime.h"
+#include "engine/platform/DesktopNotify.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
 #include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
 #include "engine/platform/Random.h"
+#include "engine/platform/Web.h"
 #include "engine/platform/Window.h"
 #include "engine/anim/Animator.h"
 #include "engine/audio/AudioSystem.h"
@@ -39,6 +44,9 @@
 #include "game/Manager/DataManager.h"
 #include "game/Services/AnalyticsSession.h"
 #include "game/Services/FPSDisplay.h"
+#ifdef __EMSCRIPTEN__
+#include "web/src/PageState.h"
+#endif
 
 namespace tv {
 
@@ -137,18 +145,73 @@ int Run(const RunOptions& opt) {
     // simulated time (a headless one is set once the profile is open).
     const bool ownClock = opt.headless || tape;
 
-    // A folder that cannot hold the profile (none on this system, not writable)
-    // is said once; the game is played without saving.
-    std::string dataDir = opt.dataDir.empty() ? eng::DefaultDataDir() : opt.dataDir;
-    if (dataDir.empty()) {
-        std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
-                             "without saving (choose one with --data-dir)\n");
-    } else if (!eng::Prefs::Main().Open(dataDir, &err)) {
+    // Where the profile lives. A headless run without --data-dir plays on a
+    // temporary profile in memory: tests, the bot and benchmarks never touch
+    // the player's own folder (nor leave reminders due at their fixed clock in it).
+    // One game at a time per folder: a second would keep its own copy of the
+    // profile and overwrite the first's progress.
+    std::string dataDir = opt.dataDir;
+    std::string storesDir;  // where the reminders and analytics go: the data folder when it can be written
+    eng::DataFolderLock folderLock;
+    if (dataDir.empty() && opt.headless) {
+        std::fprintf(stderr, "tarnvale: headless without --data-dir: playing on a temporary profile; nothing is "
+                             "read or saved\n");
+    } else {
+        if (dataDir.empty()) dataDir = eng::DefaultDataDir();
+        if (dataDir.empty())
+            std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
+                                 "without saving (choose one with --data-dir)\n");
+    }
+    bool readOnly = false;
+    if (!dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dataDir, ec);
+        switch (folderLock.Acquire(dataDir, &err)) {
+            case eng::DataFolderLock::Result::Locked:
+                break;
+            case eng::DataFolderLock::Result::InUse:
+                std::fprintf(stderr,
+                             "tarnvale: the data folder %s is in use by another Tarnvale game; close that one first, "
+                             "or give this one a folder of its own with --data-dir\n",
+                             dataDir.c_str());
+                if (!opt.headless) {
+                    // Started from the desktop's menu, nobody reads stderr: a
+                    // dialog says it, or a desktop notification where no dialog
+                    // can be shown (no dialog font on the display, say).
+                    const std::string text = "Tarnvale is already open and playing this saved game.\n"
+                                             "Switch to it, or close it and start again.\n\nSaved game: " +
+                                             dataDir;
+                    if (!eng::ShowErrorBox("Tarnvale is already running", text))
+                        eng::ShowDesktopNotification("Tarnvale", "Tarnvale is already running", text);
+                }
+                return 1;
+            case eng::DataFolderLock::Result::ReadOnly:
+                readOnly = true;
+                break;
+            case eng::DataFolderLock::Result::Failed:
+                break;  // the store's own open says what is wrong with the folder
+        }
+    }
+    // A folder that cannot hold the profile (none on this system, not
+    // writable) is said once; the game is played without saving.
+    if (readOnly) {
+        if (eng::Prefs::Main().OpenReadOnly(dataDir))
+            std::fprintf(stderr, "tarnvale: %s cannot be written; playing its saved game without saving\n",
+                         dataDir.c_str());
+        else
+            std::fprintf(stderr, "tarnvale: cannot save in %s (it cannot be written); playing without saving\n",
+                         dataDir.c_str());
+    } else if (!dataDir.empty() && !eng::Prefs::Main().Open(dataDir, &err)) {
         std::fprintf(stderr, "tarnvale: cannot save in %s (%s); playing without saving\n", dataDir.c_str(),
                      err.c_str());
         dataDir.clear();
+    } else if (!dataDir.empty()) {
+        storesDir = dataDir;
+        if (!folderLock.held())
+            std::fprintf(stderr, "tarnvale: cannot lock %s (%s): another game on this folder would go unnoticed\n",
+                         dataDir.c_str(), err.c_str());
     }
-    if (dataDir.empty()) eng::Prefs::Main().Open("");
+    if (!eng::Prefs::Main().IsOpen() || dataDir.empty()) eng::Prefs::Main().Open("");
     // A headless clock starts at a fixed time, or at the last daily claim the
     // profile holds when that is later: the run depends on the data, not on
     // the day it is made, and writes no times older than the profile's own.
@@ -166,11 +229,11 @@ int Run(const RunOptions& opt) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
     }
-    Kovalt::Services::AnalyticsSession analytics(dataDir);
+    Kovalt::Services::AnalyticsSession analytics(storesDir);
     // The reminder store, beside the profile. One that cannot be used costs
     // only the reminders of this run.
     PlatformServices platform;
-    if (!platform.Open(dataDir, &err)) {
+    if (!platform.Open(storesDir, &err)) {
         std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
         platform.Open("", &err);
     }
@@ -273,7 +336,17 @@ int Run(const RunOptions& opt) {
     eng::FrameTimer& frameTimer = eng::FrameTimer::Main();
     frameTimer.Reset();
     FPSDisplay::shown = FPSDisplay::shown || opt.fps;
-    while (!g_quit && !eng::Application::QuitRequested()) {
+#ifdef __EMSCRIPTEN__
+    // A hidden page runs no frames, so its pause comes from the browser's event.
+    eng::web::SetVisibilityHandler([&](bool hidden) {
+        foreground = !hidden;
+        world.SetApplicationPaused(hidden);
+    });
+#endif
+    int exitCode = 0;
+    // One frame; false once the run is over.
+    auto step = [&]() -> bool {
+        if (g_quit || eng::Application::QuitRequested()) return false;
         frameTimer.BeginFrame(eng::PlatformSeconds());
         if (opt.fps && frameTimer.WindowDue(eng::PlatformSeconds(), 5.0)) {
             char line[160];
@@ -310,13 +383,16 @@ int Run(const RunOptions& opt) {
         simSeconds += dt;
         ++frame;
         report.AfterFrame(dt);
-        if (opt.levels > 0 && report.levels() >= opt.levels) break;
+#ifdef __EMSCRIPTEN__
+        PageAfterFrame(report, frame);
+#endif
+        if (opt.levels > 0 && report.levels() >= opt.levels) return false;
         if (opt.untilLevel > 0 && report.wins() > winsSeen) {  // the win's row is written: the level it reached
             winsSeen = report.wins();
             auto* dm = Kovalt::Manager::DataManager::Instance();
-            if (dm && dm->userData.currentLevel >= opt.untilLevel) break;
+            if (dm && dm->userData.currentLevel >= opt.untilLevel) return false;
         }
-        if (tape && frame >= tape->endFrame()) break;
+        if (tape && frame >= tape->endFrame()) return false;
         // A frame that loaded a scene draws nothing: the window keeps the last
         // picture and a screenshot counts the frames that were drawn.
         if (windowed && !world.sceneLoadedThisFrame()) {
@@ -326,23 +402,32 @@ int Run(const RunOptions& opt) {
                 int w = 0, h = 0;
                 if (!window.ReadPixels(px, w, h) || !eng::WritePng(opt.screenshot, px, w, h, &err)) {
                     std::fprintf(stderr, "tarnvale: screenshot failed: %s\n", err.c_str());
-                    return 1;
+                    exitCode = 1;
                 }
-                break;
+                return false;
             }
             window.SwapBuffers();
         }
         if (windowed) {
             frameTimer.EndWork(eng::PlatformSeconds());
+#ifndef __EMSCRIPTEN__  // the browser paces the frames itself
             // Hold the target frame rate when vsync does not (or runs faster).
             const int fps = eng::Display::Main().TargetFrameRate();
             const double target = fps > 0 && !opt.uncapped ? 1.0 / fps : 0.0;
             double spent = eng::PlatformSeconds() - last;
             if (spent < target) eng::PlatformSleep(target - spent);
+#endif
         } else {
             frameTimer.EndWork(eng::PlatformSeconds());
         }
-        if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) break;
+        if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) return false;
+        return true;
+    };
+#ifdef __EMSCRIPTEN__
+    // The browser calls the frames from now on: this never returns to main().
+    eng::web::RunFrames(step);
+#endif
+    while (step()) {
     }
     recorder.Close(frame);
     report.Finish();
@@ -360,7 +445,7 @@ int Run(const RunOptions& opt) {
                      "%d upgrades, %d heroes, %d popups closed, %d give-ups\n",
                      bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts(), bot->attackTaps(),
                      bot->upgrades(), bot->heroesBought(), bot->popupsClosed(), bot->giveUps());
-    return 0;
+    return exitCode;
 }
 
 }  // namespace tv

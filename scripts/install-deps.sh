@@ -1,10 +1,12 @@
 #!/bin/sh
-# Installs the Debian packages listed in scripts/deps.txt that are missing.
+# Installs the Debian packages listed in scripts/deps.txt (or in the lists
+# given, e.g. scripts/deps-web.txt as well) that are missing.
 # As root it installs them; otherwise it prints the one command to run.
 set -eu
 here=$(dirname "$0")
+[ $# -gt 0 ] || set -- "$here/deps.txt"
 missing=""
-for pkg in $(grep -v '^#' "$here/deps.txt"); do
+for pkg in $(cat "$@" | grep -v '^#'); do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $pkg"
     fi

@@ -32,6 +32,7 @@ public:
     float minDistance = 1.0f;
     float maxDistance = 50.0f;
     AudioRolloff rolloff = AudioRolloff::Logarithmic;
+    float pitch = 1.0f;         // playback rate at the start of a play (1 as made; kept within 0.25..4)
     bool loop = false;
     bool mute = false;
     bool playOnAwake = false;   // starts playing whenever its object becomes active

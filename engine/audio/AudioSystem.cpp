@@ -181,6 +181,14 @@ void AudioSystem::FreeVoice(int i) {
 
 // ---- the hand-over -----------------------------------------------------------
 
+namespace {
+// A source's playback rate, kept where the mixer's interpolation still sounds right.
+double PitchOf(const AudioSource& s) {
+    const float p = s.pitch;
+    return double(p > 0.25f ? (p < 4.0f ? p : 4.0f) : 0.25f);
+}
+}  // namespace
+
 void AudioSystem::Sync() {
     const AudioListener* lis = listener();
     std::unique_lock<std::mutex> lock(mutex_);
@@ -233,7 +241,7 @@ void AudioSystem::Sync() {
                     Voice& v = voices_[i];
                     v = Voice{};
                     v.clip = slot.clip.get();
-                    v.step = double(v.clip->frequency) / double(kSampleRate);
+                    v.step = double(v.clip->frequency) / double(kSampleRate) * PitchOf(*s);
                     v.active = true;
                     s->voice_ = i;
                     s->time_ = 0;
@@ -262,7 +270,7 @@ void AudioSystem::Sync() {
         Voice& v = voices_[i];
         v = Voice{};
         v.clip = slot.clip.get();
-        v.step = double(v.clip->frequency) / double(kSampleRate);
+        v.step = double(v.clip->frequency) / double(kSampleRate) * PitchOf(*s);
         v.active = true;
     }
     pendingShots_.resize(waiting);
@@ -283,6 +291,39 @@ void AudioSystem::Sync() {
 }
 
 // ---- the mixer ----------------------------------------------------------------
+
+namespace {
+// Four floats in one register where the target has them (and plain floats
+// where it has not): two stereo frames at a time.
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Adds a mono run to interleaved stereo output with each side's gain ramped
+// along the block: the gain of the block's frame i is g + d * (i + 1).
+// `first` is the run's first frame in the block.
+void MixMonoRun(const float* src, float* dst, int run, float gl, float gr, float dl, float dr, int first) {
+    int k = 0;
+    if (run >= 2) {
+        const Float4 g = {gl, gr, gl, gr};
+        const Float4 d = {dl, dr, dl, dr};
+        const float i0 = float(first + 1);
+        Float4 at = {i0, i0, i0 + 1, i0 + 1};
+        const Float4 two = {2, 2, 2, 2};
+        for (; k + 2 <= run; k += 2) {
+            const Float4 s = {src[k], src[k], src[k + 1], src[k + 1]};
+            Float4 o;
+            std::memcpy(&o, dst + 2 * k, sizeof o);
+            o += s * (g + d * at);
+            std::memcpy(dst + 2 * k, &o, sizeof o);
+            at += two;
+        }
+    }
+    for (; k < run; ++k) {
+        const float i = float(first + k + 1);
+        dst[2 * k] += src[k] * (gl + dl * i);
+        dst[2 * k + 1] += src[k] * (gr + dr * i);
+    }
+}
+}  // namespace
 
 void AudioSystem::MixLocked(float* out, int frames) {
     std::memset(out, 0, sizeof(float) * size_t(frames) * 2);
@@ -318,14 +359,7 @@ void AudioSystem::MixLocked(float* out, int frames) {
                         at = 0;
                     }
                     const int run = std::min(frames - f, n - at);
-                    const float* src = data + at;
-                    float* dst = out + 2 * f;
-                    for (int k = 0; k < run; ++k) {
-                        gl += dl;
-                        gr += dr;
-                        dst[2 * k] += src[k] * gl;
-                        dst[2 * k + 1] += src[k] * gr;
-                    }
+                    MixMonoRun(data + at, out + 2 * f, run, gl, gr, dl, dr, f);
                     f += run;
                     at += run;
                 }
@@ -413,6 +447,9 @@ void AudioSystem::MixForTest(int frames, std::span<float> out) {
 }
 
 void AudioSystem::EndFrame(World&) {
+#ifdef __EMSCRIPTEN__
+    clips_.SynthesizeFor(0.004);  // no worker threads in a page: a few ms of each frame
+#endif
     if (mode_ == AudioDeviceMode::Null) {
         // Consume the samples a sound card would have played during this frame.
         nullFrameDebt_ += double(Time::UnscaledDeltaTime()) * kSampleRate;

@@ -68,6 +68,9 @@ struct SoundLibrary::Batch {
     std::vector<std::thread> threads;
 
     void Start() {
+#ifdef __EMSCRIPTEN__
+        return;  // a page has no worker threads: RunSome() works on the main thread, frame by frame
+#endif
         unsigned cores = std::max(1u, std::thread::hardware_concurrency());
         size_t count = std::min<size_t>(jobs.size(), std::min(3u, cores));
         for (size_t i = 0; i < count; ++i)
@@ -75,8 +78,21 @@ struct SoundLibrary::Batch {
                 const auto t0 = std::chrono::steady_clock::now();
                 for (size_t j; !stop.load() && (j = next.fetch_add(1)) < jobs.size();)
                     if (jobs[j].Run(&stop)) done.fetch_add(1);
-                seconds.fetch_add(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+                AddSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
             });
+    }
+    void AddSeconds(double s) {
+        for (double old = seconds.load(); !seconds.compare_exchange_weak(old, old + s);) {
+        }
+    }
+    // Runs jobs on the calling thread until `until` has passed; false when none are left.
+    bool RunSome(std::chrono::steady_clock::time_point until) {
+        const auto t0 = std::chrono::steady_clock::now();
+        size_t j = next.load();
+        for (; j < jobs.size() && std::chrono::steady_clock::now() < until; j = next.load())
+            if (next.compare_exchange_strong(j, j + 1) && jobs[j].Run(&stop)) done.fetch_add(1);
+        AddSeconds(std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+        return next.load() < jobs.size();
     }
     void Join() {
         for (std::thread& t : threads)
@@ -100,7 +116,19 @@ double SoundLibrary::synthesisSeconds() const {
 }
 
 void SoundLibrary::WaitUntilReady() {
-    for (auto& b : batches_) b->Join();
+    for (auto& b : batches_) {
+        b->Join();
+        if (b->threads.empty()) b->RunSome(std::chrono::steady_clock::time_point::max());
+    }
+}
+
+bool SoundLibrary::SynthesizeFor(double seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                               std::chrono::duration<double>(seconds));
+    bool left = false;
+    for (auto& b : batches_)
+        if (b->threads.empty()) left = b->RunSome(until) || left;
+    return left;
 }
 
 bool SoundLibrary::AllReady() const {

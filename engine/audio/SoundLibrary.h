@@ -33,6 +33,11 @@ public:
     void SetBackgroundSynthesis(bool on) { background_ = on; }
     // Blocks until every clip of the load calls so far is synthesized.
     void WaitUntilReady();
+    // Where no worker threads run (a web page), the background clips are made
+    // here instead, on the calling thread, for about `seconds` (at least one
+    // clip when any is left). True while clips are left. The audio system
+    // calls it once a frame.
+    bool SynthesizeFor(double seconds);
     // Whether every clip so far is synthesized.
     bool AllReady() const;
 

@@ -20,6 +20,7 @@ void Component::SetEnabled(bool e) {
         owner_->world().WakeComponent(this);
     } else if (enableCalled_) {
         enableCalled_ = false;
+        owner_->world().LeavePasses(this);
         OnDisable();
     }
 }

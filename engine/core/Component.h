@@ -83,7 +83,12 @@ private:
     bool destroyPending_ = false;
     bool inStartQueue_ = false;
     bool destroyed_ = false;
-    size_t slot_ = 0;  // index in the world's update list
+    size_t slot_ = 0;  // index in the world's list of every component
+    // Index in each of the world's per-frame passes (FixedUpdate, Update,
+    // LateUpdate) while it is in them: started, enabled, active, the hook
+    // not found empty.
+    static constexpr uint32_t kNotInPass = 0xffffffffu;
+    uint32_t passSlot_[3] = {kNotInPass, kNotInPass, kNotInPass};
     friend class GameObject;
     friend class World;
 };

@@ -8,10 +8,14 @@ GameObject::GameObject(World* world, std::string n) : world_(world) { name = std
 
 GameObject::~GameObject() = default;
 
-void GameObject::SetLayer(int layer) { layer_ = layer; }
+void GameObject::SetLayer(int layer) {
+    if (layer == layer_) return;
+    layer_ = layer;
+    transform_.NotifyWatches();
+}
 
 void GameObject::SetLayerRecursive(int layer) {
-    layer_ = layer;
+    SetLayer(layer);
     for (Transform* c : transform_.children()) c->gameObject()->SetLayerRecursive(layer);
 }
 

@@ -8,9 +8,27 @@
 namespace eng {
 
 void Transform::MarkDirty() {
-    if (dirty_) return;  // children of a dirty transform are dirty already
+    // Children of a dirty transform are dirty already, and its marks queued
+    // (they read the pose when they are taken off, which cleans it).
+    if (dirty_) return;
     dirty_ = true;
+    NotifyWatches();
     for (Transform* c : children_) c->MarkDirty();
+}
+
+void Transform::AddWatch(TransformWatch* w) {
+    w->nextOnTransform = watches_;
+    watches_ = w;
+}
+
+void Transform::RemoveWatch(TransformWatch* w) {
+    for (TransformWatch** at = &watches_; *at; at = &(*at)->nextOnTransform) {
+        if (*at == w) {
+            *at = w->nextOnTransform;
+            w->nextOnTransform = nullptr;
+            return;
+        }
+    }
 }
 
 void Transform::Recompute() const {
@@ -24,10 +42,12 @@ void Transform::Recompute() const {
         const Mat4& p = parent_->localToWorldMatrix();
         for (int i = 0; i < 3; ++i) world_[i] = p[0] * local[i].x + p[1] * local[i].y + p[2] * local[i].z;
         world_[3] = p[0] * local[3].x + p[1] * local[3].y + p[2] * local[3].z + p[3];
-        worldRotation_ = glm::normalize(parent_->rotation() * localRotation_);
+        worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
+        worldScale_ = parent_->worldScale_ * localScale_;
     } else {
         world_ = local;
         worldRotation_ = localRotation_;
+        worldScale_ = localScale_;
     }
     worldPosition_ = Vec3(world_[3]);
     dirty_ = false;
@@ -49,9 +69,8 @@ Quat Transform::rotation() const {
 }
 
 Vec3 Transform::lossyScale() const {
-    Vec3 s = localScale_;
-    for (Transform* p = parent_; p; p = p->parent_) s *= p->localScale_;
-    return s;
+    if (dirty_) Recompute();
+    return worldScale_;
 }
 
 void Transform::SetLocalPosition(const Vec3& p) {

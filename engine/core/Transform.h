@@ -1,6 +1,7 @@
 #pragma once
 // Transform: position, rotation and scale of a GameObject, local to its
 // parent, with the world pose computed on demand and cached.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -9,6 +10,24 @@
 namespace eng {
 
 class GameObject;
+
+// A mark a system leaves on a transform to learn which of the ones it cares
+// about moved: when the transform's world pose may have changed (it, its
+// scale or one of its parents was set), the mark puts itself on its queue
+// once, until the system takes it off. Several marks can sit on one
+// transform.
+struct TransformWatch {
+    std::vector<TransformWatch*>* queue = nullptr;
+    uint32_t queueSlot = 0;  // where it sits in the queue while queued
+    bool queued = false;
+    TransformWatch* nextOnTransform = nullptr;
+    void Notify() {
+        if (queued || !queue) return;
+        queued = true;
+        queueSlot = uint32_t(queue->size());
+        queue->push_back(this);
+    }
+};
 
 class Transform {
 public:
@@ -72,6 +91,15 @@ public:
     int GetSiblingIndex() const;
     void SetAsLastSibling();
 
+    // Marks told whenever this transform's world pose may change.
+    void AddWatch(TransformWatch* w);
+    void RemoveWatch(TransformWatch* w);
+    // Tells the marks that something about the object changed that is not
+    // its pose (its layer).
+    void NotifyWatches() {
+        for (TransformWatch* w = watches_; w; w = w->nextOnTransform) w->Notify();
+    }
+
 private:
     void MarkDirty();
     void Recompute() const;
@@ -83,10 +111,12 @@ private:
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
 
+    TransformWatch* watches_ = nullptr;
     mutable bool dirty_ = true;
     mutable Mat4 world_{1};
     mutable Quat worldRotation_{1, 0, 0, 0};
     mutable Vec3 worldPosition_{0};
+    mutable Vec3 worldScale_{1};
     friend class GameObject;
     friend class World;
 };

@@ -1,5 +1,7 @@
 #include "engine/core/Tween.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/core/GameObject.h"
@@ -81,7 +83,7 @@ Tween TweenSystem::Float(float from, float to, float d, std::function<void(float
 Tween TweenSystem::Int(int from, int to, float d, std::function<void(int)> set) {
     TweenRec r;
     r.kind = TweenRec::Kind::Int;
-    r.from.x = float(from); r.to.x = float(to); r.duration = d; r.setI = std::move(set);
+    r.fromI = from; r.toI = to; r.duration = d; r.setI = std::move(set);
     return Add(std::move(r));
 }
 Tween TweenSystem::Vector2(const Vec2& from, const Vec2& to, float d, std::function<void(const Vec2&)> set) {
@@ -125,7 +127,14 @@ void TweenSystem::Apply(TweenRec& r, float p) {
     Vec4 v = r.from + (r.to - r.from) * p;
     switch (r.kind) {
         case TweenRec::Kind::Float: if (r.setF) r.setF(v.x); break;
-        case TweenRec::Kind::Int: if (r.setI) r.setI(int(std::nearbyint(v.x))); break;
+        case TweenRec::Kind::Int:
+            if (r.setI) {
+                // In double, which holds every int; an easing that overshoots
+                // stays inside int (a purse at its cap counts up to the cap).
+                const double at = double(r.fromI) + (double(r.toI) - double(r.fromI)) * double(p);
+                r.setI(int(std::clamp(std::nearbyint(at), double(INT_MIN), double(INT_MAX))));
+            }
+            break;
         default: if (r.setV) r.setV(v); break;
     }
 }

@@ -28,6 +28,7 @@ struct TweenRec {
     bool active = false;
     Kind kind = Kind::Float;
     Vec4 from{0}, to{0};
+    int fromI = 0, toI = 0;  // an Int tween's ends, exact (a float holds ints only to 2^24)
     float duration = 0, elapsed = 0, delay = 0;
     Ease ease = Ease::Default;
     int loops = 1;

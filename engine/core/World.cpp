@@ -109,38 +109,93 @@ void World::Register(Component* c) {
 }
 
 void World::Unregister(Component* c) {
+    LeavePasses(c);
     if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
     componentsDirty_ = true;
 }
 
-void World::CompactComponents() {
-    if (!componentsDirty_) return;
-    componentsDirty_ = false;
+void World::CompactInOrder(std::vector<Component*>& list, size_t& sortedCount) {
     auto before = [](const Component* a, const Component* b) {
         int oa = a->ExecutionOrder(), ob = b->ExecutionOrder();
         return oa != ob ? oa < ob : a->order_ < b->order_;
     };
     // Gaps close up in order, so the part sorted last time stays sorted;
-    // what registered since sits at the end: sort it and merge it in
+    // what was added since sits at the end: sort it and merge it in
     // (a reused buffer, no allocation once the world has its size).
     size_t keep = 0, sortedKept = 0;
-    for (size_t i = 0; i < components_.size(); ++i) {
-        if (!components_[i]) continue;
-        if (i < sortedCount_) ++sortedKept;
-        components_[keep++] = components_[i];
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (!list[i]) continue;
+        if (i < sortedCount) ++sortedKept;
+        list[keep++] = list[i];
     }
-    components_.resize(keep);
-    const auto mid = components_.begin() + long(sortedKept);
-    if (mid != components_.end()) {
-        std::sort(mid, components_.end(), before);
+    list.resize(keep);
+    const auto mid = list.begin() + long(sortedKept);
+    if (mid != list.end()) {
+        std::sort(mid, list.end(), before);
         if (sortedKept > 0 && before(*mid, *(mid - 1))) {
-            mergeScratch_.resize(components_.size());
-            std::merge(components_.begin(), mid, mid, components_.end(), mergeScratch_.begin(), before);
-            std::copy(mergeScratch_.begin(), mergeScratch_.end(), components_.begin());
+            mergeScratch_.resize(list.size());
+            std::merge(list.begin(), mid, mid, list.end(), mergeScratch_.begin(), before);
+            std::copy(mergeScratch_.begin(), mergeScratch_.end(), list.begin());
         }
     }
-    sortedCount_ = components_.size();
+    sortedCount = list.size();
+}
+
+void World::CompactComponents() {
+    if (!componentsDirty_) return;
+    componentsDirty_ = false;
+    CompactInOrder(components_, sortedCount_);
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->slot_ = i;
+}
+
+void World::JoinPasses(Component* c) {
+    for (int p = 0; p < 3; ++p) {
+        if (c->missingHooks_ & (1u << p) || c->passSlot_[p] != Component::kNotInPass) continue;
+        PassList& list = passes_[p];
+        c->passSlot_[p] = uint32_t(list.items.size());
+        list.items.push_back(c);
+        list.dirty = true;
+    }
+}
+
+void World::LeavePasses(Component* c) {
+    for (int p = 0; p < 3; ++p) {
+        uint32_t& slot = c->passSlot_[p];
+        if (slot == Component::kNotInPass) continue;
+        PassList& list = passes_[p];
+        if (slot < list.items.size() && list.items[slot] == c) list.items[slot] = nullptr;
+        slot = Component::kNotInPass;
+        list.dirty = true;
+    }
+}
+
+void World::RunPass(Pass pass) {
+    PassList& list = passes_[pass];
+    if (list.dirty && passDepth_ == 0) {
+        list.dirty = false;
+        CompactInOrder(list.items, list.sortedCount);
+        for (size_t i = 0; i < list.items.size(); ++i) list.items[i]->passSlot_[pass] = uint32_t(i);
+    }
+    const uint8_t empty = uint8_t(1u << pass);
+    ++passDepth_;
+    // What joins during the pass runs from the next one on.
+    const size_t n = list.items.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = list.items[i];
+        if (!c) continue;
+        switch (pass) {
+            case kFixedPass: c->FixedUpdate(); break;
+            case kUpdatePass: c->Update(); break;
+            case kLatePass: c->LateUpdate(); break;
+        }
+        // The hook may have destroyed it (a scene loaded at once) or left.
+        if (list.items[i] == c && (c->missingHooks_ & empty)) {
+            list.items[i] = nullptr;
+            c->passSlot_[pass] = Component::kNotInPass;
+            list.dirty = true;
+        }
+    }
+    --passDepth_;
 }
 
 void World::WakeComponent(Component* c) {
@@ -158,6 +213,7 @@ void World::WakeComponent(Component* c) {
     }
     if (c->enabled_ && !c->enableCalled_) {
         c->enableCalled_ = true;
+        if (c->started_) JoinPasses(c);
         c->OnEnable();
         if (!ref) return;
         if (!c->started_ && !c->inStartQueue_) {
@@ -177,29 +233,26 @@ void World::Deactivate(GameObject* go) {
         StopRoutines(c);
         if (c->enableCalled_) {
             c->enableCalled_ = false;
+            LeavePasses(c);
             c->OnDisable();
         }
     }
 }
 
 void World::RunPendingStarts() {
+    // The queue holds only what still has to start: one switched off before
+    // its turn leaves it, and joins again when it is next enabled.
     if (startQueue_.empty()) return;
-    size_t keep = 0;
     for (size_t i = 0; i < startQueue_.size(); ++i) {
-        Ref<Component> ref = startQueue_[i];
-        Component* c = ref.get();
+        Component* c = startQueue_[i].get();
         if (!c || c->started_) continue;
-        if (!c->isActiveAndEnabled()) {
-            startQueue_[keep++] = ref;  // starts when it is next enabled
-            continue;
-        }
-        c->started_ = true;
         c->inStartQueue_ = false;
+        if (!c->enableCalled_ || !c->isActiveAndEnabled()) continue;
+        c->started_ = true;
+        JoinPasses(c);
         c->Start();
     }
-    startQueue_.resize(keep);
-    for (auto& r : startQueue_)
-        if (Component* c = r.get()) c->inStartQueue_ = true;
+    startQueue_.clear();
 }
 
 // ---- destruction ------------------------------------------------------------------
@@ -266,6 +319,7 @@ void World::DestroyComponentNow(Component* c) {
     StopRoutines(c);
     if (c->enableCalled_) {
         c->enableCalled_ = false;
+        LeavePasses(c);
         c->OnDisable();
     }
     if (c->awoken_ && !c->destroyed_) {
@@ -465,11 +519,7 @@ void World::Step(float realDt) {
     const float fixed = Time::fixedDelta_;
     while (fixedAccumulator_ + 1e-6 >= fixed && steps < 8) {
         Time::inFixed_ = true;
-        CompactComponents();
-        for (size_t i = 0; i < components_.size(); ++i)
-            if (Component* c = components_[i];
-                c && !(c->missingHooks_ & Component::kNoFixedUpdate) && c->started_ && c->isActiveAndEnabled())
-                c->FixedUpdate();
+        RunPass(kFixedPass);
         for (auto& s : systems_) s->FixedStep(*this, fixed);
         Time::inFixed_ = false;
         fixedAccumulator_ -= fixed;
@@ -477,22 +527,14 @@ void World::Step(float realDt) {
     }
     if (steps == 8) fixedAccumulator_ = 0;  // far behind: drop the backlog
 
-    CompactComponents();
     RunPendingStarts();
-    for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i];
-            c && !(c->missingHooks_ & Component::kNoUpdate) && c->started_ && c->isActiveAndEnabled())
-            c->Update();
+    RunPass(kUpdatePass);
 
     RunRoutines();
 
     for (auto& s : systems_) s->Animate(*this, Time::delta_);
 
-    CompactComponents();
-    for (size_t i = 0; i < components_.size(); ++i)
-        if (Component* c = components_[i];
-            c && !(c->missingHooks_ & Component::kNoLateUpdate) && c->started_ && c->isActiveAndEnabled())
-            c->LateUpdate();
+    RunPass(kLatePass);
 
     tweens_.Update(Time::delta_, Time::unscaledDelta_);
 

@@ -149,6 +149,16 @@ private:
     void DestroyComponentNow(Component* c);
     void DoSceneLoad(int index);
     void CompactComponents();
+    // Closes the gaps of an ordered list and merges in what was appended
+    // since it was last in order.
+    void CompactInOrder(std::vector<Component*>& list, size_t& sortedCount);
+    // The per-frame passes hold only what runs in them: a component joins
+    // when it is started and enabled in an active object, and leaves when it
+    // is disabled, deactivated or destroyed, or its hook turns out empty.
+    enum Pass { kFixedPass, kUpdatePass, kLatePass };
+    void JoinPasses(Component* c);
+    void LeavePasses(Component* c);
+    void RunPass(Pass pass);
 
     static inline World* main_ = nullptr;
 
@@ -157,6 +167,13 @@ private:
     bool componentsDirty_ = false;
     size_t sortedCount_ = 0;                 // leading components in update order
     std::vector<Component*> mergeScratch_;   // for merging new components in
+    struct PassList {
+        std::vector<Component*> items;  // in update order; null where one left
+        size_t sortedCount = 0;         // leading items in update order
+        bool dirty = false;
+    };
+    PassList passes_[3];
+    int passDepth_ = 0;  // passes running (their lists keep their places)
     std::vector<Ref<Component>> startQueue_;
     std::vector<Ref<Component>> wakeQueue_;
     int batchDepth_ = 0;

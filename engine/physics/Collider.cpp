@@ -20,6 +20,8 @@ void Collider::OnEnable() {
     world_->impl().Register(this);
 }
 
+void Collider::Refresh() { PhysicsImpl::Touch(body_); }
+
 void Collider::OnDisable() {
     if (world_ && body_) world_->impl().Unregister(this);
 }

@@ -1,8 +1,10 @@
 #pragma once
 // Colliders: the shapes the physics world knows. A collider follows its
 // object's transform (or, on an object with a Rigidbody, drives it). Shape
-// fields are plain public fields; the physics world picks up changes (and
-// changes of the object's layer or scale) at its next sync.
+// fields are plain public fields, read when the collider enters the world;
+// after changing one of a collider already in it, call Refresh(). Moves,
+// scale and layer changes of the object are picked up by themselves. The
+// physics world looks at them at its next sync.
 //
 // Units are world units, y up, +z forward; `center` is in the object's local
 // space and is scaled with it.
@@ -43,6 +45,9 @@ public:
     uint64_t serial() const { return serial_; }
     // True while the collider takes part in the physics world.
     bool InWorld() const { return body_ != nullptr; }
+    // The shape fields (center, the sizes, isTrigger) changed: the physics
+    // world reads them again at its next sync.
+    void Refresh();
 
     void OnEnable() override;
     void OnDisable() override;

@@ -20,7 +20,11 @@ inline btQuaternion ToBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat FromBt(const btQuaternion& q) { return Quat(float(q.w()), float(q.x()), float(q.y()), float(q.z())); }
 
 // The world's record of one enabled collider.
-struct ColliderBody {
+// A collider's record. Its mark on the collider's transform queues it for
+// the next sync when the object moves; everything else the sync reads
+// (layer, kinematic switch, moves of the body, a rebuild, shape fields after
+// Collider::Refresh) queues it too.
+struct ColliderBody : TransformWatch {
     Collider* collider = nullptr;
     Ref<Collider> ref;
     uint64_t serial = 0;
@@ -257,6 +261,12 @@ struct PhysicsImpl {
             attachAll = true;
     }
     bool anyUnbuilt = false;  // colliders registered since the last sync
+    // Records to look at in the next sync (see ColliderBody); null where one
+    // left the world.
+    std::vector<TransformWatch*> changed;
+    static void Touch(ColliderBody* r) {
+        if (r) r->Notify();
+    }
     uint32_t matrixSeen = 0;
 
     std::vector<TriggerPair> pairs, nextPairs, exits, enters;

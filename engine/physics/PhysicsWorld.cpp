@@ -461,6 +461,7 @@ PhysicsImpl::~PhysicsImpl() {
         if (b->inWorld) world.removeCollisionObject(b->obj.get());
         if (b->rb) b->rb->body_ = nullptr;
         if (Collider* c = b->ref.get()) {
+            c->transform().RemoveWatch(b.get());
             c->body_ = nullptr;
             c->world_ = nullptr;
         }
@@ -483,6 +484,9 @@ void PhysicsImpl::Register(Collider* c) {
     r->isController = dynamic_cast<CharacterController*>(c) != nullptr;
     r->slot = bodies.size();
     c->body_ = r.get();
+    r->queue = &changed;
+    c->transform().AddWatch(r.get());
+    r->Notify();
     bodies.push_back(std::move(r));
     anyUnbuilt = true;
 }
@@ -492,6 +496,10 @@ void PhysicsImpl::Unregister(Collider* c) {
     if (!r) return;
     RemoveFromWorld(r);
     c->body_ = nullptr;
+    c->transform().RemoveWatch(r);
+    if (r->queued) changed[r->queueSlot] = nullptr;
+    r->queued = false;
+    r->queue = nullptr;
     size_t slot = r->slot;
     std::unique_ptr<ColliderBody> own = std::move(bodies[slot]);
     if (slot != bodies.size() - 1) {
@@ -678,6 +686,7 @@ void PhysicsImpl::OnRigidbodyGone(Rigidbody* rb) {
             RemoveFromWorld(r);
             r->attached = nullptr;
             r->needsRebuild = true;
+            Touch(r);
         }
     }
     rb->body_ = nullptr;
@@ -854,7 +863,10 @@ void PhysicsImpl::SyncAll(bool inStep) {
             Rigidbody* want = LiveRigidbodyOf(r->collider->gameObject());
             bool shouldOwn = want && want->gameObject() == r->collider->gameObject() &&
                              (want->body_ == nullptr || want->body_ == r);
-            if (want != r->attached || shouldOwn != (r->rb != nullptr)) r->needsRebuild = true;
+            if (want != r->attached || shouldOwn != (r->rb != nullptr)) {
+                r->needsRebuild = true;
+                Touch(r);
+            }
         };
         if (attachAll) {
             for (auto& b : bodies) recheck(b.get());
@@ -871,8 +883,16 @@ void PhysicsImpl::SyncAll(bool inStep) {
         attachRoots.clear();
         attachAll = false;
     }
-    // Index loop: a rebuild never adds or removes records.
-    for (size_t i = 0; i < bodies.size(); ++i) SyncOne(bodies[i].get(), inStep);
+    // Only what was queued since the last sync. Index loop: syncing one may
+    // queue it or another again (a kinematic body placed), which is then
+    // looked at in this same pass.
+    for (size_t i = 0; i < changed.size(); ++i) {
+        if (!changed[i]) continue;
+        auto* r = static_cast<ColliderBody*>(changed[i]);
+        r->queued = false;
+        SyncOne(r, inStep);
+    }
+    changed.clear();
     BuildJoints();
     syncedFrame = Time::FrameCount();
     anyUnbuilt = false;
@@ -882,9 +902,15 @@ void PhysicsImpl::EnsureSynced() {
     if (syncedFrame != Time::FrameCount()) {
         SyncAll();
     } else if (anyUnbuilt) {
-        // Colliders created since this frame's sync take part at once.
-        for (size_t i = 0; i < bodies.size(); ++i)
-            if (!bodies[i]->built) SyncOne(bodies[i].get());
+        // Colliders created since this frame's sync take part at once (the
+        // rest of the queue waits for the next sync).
+        for (size_t i = 0; i < changed.size(); ++i) {
+            auto* r = static_cast<ColliderBody*>(changed[i]);
+            if (!r || r->built) continue;
+            changed[i] = nullptr;
+            r->queued = false;
+            SyncOne(r);
+        }
         BuildJoints();
     }
     anyUnbuilt = false;

@@ -20,10 +20,16 @@ void Rigidbody::OnDisable() {
 }
 
 void Rigidbody::Refresh() {
-    if (body_) body_->needsRebuild = true;
+    if (body_) {
+        body_->needsRebuild = true;
+        PhysicsImpl::Touch(body_);
+    }
 }
 
-void Rigidbody::SetKinematic(bool k) { kinematic_ = k; }
+void Rigidbody::SetKinematic(bool k) {
+    kinematic_ = k;
+    PhysicsImpl::Touch(body_);
+}
 
 Vec3 Rigidbody::velocity() const {
     btRigidBody* b = Body(body_);
@@ -72,6 +78,7 @@ void Rigidbody::MovePosition(const Vec3& p) {
     }
     movePos_ = p;
     hasMovePos_ = true;
+    PhysicsImpl::Touch(body_);
 }
 
 void Rigidbody::MoveRotation(const Quat& q) {
@@ -81,6 +88,7 @@ void Rigidbody::MoveRotation(const Quat& q) {
     }
     moveRot_ = glm::normalize(q);
     hasMoveRot_ = true;
+    PhysicsImpl::Touch(body_);
 }
 
 void Rigidbody::AddForce(const Vec3& f, ForceMode mode) {

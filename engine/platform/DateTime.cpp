@@ -51,9 +51,9 @@ DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute,
     return {t, offset};
 }
 
-DateTime DateTime::FromUnixSeconds(double unix, int offset) {
+DateTime DateTime::FromUnixSeconds(double unixSeconds, int offset) {
     int64_t epoch = DaysFromCivil(1970, 1, 1) * TimeSpan::kTicksPerDay;
-    int64_t utc = epoch + int64_t(unix * double(TimeSpan::kTicksPerSecond));
+    int64_t utc = epoch + int64_t(unixSeconds * double(TimeSpan::kTicksPerSecond));
     return {utc + int64_t(offset) * 60 * TimeSpan::kTicksPerSecond, offset};
 }
 
@@ -152,8 +152,8 @@ DateTime DeviceClock::Now() {
     std::tm local{};
     localtime_r(&tt, &local);
     int offset = int(local.tm_gmtoff / 60);
-    double unix = duration<double>(now.time_since_epoch()).count();
-    return DateTime::FromUnixSeconds(unix, offset);
+    double unixSeconds = duration<double>(now.time_since_epoch()).count();
+    return DateTime::FromUnixSeconds(unixSeconds, offset);
 }
 
 void DeviceClock::Set(const DateTime& t) {

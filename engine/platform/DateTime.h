@@ -33,6 +33,8 @@ struct TimeSpan {
 struct DateTime {
     int64_t ticks = 0;      // local wall clock
     int offsetMinutes = 0;  // local minus UTC
+    // The last tick of 9999-12-31, the end of the range the round-trip format holds.
+    static constexpr int64_t kMaxTicks = 3'155'378'975'999'999'999;
 
     static DateTime FromParts(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
                               int64_t fractionTicks = 0, int offsetMinutes = 0);

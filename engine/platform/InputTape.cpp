@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <unordered_set>
 #include <sys/stat.h>
 
 namespace eng {
@@ -196,6 +197,7 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
     };
     int frame = -1;  // no frame marker yet
     bool sawWindow = false, sawEnd = false;
+    std::unordered_set<std::string_view> settingNames;  // views into `text`
     size_t pos = 0;
     while (pos < text.size() || lineNo == 0) {
         size_t eol = text.find('\n', pos);
@@ -219,7 +221,9 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
         if (kind == "set") {
             if (!needWords(3)) return fail("a setting is 'set NAME VALUE'");
             if (frame >= 0) return fail("settings come before the first frame");
-            if (Setting(w[1])) return fail("setting '" + std::string(w[1]) + "' given twice");
+            // A set of the names seen, not a search of the list: a file of many
+            // settings is read in one pass.
+            if (!settingNames.insert(w[1]).second) return fail("setting '" + std::string(w[1]) + "' given twice");
             settings_.emplace_back(std::string(w[1]), std::string(w[2]));
         } else if (kind == "window") {
             long long ww = 0, wh = 0;

@@ -9,6 +9,9 @@
 namespace eng {
 
 std::string DefaultDataDir() {
+#ifdef __EMSCRIPTEN__
+    return "/data/";  // the page keeps this folder in the browser's storage (web/page/tarnvale-page.js)
+#endif
     char* p = SDL_GetPrefPath("Kovalt", "Tarnvale");
     if (!p) return {};
     std::string s = p;
@@ -17,6 +20,9 @@ std::string DefaultDataDir() {
 }
 
 std::string DefaultDataDirPath() {
+#ifdef __EMSCRIPTEN__
+    return "/data/ (the browser's storage for this page)";
+#endif
     // SDL's rule on Linux: $XDG_DATA_HOME, else ~/.local/share, then org/app.
     std::string base;
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) base = xdg;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/DataFolder.h"
+#include "engine/platform/Web.h"
 
 namespace eng {
 
@@ -42,6 +43,7 @@ int Prefs::TryOpen(const std::string& file, std::string* error) {
         Close();
         return rc;
     }
+    web::WatchCommits(db_);  // in a browser, every commit is copied to IndexedDB
     sqlite3_busy_timeout(db_, 2000);
     const char* setup =
         "PRAGMA synchronous=FULL;"
@@ -61,6 +63,20 @@ int Prefs::TryOpen(const std::string& file, std::string* error) {
         return rc;
     }
     return SQLITE_OK;
+}
+
+bool Prefs::OpenReadOnly(const std::string& dir, std::string* error) {
+    Close();
+    const std::string file = (std::filesystem::path(dir) / "prefs.db").string();
+    if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK || Load() != SQLITE_OK) {
+        if (error) *error = std::string("cannot read ") + file + ": " + sqlite3_errmsg(db_);
+        Close();
+        return false;
+    }
+    path_ = file;
+    // The caller has said it once for the whole folder.
+    writeFailureReported_ = true;
+    return true;
 }
 
 bool Prefs::Open(const std::string& dir, std::string* error) {

@@ -28,6 +28,9 @@ public:
     // file opens for reading with one warning. On failure (the file cannot
     // be opened or created) returns false and sets *error.
     bool Open(const std::string& dir, std::string* error = nullptr);
+    // Opens an existing DIR/prefs.db for reading only (a folder that cannot
+    // be written): the profile is played, and no write is tried or reported.
+    bool OpenReadOnly(const std::string& dir, std::string* error = nullptr);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
     const std::string& path() const { return path_; }

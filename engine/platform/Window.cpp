@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
 #include <thread>
 
@@ -74,10 +75,19 @@ bool Window::Open(const WindowDesc& d, std::string* error) {
     window_ = w;
     context_ = ctx;
     fullscreen_ = d.fullscreen;
+    Haptics::SetBackend(&Window::RumblePads, this);
     return true;
 }
 
+void Window::RumblePads(void* user, float low, float high, int milliseconds) {
+    auto* self = static_cast<Window*>(user);
+    const auto lo = Uint16(low * 65535.0f), hi = Uint16(high * 65535.0f);
+    for (void* pad : self->pads_)
+        SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad), lo, hi, Uint32(milliseconds));
+}
+
 void Window::Close() {
+    if (window_) Haptics::SetBackend(nullptr, nullptr);
     for (void* pad : pads_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
     pads_.clear();
     Input::SetPadCount(0);

@@ -62,6 +62,8 @@ public:
 
 private:
     void OnPadAdded(int deviceIndex);
+    // Haptics' backend while the window is open: every open pad rumbles.
+    static void RumblePads(void* user, float low, float high, int milliseconds);
     void OnPadRemoved(int instanceId);
 
     void* window_ = nullptr;   // SDL_Window*

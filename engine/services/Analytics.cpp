@@ -21,8 +21,13 @@ AnalyticsService* g_main = nullptr;
 AnalyticsService& Analytics::Main() { return g_main ? *g_main : g_dropping; }
 void Analytics::SetMain(AnalyticsService* service) { g_main = service; }
 
-JsonLinesAnalytics::JsonLinesAnalytics(std::string path) : path_(std::move(path)) {
+JsonLinesAnalytics::JsonLinesAnalytics(std::string path, uintmax_t maxBytes)
+    : path_(std::move(path)), maxBytes_(maxBytes) {
+#ifdef __EMSCRIPTEN__
+    inline_ = true;  // a page without threads writes each event as it comes
+#else
     thread_ = std::thread([this] { Run(); });
+#endif
 }
 
 JsonLinesAnalytics::~JsonLinesAnalytics() {
@@ -31,7 +36,7 @@ JsonLinesAnalytics::~JsonLinesAnalytics() {
         stop_ = true;
     }
     wake_.notify_one();
-    thread_.join();
+    if (thread_.joinable()) thread_.join();
     if (g_main == this) g_main = nullptr;
 }
 
@@ -41,6 +46,7 @@ void JsonLinesAnalytics::PrepareAsync() {
         prepare_ = true;
     }
     wake_.notify_one();
+    if (inline_) Run();
 }
 
 void JsonLinesAnalytics::LogEvent(std::string_view name, std::initializer_list<AnalyticsParameter> parameters) {
@@ -56,11 +62,19 @@ void JsonLinesAnalytics::LogEvent(std::string_view name, std::initializer_list<A
         queue_.push_back(std::move(text));
     }
     wake_.notify_one();
+    if (inline_) Run();
 }
 
 void JsonLinesAnalytics::Flush() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [this] { return (queue_.empty() && !prepare_ && !busy_) || !thread_.joinable(); });
+}
+
+void JsonLinesAnalytics::RotateIfFull() {
+    std::error_code ec;
+    const uintmax_t size = std::filesystem::file_size(path_, ec);
+    if (ec || size < maxBytes_) return;
+    std::filesystem::rename(path_, path_ + ".1", ec);  // replaces the older half
 }
 
 void JsonLinesAnalytics::Run() {
@@ -81,6 +95,7 @@ void JsonLinesAnalytics::Run() {
             if (!dir.empty()) std::filesystem::create_directories(dir, ec);
         }
         if (!lines.empty()) {
+            RotateIfFull();
             bool ok = false;
             if (std::FILE* f = std::fopen(path_.c_str(), "ab")) {
                 ok = true;
@@ -98,7 +113,7 @@ void JsonLinesAnalytics::Run() {
         lock.lock();
         busy_ = false;
         if (queue_.empty() && !prepare_) idle_.notify_all();
-        if (stop_ && queue_.empty()) break;
+        if ((stop_ || inline_) && queue_.empty()) break;
     }
     idle_.notify_all();
 }

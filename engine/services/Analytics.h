@@ -9,6 +9,7 @@
 // file, written on its own thread), AnalyticsRecorder (in memory, for tests).
 // Until the app installs one, Main() drops every event.
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <initializer_list>
 #include <mutex>
@@ -55,7 +56,11 @@ public:
 // single warning) and nothing else.
 class JsonLinesAnalytics final : public AnalyticsService {
 public:
-    explicit JsonLinesAnalytics(std::string path);
+    // The file is capped by rotation: once it holds `maxBytes`, it becomes
+    // PATH.1 (replacing the older one) and a fresh PATH starts, so the two
+    // together stay under about twice that.
+    static constexpr uintmax_t kDefaultMaxBytes = 1 << 20;
+    explicit JsonLinesAnalytics(std::string path, uintmax_t maxBytes = kDefaultMaxBytes);
     ~JsonLinesAnalytics() override;  // writes what is queued, then stops
     JsonLinesAnalytics(const JsonLinesAnalytics&) = delete;
     JsonLinesAnalytics& operator=(const JsonLinesAnalytics&) = delete;
@@ -68,11 +73,14 @@ public:
 
 private:
     void Run();
+    void RotateIfFull();
     std::string path_;
+    uintmax_t maxBytes_;
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<std::string> queue_;
     bool prepare_ = false, stop_ = false, busy_ = false;
+    bool inline_ = false;  // no thread: Run() writes what is queued and returns
     std::thread thread_;
 };
 

@@ -2,11 +2,14 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
 #include "engine/core/Log.h"
+#include "engine/platform/DataFolder.h"
+#include "engine/platform/Web.h"
 
 namespace eng {
 
@@ -65,41 +68,120 @@ SqliteNotifications::Stored ReadRow(const Stmt& s) {
 
 }  // namespace
 
+std::optional<Notification> NextRepeat(const Notification& n, const DateTime& now) {
+    // The interval comes from the store, so it may be anything an int64 holds:
+    // one that lands past the year 9999 has no next time, and the arithmetic
+    // is kept inside that range (both times are in it, the interval too).
+    const int64_t every = n.repeatInterval.ticks;
+    if (every <= 0 || every > DateTime::kMaxTicks) return std::nullopt;
+    const int64_t at = n.fireTime.ticks;
+    if (at < 0 || at > DateTime::kMaxTicks) return std::nullopt;
+    const int64_t behind = std::clamp<int64_t>((now - n.fireTime).ticks, 0, DateTime::kMaxTicks);
+    const int64_t step = (behind / every + 1) * every;  // at most behind + every: no overflow
+    if (step > DateTime::kMaxTicks - at) return std::nullopt;
+    Notification next = n;
+    next.fireTime = n.fireTime.Add({step});
+    return next;
+}
+
 Notifications& Notifications::Main() { return g_main ? *g_main : Fallback(); }
 void Notifications::SetMain(Notifications* s) { g_main = s; }
 
 SqliteNotifications::~SqliteNotifications() { Close(); }
 
+namespace {
+constexpr const char* kSetup =
+    "PRAGMA synchronous=FULL;"
+    "CREATE TABLE IF NOT EXISTS channels(id TEXT PRIMARY KEY, name TEXT, description TEXT, importance INTEGER,"
+    " flags INTEGER, vibration TEXT, lock_screen INTEGER);"
+    "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL,"
+    " title TEXT, body TEXT, small_icon TEXT, large_icon TEXT, fire_time TEXT NOT NULL,"
+    " fire_utc INTEGER NOT NULL, repeat_ticks INTEGER NOT NULL DEFAULT 0, group_key TEXT, sort_key TEXT,"
+    " intent_data TEXT, number INTEGER NOT NULL DEFAULT 0, auto_cancel INTEGER NOT NULL DEFAULT 0,"
+    " status INTEGER NOT NULL);";
+
+bool IsDamaged(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT;
+}
+
+// "ok", or what SQLite found wrong with the file.
+std::string QuickCheck(sqlite3* db) {
+    sqlite3_stmt* st = nullptr;
+    std::string result = "cannot be checked";
+    if (sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            if (const unsigned char* t = sqlite3_column_text(st, 0)) result = reinterpret_cast<const char*>(t);
+        } else {
+            result = sqlite3_errstr(rc);
+        }
+    }
+    sqlite3_finalize(st);
+    return result;
+}
+}  // namespace
+
+int SqliteNotifications::TryOpen(const std::string& file, std::string* error) {
+    int rc = sqlite3_open(file.c_str(), &db_);
+    if (rc != SQLITE_OK) {
+        if (error) *error = "cannot open " + file + ": " + sqlite3_errmsg(db_);
+        Close();
+        return rc;
+    }
+    web::WatchCommits(db_);  // in a browser, every commit is copied to IndexedDB
+    sqlite3_busy_timeout(db_, 2000);
+    char* msg = nullptr;
+    rc = sqlite3_exec(db_, kSetup, nullptr, nullptr, &msg);
+    if (rc == SQLITE_OK && file != ":memory:") {
+        // A file cut short opens and takes the set-up; the check finds it.
+        const std::string check = QuickCheck(db_);
+        if (check != "ok") {
+            if (error) *error = "cannot read " + file + ": " + check;
+            Close();
+            return SQLITE_CORRUPT;
+        }
+    }
+    if (rc != SQLITE_OK) {
+        if (error) *error = "cannot prepare " + file + ": " + (msg ? msg : sqlite3_errstr(rc));
+        sqlite3_free(msg);
+        Close();
+        return rc;
+    }
+    return SQLITE_OK;
+}
+
 bool SqliteNotifications::Open(const std::string& dir, std::string* error) {
     Close();
+    writeFailureReported_ = false;
     std::string file = ":memory:";
     if (!dir.empty()) {
         std::error_code ec;
         std::filesystem::create_directories(dir, ec);
         file = (std::filesystem::path(dir) / "notifications.db").string();
     }
-    if (sqlite3_open(file.c_str(), &db_) != SQLITE_OK) {
-        if (error) *error = "cannot open " + file + ": " + sqlite3_errmsg(db_);
-        Close();
+    std::error_code ec;
+    std::string why;
+    int rc = file != ":memory:" && std::filesystem::is_directory(file, ec) ? SQLITE_NOTADB : TryOpen(file, &why);
+    if (IsDamaged(rc)) {
+        // As with the profile's store: a damaged file would cost the reminders
+        // of every run from now on. Keep it for whoever wants to look, start afresh.
+        std::string moveWhy;
+        const std::string aside = MoveAside(file, &moveWhy);
+        if (aside.empty()) {
+            if (error) *error = file + " is damaged and cannot be moved aside: " + moveWhy;
+            return false;
+        }
+        Log::Warning("notifications: %s is damaged (%s); moved to %s, starting a fresh store", file.c_str(),
+                     why.empty() ? "a folder" : why.c_str(), aside.c_str());
+        why.clear();
+        rc = TryOpen(file, &why);
+    }
+    if (rc != SQLITE_OK) {
+        if (error) *error = why;
         return false;
     }
-    sqlite3_busy_timeout(db_, 2000);
-    const char* setup =
-        "PRAGMA synchronous=FULL;"
-        "CREATE TABLE IF NOT EXISTS channels(id TEXT PRIMARY KEY, name TEXT, description TEXT, importance INTEGER,"
-        " flags INTEGER, vibration TEXT, lock_screen INTEGER);"
-        "CREATE TABLE IF NOT EXISTS notifications(id INTEGER PRIMARY KEY AUTOINCREMENT, channel TEXT NOT NULL,"
-        " title TEXT, body TEXT, small_icon TEXT, large_icon TEXT, fire_time TEXT NOT NULL,"
-        " fire_utc INTEGER NOT NULL, repeat_ticks INTEGER NOT NULL DEFAULT 0, group_key TEXT, sort_key TEXT,"
-        " intent_data TEXT, number INTEGER NOT NULL DEFAULT 0, auto_cancel INTEGER NOT NULL DEFAULT 0,"
-        " status INTEGER NOT NULL);";
-    char* msg = nullptr;
-    if (sqlite3_exec(db_, setup, nullptr, nullptr, &msg) != SQLITE_OK) {
-        if (error) *error = "cannot prepare " + file + ": " + (msg ? msg : "not a database");
-        sqlite3_free(msg);
-        Close();
-        return false;
-    }
+    path_ = file;
     return true;
 }
 
@@ -108,11 +190,18 @@ void SqliteNotifications::Close() {
     db_ = nullptr;
 }
 
+void SqliteNotifications::ReportFailure(const char* what) const {
+    // Once: a store that cannot be written fails every write the same way.
+    if (writeFailureReported_) return;
+    writeFailureReported_ = true;
+    Log::Warning("notifications: %s: %s; reminders are not kept", path_.c_str(), what);
+}
+
 bool SqliteNotifications::Exec(const char* sql) const {
     if (!db_) return false;
     char* msg = nullptr;
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &msg) != SQLITE_OK) {
-        Log::Warning("notifications: %s", msg ? msg : "write failed");
+        ReportFailure(msg ? msg : "write failed");
         sqlite3_free(msg);
         return false;
     }
@@ -141,7 +230,7 @@ void SqliteNotifications::RegisterNotificationChannel(const NotificationChannel&
     s.Int(5, flags);
     s.Text(6, vib.str());
     s.Int(7, int(c.lockScreenVisibility));
-    if (sqlite3_step(s.st) != SQLITE_DONE) Log::Warning("notifications: %s", sqlite3_errmsg(db_));
+    if (sqlite3_step(s.st) != SQLITE_DONE) ReportFailure(sqlite3_errmsg(db_));
 }
 
 int SqliteNotifications::SendNotification(const Notification& n, std::string_view channelId) {
@@ -170,7 +259,7 @@ int SqliteNotifications::SendNotification(const Notification& n, std::string_vie
     s.Int(12, n.number);
     s.Int(13, n.autoCancel ? 1 : 0);
     if (sqlite3_step(s.st) != SQLITE_DONE) {
-        Log::Warning("notifications: %s", sqlite3_errmsg(db_));
+        ReportFailure(sqlite3_errmsg(db_));
         return -1;
     }
     return int(sqlite3_last_insert_rowid(db_));
@@ -199,13 +288,7 @@ std::vector<SqliteNotifications::Stored> SqliteNotifications::DeliverDue(const D
         mark.Int(1, d.id);
         sqlite3_step(mark.st);
         d.status = NotificationStatus::Delivered;
-        const TimeSpan every = d.notification.repeatInterval;
-        if (every.ticks > 0) {  // the next time after now
-            Notification next = d.notification;
-            const int64_t behind = (now - next.fireTime).ticks;
-            next.fireTime = next.fireTime.Add({(behind / every.ticks + 1) * every.ticks});
-            SendNotification(next, d.channelId);
-        }
+        if (auto next = NextRepeat(d.notification, now)) SendNotification(*next, d.channelId);
     }
     Exec("COMMIT");
     return due;

@@ -14,6 +14,7 @@
 // at its next start (DeliverDue): it shows them, and they count as displayed.
 // Until the app installs a service, Main() is one in memory.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,11 @@ struct Notification {
     int number = 0;
     bool autoCancel = false;
 };
+
+// A repeating notification's next showing after `now` (the same one, due at
+// its first repeat after now); none when it does not repeat or that time
+// would fall past the year 9999.
+std::optional<Notification> NextRepeat(const Notification& n, const DateTime& now);
 
 class Notifications {
 public:
@@ -78,7 +84,10 @@ public:
     SqliteNotifications& operator=(const SqliteNotifications&) = delete;
 
     // Opens DIR/notifications.db (created when missing); an empty dir keeps
-    // everything in memory. False with a message when the file is unusable.
+    // everything in memory. A damaged file (not a database, cut short, a
+    // folder) is moved aside to notifications.db.corrupt-<time> with a warning
+    // and a fresh store starts. False with a message when the file is unusable.
+    // The first write that fails is reported once; later ones are quiet.
     bool Open(const std::string& dir, std::string* error = nullptr);
     void Close();
     bool IsOpen() const { return db_ != nullptr; }
@@ -98,8 +107,12 @@ public:
     std::vector<NotificationChannel> Channels() const;
 
 private:
+    int TryOpen(const std::string& file, std::string* error);  // an SQLite result code
     bool Exec(const char* sql) const;
+    void ReportFailure(const char* what) const;
     sqlite3* db_ = nullptr;
+    std::string path_;
+    mutable bool writeFailureReported_ = false;
 };
 
 }  // namespace eng

@@ -14,11 +14,10 @@
 #include "game/Content/Arena.h"
 #include "game/Content/Props.h"
 #include "game/Content/Sections.h"
-#include "game/Controller/MapManager.h"
 #include "game/Controller/MapModule.h"
 #include "game/Core/DitherFade.h"
-#include "game/Manager/DataManager.h"
 #include "game/Core/GameLayers.h"
+#include "game/Manager/DataManager.h"
 
 namespace Kovalt::Content {
 
@@ -244,18 +243,17 @@ struct Builder {
 
 }  // namespace
 
-eng::Template MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel) {
-    eng::Template t;
+AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel) {
+    AssetManager::SectionTemplate t;
     t.name = layout->name;
-    t.build = [layout, cratesFromLevel](eng::GameObject& root) {
+    t.build = [layout, cratesFromLevel](eng::GameObject& root, const AssetManager::SectionOptions& options) {
         const SectionLayout& l = *layout;
         eng::World& world = root.world();
         Builder b{world, root};
-        auto* map = Controller::MapManager::Instance();
         // Built hidden, up where sections wait; showing it drops it into place.
         eng::Vec3 at = root.transform().localPosition();
         root.transform().SetLocalPosition({at.x, Controller::MapModule::kHiddenHeight, at.z});
-        if (map) b.tint = map->theme().floorTint;
+        b.tint = options.floorTint;
 
         b.Floor(l);
         const eng::Color wall = Tint(l.wallColor, b.tint);
@@ -271,12 +269,8 @@ eng::Template MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, i
         eng::GameObject* con = b.Connection(l);
         eng::GameObject* gate = b.ClosedGate(l);
 
-        int enemyLv = 0;
-        if (auto* dm = Manager::DataManager::Instance()) enemyLv = dm->GetCurrentLevelData().enemy_lv;
-        // The start area of a level waits empty (see MapManager::BuildingStartArea).
-        const bool startArea = map && map->BuildingStartArea();
         for (const auto& s : l.enemies) {
-            if (startArea || s.fromLv > enemyLv) continue;
+            if (options.startArea || s.fromLv > options.enemyLv) continue;
             const eng::Template* fighter = Arena::EnemyTemplate(s.kind);
             if (!fighter) continue;  // the content check names unknown kinds at start-up
             eng::Vec2 look = l.start - s.at;

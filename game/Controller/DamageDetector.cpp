@@ -255,11 +255,33 @@ void DamageDetector::TakeDamage(TriggerDetector* hit, AttackInfo* info, bool) {
         shield = std::max(0, shield - dmg);
         if (shield == 0) SetShieldEffect(false);
     }
+    if (heroDefends || attacker->IsPlayer()) FeelBlow(*info, *attacker, heroDefends, health == 0);
     if (health == 0 && character_) {
         if (!heroDefends && gm) gm->AddCoin();
         character_->OnDeath(DirectionToVector(d));
     }
     RefreshHealthBar();
+}
+
+float DamageDetector::BlowWeight(const AttackInfo& info, const Character& attacker, bool killing) {
+    const DamageDetector* a = attacker.damageDetector();
+    const bool boss = a && a->isBoss;
+    const bool finisher = info.maxHit >= 3;  // a combo's last blow, a dash strike, a slam
+    float w = 0;
+    if (finisher) w += 0.35f;
+    if (info.Shock) w += 0.4f;
+    if (boss) w += 0.35f;
+    if (killing && (finisher || boss)) w += 0.15f;
+    return std::min(w, 1.0f);
+}
+
+void DamageDetector::FeelBlow(const AttackInfo& info, const Character& attacker, bool heroDefends, bool killing) {
+    auto* em = EffectManager::Instance();
+    if (!em) return;
+    const float w = BlowWeight(info, attacker, killing);
+    if (w > 0) em->ShakeCamera(w);
+    if (heroDefends) em->RumbleHeroHurt(w);
+    else em->RumbleHeroHit(w);
 }
 
 eng::Vec3 DamageDetector::DirectionToVector(ReactionDirection dir) const {
@@ -295,6 +317,8 @@ void DamageDetector::TakeDamage(const eng::Vec3& pos, const eng::Vec3& dir, int 
         shield = std::max(0, shield - damage);
         if (shield == 0) SetShieldEffect(false);
     }
+    if (character_ && character_->IsPlayer())
+        if (auto* em = EffectManager::Instance()) em->RumbleHeroHurt(0.4f);
     if (health == 0) deathEvents.push_back(dir);
     RefreshHealthBar();
 }
@@ -370,6 +394,7 @@ void DamageDetector::InitRagdollParts() {
         if (c->gameObject()->CompareTag(kAvoiderTag)) continue;
         if (std::find(ragdollParts.begin(), ragdollParts.end(), c) != ragdollParts.end()) continue;
         c->isTrigger = true;
+        c->Refresh();
         c->gameObject()->tag = kBodyPartsTag;
         ragdollParts.push_back(c);
         if (eng::Rigidbody* rb = c->attachedRigidbody()) {
@@ -385,6 +410,7 @@ void DamageDetector::TurnOnRagdoll(const eng::Vec3& velocity) {
     const int death = LayerOf("Death", GameLayers::kDeath);
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = false;
+        c->Refresh();
         if (eng::Rigidbody* rb = c->attachedRigidbody()) {
             rb->SetKinematic(false);  // from here physics moves the bones
             rb->SetVelocity(eng::Vec3(0));
@@ -403,6 +429,7 @@ void DamageDetector::TurnOffRagdoll() {
                                                           : LayerOf("Enemy", GameLayers::kEnemy);
     for (eng::Collider* c : ragdollParts) {
         c->isTrigger = true;
+        c->Refresh();
         c->gameObject()->tag = kBodyPartsTag;
         if (eng::Rigidbody* rb = c->attachedRigidbody()) {
             rb->interpolation = eng::RigidbodyInterpolation::Interpolate;

@@ -90,6 +90,10 @@ public:
                                              const eng::Vec3& Dr);
     // Health bar refresh after every change of health or shield.
     void RefreshHealthBar();
+    // How heavy a landed blow feels, 0..1: a finisher (three hits or more),
+    // a shock, a boss's blow, more when it kills. It shakes the view; the
+    // hero's hits and hurts rumble the pad.
+    static float BlowWeight(const Kovalt::AttackInfo& info, const Character& attacker, bool killing);
 
     void OnEnable() override;
     void OnDisable() override;
@@ -100,6 +104,7 @@ private:
     bool CheckAttackIsValid(const Kovalt::AttackInfo* info) const;
     AttackPartEnum CheckCollide(const Kovalt::AttackInfo* info, TriggerDetector*& hitTigger) const;
     void TakeDamage(TriggerDetector* hit, Kovalt::AttackInfo* info, bool block);
+    void FeelBlow(const Kovalt::AttackInfo& info, const Character& attacker, bool heroDefends, bool killing);
     eng::Vec3 DirectionToVector(ReactionDirection dir) const;
     void InitRagdollParts();
     void StartHitFlash();

@@ -67,12 +67,18 @@ void MapManager::SpawnMap() {
         const int entry = config[i];
         const bool boss = i + 1 == n && level.boss_lv >= 0;
         HasBoss = boss;
-        const std::vector<eng::Template>& list = boss ? assets->bossModules : assets->mapModules;
+        const std::vector<AssetManager::SectionTemplate>& list = boss ? assets->bossModules : assets->mapModules;
         // The content check at start-up guarantees every entry exists.
         if (entry < 0 || size_t(entry) >= list.size()) continue;
-        buildingStartArea_ = i == 0 && n > 1;
-        eng::GameObject* go = world().Instantiate(list[size_t(entry)], &transform());
-        buildingStartArea_ = false;
+        const AssetManager::SectionTemplate& section = list[size_t(entry)];
+        AssetManager::SectionOptions options;
+        options.startArea = i == 0 && n > 1;
+        options.enemyLv = level.enemy_lv;
+        options.floorTint = theme_.floorTint;
+        const eng::Template t{section.name, [&](eng::GameObject& root) {
+                                  if (section.build) section.build(root, options);
+                              }};
+        eng::GameObject* go = world().Instantiate(t, &transform());
         MapModule* module = go->GetComponent<MapModule>();
         if (!module) continue;
         module->isLastModule = i + 1 == n;

@@ -39,10 +39,6 @@ public:
     int TotalModules() const { return int(modules.size()); }
     // The theme SpawnMap put on the scene (the section builders tint with it).
     const AssetManager::ThemeMap& theme() const { return theme_; }
-    // SpawnMap is building the start area of a level of two sections or
-    // more: its first section, where the hero waits on the main menu, which
-    // therefore holds no enemies. (A level of one section fights in it.)
-    bool BuildingStartArea() const { return buildingStartArea_; }
 
     void SpawnMap();
     void SpawnPlayer(int id);
@@ -61,7 +57,6 @@ public:
 private:
     static inline eng::Ref<MapManager> instance_;
     AssetManager::ThemeMap theme_;
-    bool buildingStartArea_ = false;
 };
 
 }  // namespace Kovalt::Controller

@@ -1,5 +1,8 @@
 #include "game/Controller/PlayerCamera.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
@@ -27,11 +30,33 @@ bool PlayerCamera::HeroGrounded() const {
     return hero && hero->IsGrounded();
 }
 
+bool PlayerCamera::LevelEnded() const {
+    const auto* gm = Kovalt::Manager::GameplayManager::Instance();
+    return gm && gm->isEnded;
+}
+
+void PlayerCamera::Awake() { instance_ = eng::Ref<PlayerCamera>(this); }
+
+void PlayerCamera::Shake(float weight) {
+    if (weight <= 0) return;
+    shake_ = math::Clamp01(shake_ + weight);
+}
+
 void PlayerCamera::SetPosition(const Vec3& positionIn) {
     eng::GameObject* rig = Rig.get();
     if (!rig) return;
     Vec3 position = positionIn;
-    if (OnMainMenu()) position.y = kMenuRigHeight;
+    if (OnMainMenu()) {
+        position.y = kMenuRigHeight;
+        hasFloor_ = false;
+    } else if (HeroGrounded()) {
+        floorY_ = position.y;
+        hasFloor_ = true;
+    } else if (hasFloor_ && position.y < floorY_ - kFallStopDepth) {
+        // Fallen off the floor: the view stays where the body went over.
+        _cameraVelocity = Vec3(0);
+        return;
+    }
     eng::Transform& t = rig->transform();
     t.SetPosition(math::SmoothDamp(t.position(), position, _cameraVelocity, PositionSmoothDamp,
                                    eng::Time::DeltaTime()));
@@ -52,7 +77,32 @@ void PlayerCamera::SetControlRotation(const eng::Vec2& v) {
     }
 }
 
+void PlayerCamera::UpdateCameraAngles() {
+    eng::Camera* cam = Camera.get();
+    if (!cam) return;
+    eng::Transform& t = cam->transform();
+    if (!hasBasePitch_) {
+        basePitch_ = t.localEulerAngles().x;
+        hasBasePitch_ = true;
+    }
+    const float dt = eng::Time::UnscaledDeltaTime();
+    endTilt_ += ((LevelEnded() ? 1.0f : 0.0f) - endTilt_) * math::Clamp01(dt * kEndTiltRate);
+    if (endTilt_ < 1e-3f) endTilt_ = 0;
+    shake_ = std::max(0.0f, shake_ - dt * kShakeDecay);
+    if (endTilt_ == 0 && shake_ == 0 && !anglesChanged_) return;
+    // The jitter: two sums of sines at unrelated rates, smooth and never
+    // repeating in a way one could see.
+    shakeTime_ += dt;
+    const float a = kShakeDegrees * shake_ * shake_;
+    const float tx = shakeTime_ * 37.0f, ty = shakeTime_ * 29.0f;
+    const float pitch = a * (0.6f * std::sin(tx) + 0.4f * std::sin(tx * 2.3f + 1.7f));
+    const float yaw = a * (0.6f * std::sin(ty + 0.9f) + 0.4f * std::sin(ty * 1.9f + 4.1f));
+    t.SetLocalEulerAngles(Vec3(basePitch_ + kEndTilt * endTilt_ + pitch, yaw, 0));
+    anglesChanged_ = endTilt_ != 0 || shake_ != 0;
+}
+
 void PlayerCamera::Update() {
+    UpdateCameraAngles();
     const float dt = eng::Time::DeltaTime();
     eng::SpringArm* arm = springArm.get();
     eng::GameObject* pivotObject = Pivot.get();

@@ -37,6 +37,17 @@ public:
     // Hero selection: the pivot yaw that faces the hero, and the turn rate.
     static constexpr float kSkinMenuYaw = 180;
     static constexpr float kSkinMenuTurnRate = 5;
+    // A body that drops this far below the floor it last stood on is no
+    // longer followed: the view stays on the place of the fall.
+    static constexpr float kFallStopDepth = 1.5f;
+    // Once the level has ended the camera tilts down this far (degrees), so
+    // the hero, or where it fell, shows above the end screen's panel.
+    static constexpr float kEndTilt = 11;
+    static constexpr float kEndTiltRate = 3;  // fraction per second
+    // Shake: the camera's tilt and turn jitter by up to kShakeDegrees at a
+    // weight of 1; the weight wears off at kShakeDecay per second.
+    static constexpr float kShakeDegrees = 0.9f;
+    static constexpr float kShakeDecay = 2.5f;
 
     eng::Vec3 offset{0};           // authored; nothing reads it
     float RotationSpeed = 0;       // turning rate of SetControlRotation; 0 turns at once
@@ -58,6 +69,15 @@ public:
 
     const eng::Vec3& cameraVelocity() const { return _cameraVelocity; }
 
+    // A heavy blow shakes the view briefly, the more the heavier (weight up
+    // to 1; several add up, capped at 1). Looks only: nothing of the game
+    // reads the camera's jitter, and no game random numbers are drawn.
+    void Shake(float weight);
+    float shakeWeight() const { return shake_; }
+    // The last one made (the game has one rig).
+    static PlayerCamera* Instance() { return instance_.get(); }
+
+    void Awake() override;
     void Update() override;
 
 protected:
@@ -66,9 +86,23 @@ protected:
     virtual bool OnSkinMenu() const;
     // True while the registry has a hero and it stands on the ground.
     virtual bool HeroGrounded() const;
+    // The level is over (win, revive offer or loss): the end screens show.
+    virtual bool LevelEnded() const;
 
 private:
+    // The camera's own tilt and turn on the boom: its authored tilt, the
+    // end tilt and the shake.
+    void UpdateCameraAngles();
+    static inline eng::Ref<PlayerCamera> instance_;
     eng::Vec3 _cameraVelocity{0};
+    float floorY_ = 0;
+    bool hasFloor_ = false;
+    float endTilt_ = 0;  // 0..1 of kEndTilt
+    float shake_ = 0;
+    float shakeTime_ = 0;
+    float basePitch_ = 0;
+    bool hasBasePitch_ = false;
+    bool anglesChanged_ = false;
 };
 
 }  // namespace Kovalt::Controller

@@ -2,6 +2,7 @@
 // AssetManager: every template a level needs, built from content/ at start-up
 // (hero bodies by hero id, enemies, projectiles and their markers, map
 // sections, boss sections and the themes).
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,11 +31,26 @@ public:
         eng::Color ambientGround{0.2f, 0.18f, 0.16f, 1};
     };
 
+    // What only the level knows when one of its sections is built.
+    struct SectionOptions {
+        // The level's first section when it has two or more: the hero waits
+        // there on the main menu, so it holds no enemies. (A level of one
+        // section fights in it.)
+        bool startArea = false;
+        int enemyLv = 0;                     // the level's enemy_lv: which enemies stand
+        eng::Color floorTint{1, 1, 1, 1};    // the theme's tint of floors and walls
+    };
+    // A section template: MapManager instantiates it with the level's options.
+    struct SectionTemplate {
+        std::string name;
+        std::function<void(eng::GameObject& root, const SectionOptions& options)> build;
+    };
+
     std::vector<eng::Template> playerCharacters;  // index = hero id
     eng::Template rocket, knife;
     eng::Template rocketAreaNotify, knifeAreaNotify;
-    std::vector<eng::Template> mapModules;
-    std::vector<eng::Template> bossModules;
+    std::vector<SectionTemplate> mapModules;
+    std::vector<SectionTemplate> bossModules;
     std::vector<ThemeMap> themeMaps;
 };
 

@@ -42,12 +42,13 @@ void SoundInfo::Awake() {
     if (!audioSource) audioSource = GetComponent<eng::AudioSource>();
 }
 
-void SoundInfo::PlaySound(eng::ClipRef clip, float volume, float spatialBlend) {
+void SoundInfo::PlaySound(eng::ClipRef clip, float volume, float spatialBlend, float pitch) {
     if (!audioSource) audioSource = GetComponent<eng::AudioSource>();
     if (!audioSource) audioSource = gameObject()->AddComponent<eng::AudioSource>();
     audioSource->clip = clip;
     audioSource->volume = volume;
     audioSource->spatialBlend = spatialBlend;
+    audioSource->pitch = pitch;
     audioSource->Play();
     timeDelay = (clip ? clip->length() : 0.0f) + 1.0f;
     playing_ = true;

@@ -37,7 +37,7 @@ public:
     eng::AudioSource* audioSource = nullptr;  // on the same object (found when unset)
     float timeDelay = 0;
 
-    void PlaySound(eng::ClipRef clip, float volume, float spatialBlend);
+    void PlaySound(eng::ClipRef clip, float volume, float spatialBlend, float pitch = 1);
     void Awake() override;
     void Update() override;
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/core/Json.h"
@@ -181,11 +182,12 @@ bool DataManager::FromJson(std::string_view text, UserData& out, std::string* wh
             problem("\"unlockedCharacterIds\" is not an array");
         } else {
             std::vector<int> ids;
+            std::unordered_set<int> seen;  // the first of each id is kept, in one pass
             bool bad = false;
             for (const json& v : *it) {
                 int id = 0;
                 if (!ReadInt(v, id)) bad = true;
-                else if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+                else if (seen.insert(id).second) ids.push_back(id);
             }
             if (bad) problem("\"unlockedCharacterIds\" holds a value that is not an integer (dropped)");
             d.unlockedCharacterIds = std::move(ids);
@@ -336,7 +338,23 @@ void DataManager::KeepProfileBackup(const std::string& text) {
     eng::Prefs::Main().SetString(kUserDataBackupKey, text);
 }
 
+void DataManager::KeepStoredProfile() {
+    const std::string text = eng::Prefs::Main().GetString(kUserDataKey);
+    if (!text.empty() && eng::Prefs::Main().GetString(kUserDataBackupKey) != text) KeepProfileBackup(text);
+}
+
 void DataManager::CheckSelectedHero() {
+    // More owned heroes than the catalogue has: the list was not written by
+    // play. The catalogue's own are kept, so every lookup stays short.
+    auto& owned = userData.unlockedCharacterIds;
+    if (!heroesData.empty() && owned.size() > heroesData.size()) {
+        const size_t was = owned.size();
+        std::erase_if(owned, [this](int id) { return !heroesData.count(id); });
+        KeepStoredProfile();
+        eng::Log::Warning("profile: \"unlockedCharacterIds\" holds %zu heroes, more than the %zu of %s; the %zu it "
+                          "knows are kept, the old text under %s",
+                          was, heroesData.size(), heroDataFile.c_str(), owned.size(), kUserDataBackupKey);
+    }
     if (heroesData.empty() || heroesData.count(userData.currentCharacterId)) return;
     // The first owned hero the catalogue knows, else its first hero.
     int id = heroesData.begin()->first;
@@ -345,8 +363,7 @@ void DataManager::CheckSelectedHero() {
             id = owned;
             break;
         }
-    const std::string text = eng::Prefs::Main().GetString(kUserDataKey);
-    if (!text.empty() && eng::Prefs::Main().GetString(kUserDataBackupKey) != text) KeepProfileBackup(text);
+    KeepStoredProfile();
     eng::Log::Warning("profile: \"currentCharacterId\" %d is no hero of %s; hero %d is selected instead",
                       userData.currentCharacterId, heroDataFile.c_str(), id);
     userData.currentCharacterId = id;

@@ -172,8 +172,10 @@ private:
     void LoadHeroData();
     void LoadLevelData();
     void KeepProfileBackup(const std::string& text);
+    void KeepStoredProfile();  // the stored text as the backup, unless it is already
     // A selected hero the catalogue does not know becomes the first owned one
-    // it knows (with a warning, the old text kept as a backup).
+    // it knows, and a list of owned heroes longer than the catalogue keeps only
+    // the catalogue's (each with a warning, the old text kept as a backup).
     void CheckSelectedHero();
 };
 

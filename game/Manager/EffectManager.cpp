@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Json.h"
+#include "engine/platform/Haptics.h"
+#include "game/Controller/PlayerCamera.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/SoundLibrary.h"
@@ -17,6 +19,8 @@
 #include "engine/platform/Random.h"
 #include "engine/render/Particles.h"
 #include "game/Core/Effect.h"
+#include "game/Controller/Character.h"
+#include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/StateMachine/ActionLibrary.h"
 #include "game/Utility/ObjectPool.h"
@@ -335,7 +339,8 @@ eng::GameObject* EffectManager::SpawnEffect(const eng::Template& prefab, const e
     return go;
 }
 
-eng::GameObject* EffectManager::SpawnSoundEffect(const eng::ClipRef& clip, const eng::Vec3& pos, float _3d) {
+eng::GameObject* EffectManager::SpawnSoundEffect(const eng::ClipRef& clip, const eng::Vec3& pos, float _3d,
+                                                 float pitch) {
     auto* dm = DataManager::Instance();
     if (dm && !dm->IsSoundOn()) return nullptr;
     eng::Ref<Kovalt::SoundInfo> si = ObjectPool::Get<Kovalt::SoundInfo>();
@@ -349,18 +354,40 @@ eng::GameObject* EffectManager::SpawnSoundEffect(const eng::ClipRef& clip, const
     eng::GameObject* go = si->gameObject();
     go->SetActive(true);
     go->transform().SetPosition(pos);
-    si->PlaySound(clip, 1, _3d);
+    si->PlaySound(clip, 1, _3d, pitch);
     return go;
 }
 
-void EffectManager::PlayFrom(const std::vector<eng::ClipRef>* set, const eng::Vec3& pos, float _3d) {
-    if (const eng::ClipRef* c = PickFrom(set)) SpawnSoundEffect(*c, pos, _3d);
+void EffectManager::PlayFrom(const std::vector<eng::ClipRef>* set, const eng::Vec3& pos, float _3d, float pitch) {
+    if (const eng::ClipRef* c = PickFrom(set)) SpawnSoundEffect(*c, pos, _3d, pitch);
+}
+
+void EffectManager::ShakeCamera(float weight) {
+    if (auto* cam = Controller::PlayerCamera::Instance()) cam->Shake(weight);
+}
+
+void EffectManager::RumbleHeroHit(float weight) {
+    const float w = eng::math::Clamp01(weight);
+    eng::Haptics::Rumble(0.15f + 0.35f * w, 0.35f + 0.4f * w, int(60 + 80 * w));
+}
+
+void EffectManager::RumbleHeroHurt(float weight) {
+    const float w = eng::math::Clamp01(weight);
+    eng::Haptics::Rumble(0.55f + 0.45f * w, 0.45f + 0.35f * w, int(140 + 160 * w));
 }
 
 static const eng::Quat kKeep(0, 0, 0, 0);  // all zero: keep the orientation
 
 void EffectManager::SpawnHitEffect(const eng::Vec3& pos) { SpawnEffect(hitEffectPrefab, pos, kKeep); }
-void EffectManager::SpawnExplosionEffect(const eng::Vec3& pos) { SpawnEffect(explosionEffectPrefab, pos, kKeep); }
+void EffectManager::SpawnExplosionEffect(const eng::Vec3& pos) {
+    SpawnEffect(explosionEffectPrefab, pos, kKeep);
+    // The nearer the hero, the harder the blast shakes the view.
+    auto* cm = CharacterManager::Instance();
+    if (const Controller::Character* hero = cm ? cm->player() : nullptr) {
+        const float d = glm::length(hero->transform().position() - pos);
+        ShakeCamera(0.7f * eng::math::Clamp01(1 - (d - 3) / 12));
+    }
+}
 void EffectManager::SpawnFireEffect(const eng::Vec3& pos) { SpawnEffect(fireEffectPrefab, pos, kKeep); }
 void EffectManager::SpawnImpactEffect(const eng::Vec3& pos) { SpawnEffect(impactEffectPrefab, pos, kKeep); }
 void EffectManager::SpawnJumpEffect(const eng::Vec3& pos) {
@@ -407,7 +434,7 @@ const std::vector<eng::ClipRef>* EffectManager::HurtSet(VoiceType v) const {
 
 void EffectManager::SpawnSoundHitEffect(const eng::Vec3& pos, SoundType) {
     if (hit_time != 0) return;
-    PlayFrom(&hits, pos, 1);
+    PlayFrom(&hits, pos, 1, 1 + feelRandom_.Range(-kHitPitchSpread, kHitPitchSpread));
     hit_time = 0.1f;
 }
 void EffectManager::SpawnSoundSwingsEffect(const eng::Vec3& pos, SoundType t) { PlayFrom(SwingSet(t), pos, 1); }

@@ -14,6 +14,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/core/MathUtil.h"
 #include "engine/core/World.h"
+#include "engine/platform/Random.h"
 #include "game/Core/Types.h"
 #include "game/Utility/Singleton.h"
 
@@ -55,7 +56,7 @@ public:
 
     eng::GameObject* SpawnEffect(const eng::Template& prefab, const eng::Vec3& pos, const eng::Quat& rotate,
                                  eng::Transform* parent = nullptr);
-    eng::GameObject* SpawnSoundEffect(const eng::ClipRef& clip, const eng::Vec3& pos, float _3d);
+    eng::GameObject* SpawnSoundEffect(const eng::ClipRef& clip, const eng::Vec3& pos, float _3d, float pitch = 1);
 
     void SpawnHitEffect(const eng::Vec3& pos);
     void SpawnExplosionEffect(const eng::Vec3& pos);
@@ -90,6 +91,18 @@ public:
     void SpawnVibrationSound(const eng::Vec3& pos);
     void SpawnSoundClickBtn();
 
+    // ---- feel: looks, sound and touch only --------------------------------------
+    // Hit sounds play up to this much higher or lower (a fraction), so a
+    // long combo does not drone. The variation has its own random numbers:
+    // the game's seeded ones, and so a replay, are never touched.
+    static constexpr float kHitPitchSpread = 0.07f;
+    // A heavy blow shakes the fight view by `weight` (0..1).
+    void ShakeCamera(float weight);
+    // The game controllers rumble: the hero's own hits lightly, the blows it
+    // takes harder; `weight` 0..1 scales strength and length.
+    void RumbleHeroHit(float weight);
+    void RumbleHeroHurt(float weight);
+
     // ---- music ---------------------------------------------------------------------
     // Three looping tracks, each on its own source under this object. Instead
     // of switching tracks each source fades toward a target volume (the menu
@@ -117,8 +130,9 @@ private:
     void RefeshMusic();
     void SetBg(eng::AudioSource* source, float volume, float timefade, eng::Tween& tweener);
     eng::Tween menuFade_, ingameFade_, bossFade_;
-    void PlayFrom(const std::vector<eng::ClipRef>* set, const eng::Vec3& pos, float _3d);
+    void PlayFrom(const std::vector<eng::ClipRef>* set, const eng::Vec3& pos, float _3d, float pitch = 1);
     std::vector<eng::Template> loaded_;
+    eng::Random feelRandom_{0x7e11};
 };
 
 }  // namespace Kovalt::Manager

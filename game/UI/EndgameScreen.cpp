@@ -117,6 +117,8 @@ namespace {
 eng::Routine Countdown(ReviveScreen* s) {
     if (eng::Text* t = s->leveltext.get()) t->SetText("LEVEL %d", LevelShown());
     if (eng::Text* t = s->countDownText.get()) t->gameObject()->SetActive(true);
+    if (eng::Text* t = s->titleText.get()) t->SetText(ReviveScreen::kAsking);
+    Set(s->expiredText.get(), false);
     Set(s->videoBtn.get(), true);
     Set(s->continueBtn.get(), false);
     for (int n = 5; n >= 1; --n) {
@@ -128,6 +130,8 @@ eng::Routine Countdown(ReviveScreen* s) {
         co_await eng::WaitForSeconds{1};
     }
     if (eng::Text* t = s->countDownText.get()) t->gameObject()->SetActive(false);
+    if (eng::Text* t = s->titleText.get()) t->SetText(ReviveScreen::kExpired);
+    Set(s->expiredText.get(), true);
     Set(s->videoBtn.get(), false);
     Set(s->continueBtn.get(), true);
 }

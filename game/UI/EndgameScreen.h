@@ -39,8 +39,14 @@ private:
 
 class ReviveScreen : public eng::Component {
 public:
+    static constexpr const char* kAsking = "REVIVE?";
+    static constexpr const char* kExpired = "TIME'S UP";
+    static constexpr const char* kExpiredLine = "The revive offer ran out.";
     eng::Ref<eng::Text> leveltext;
     eng::Ref<eng::Text> countDownText;
+    // The question while the offer runs ("REVIVE?"), then what happened.
+    eng::Ref<eng::Text> titleText;
+    eng::Ref<eng::Text> expiredText;  // shown in the ring's place once the offer ran out
     eng::Ref<eng::Button> videoBtn;
     eng::Ref<eng::Button> continueBtn;
 

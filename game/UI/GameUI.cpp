@@ -248,8 +248,11 @@ EndgameScreen* BuildEndgame(GameObject* root) {
         e->reviveScreen = r;
         r->leveltext = ui::Label(p, "Level", "LEVEL 1", 96, kTop, {0, 60}, {860, 120}, kText,
                                  TextAlign::MiddleCenter, TextEffect::Outline);
-        ui::Label(p, "Title", "REVIVE?", 72, kTop, {0, 180}, {860, 100}, kGold, TextAlign::MiddleCenter,
-                  TextEffect::Outline);
+        r->titleText = ui::Label(p, "Title", ReviveScreen::kAsking, 72, kTop, {0, 180}, {860, 100}, kGold,
+                                 TextAlign::MiddleCenter, TextEffect::Outline);
+        r->expiredText = ui::Label(p, "Expired", ReviveScreen::kExpiredLine, 48, kTop, {0, 380}, {860, 100}, kText,
+                                   TextAlign::MiddleCenter, TextEffect::Shadow);
+        r->expiredText->gameObject()->SetActive(false);
         r->countDownText = ui::Label(p, "CountDown", "5", 180, kTop, {0, 290}, {300, 300}, kText,
                                      TextAlign::MiddleCenter, TextEffect::Outline);
         // The ring goes with the digit: once the offer has run out neither is left.
@@ -417,13 +420,13 @@ ShopPopup* BuildShopPopup(GameObject* root) {
     GameObject* panel = s->popupTransform()->gameObject();
     // The ready face: the gift glowing in its rays, and a word that it waits.
     GameObject* ready = ui::FillNode(panel, "GetNowGift");
-    Image* rays = ui::Icon(ready, "Rays", "rays", kTop, {0, 140}, {400, 400}, Color(1, 0.85f, 0.4f, 0.6f));
+    Image* rays = ui::Icon(ready, "Rays", "rays", kTop, {0, 155}, {400, 400}, Color(1, 0.85f, 0.4f, 0.6f));
     rays->raycastTarget = false;
     rays->gameObject()->AddComponent<Rotate>();
     ui::Label(ready, "Ready", "READY!", 64, kTop, {0, 735}, {560, 110}, kGreen, TextAlign::MiddleCenter,
               TextEffect::Shadow);
     s->getnowGift = ready;
-    Image* gift = ui::Icon(panel, "Gift", "gift", kTop, {0, 190}, {300, 300}, kGold);
+    Image* gift = ui::Icon(panel, "Gift", "gift", kTop, {0, 222}, {270, 270}, kGold);
     gift->raycastTarget = false;
     ui::Label(panel, "FreeCoins", "FREE COINS", 48, kTop, {0, 520}, {800, 60}, kText);
     s->freeCoinText = ui::Label(panel, "Amount", "+500<sprite=0>", 96, kTop, {0, 585}, {800, 120}, kGold,
@@ -440,6 +443,13 @@ ShopPopup* BuildShopPopup(GameObject* root) {
     s->GetComponent<eng::KeyTarget>()->defaults = {eng::Ref<eng::Button>(b)};  // Enter takes the gift
     s->adsButton = b->gameObject()->AddComponent<AdsButton>();
     s->dot = Dot(b->gameObject());
+    // Said as the shop opens after a purchase the coins did not cover.
+    Image* shortOf = ui::Panel(panel, "NotEnoughCoins", kTop, {0, 152}, {560, 64}, kRed, 32);
+    shortOf->raycastTarget = false;
+    ui::Label(shortOf->gameObject(), "Text", "Not enough coins", 40, kCenter, {0, 0}, {540, 64}, kText,
+              TextAlign::MiddleCenter, TextEffect::Shadow);
+    s->notEnoughCoins = shortOf->gameObject();
+    shortOf->gameObject()->SetActive(false);
     return s;
 }
 

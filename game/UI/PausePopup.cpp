@@ -50,7 +50,7 @@ void PausePopup::OnClick_Yes() {
 PausePopup* PausePopup::Build(eng::GameObject* root) {
     using namespace layout;
     namespace ui = eng::ui;
-    PausePopup* p = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED", {860, 700});
+    PausePopup* p = BuildPopup<PausePopup>(root, "PausePopup", "PAUSED", kPanelSize);
     eng::Ref<PausePopup> ref(p);
     GameObject* panel = p->popup->gameObject();
     UIButton* resume = Btn(panel, "Resume", kTop, {0, 250}, {600, 170}, kGreen, [ref] {
@@ -60,15 +60,17 @@ PausePopup* PausePopup::Build(eng::GameObject* root) {
         if (PausePopup* pp = ref.get()) pp->OnClick_MainMenu();
     }, "home", "Main menu", 48);
 
-    // The second question, over the first panel.
+    // The second question, over the first panel: opaque and wider than it
+    // (close cross included), so none of the pause buttons shows through.
     GameObject* confirm = ui::Node(p->gameObject(), "Confirm", kCenter, {0, 0}, {1080, 1920});
     Backdrop(confirm, 0.45f);
-    Image* box = ui::Panel(confirm, "Panel", kCenter, {0, 0}, {820, 620}, kNavy, 32);
+    Image* box = ui::Panel(confirm, "Panel", kCenter, {0, 0}, {kConfirmSize.x, kConfirmSize.y}, kDark, 32);
     GameObject* b = box->gameObject();
     ui::Label(b, "Question", "Back to the main menu?", 60, kTop, {0, 70}, {760, 90}, kText, TextAlign::MiddleCenter,
               TextEffect::Shadow);
     ui::Label(b, "Warning", "The coins of this level are lost.", 40, kTop, {0, 170}, {760, 70}, kGold,
               TextAlign::MiddleCenter);
+    ui::Icon(b, "Home", "home", kCenter, {0, -20}, {170, 170}, eng::ui::Rgb(0x9AA3B5))->raycastTarget = false;
     Btn(b, "Yes", kBottom, {-190, -70}, {330, 150}, kRed, [ref] {
         if (PausePopup* pp = ref.get()) pp->OnClick_Yes();
     }, nullptr, "YES", 60);

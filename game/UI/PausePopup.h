@@ -23,6 +23,11 @@ public:
     // True while the confirmation panel is up.
     bool confirming() const;
 
+    // The pause panel, and the question's panel over it: wider and taller
+    // by the close cross that sticks out of the pause panel's corner.
+    static constexpr eng::Vec2 kPanelSize{860, 700};
+    static constexpr eng::Vec2 kConfirmSize{960, 800};
+
     // The popup as the game scene shows it, built hidden under `root`.
     static PausePopup* Build(eng::GameObject* root);
 };

@@ -34,7 +34,10 @@ void ShopPopup::OnShow() {
     const DataManager* dm = DataManager::Instance();
     currentCoin_ = 25 * (dm ? dm->userData.currentLevel : 0) + 525;
     if (eng::Text* t = freeCoinText.get()) t->SetText("+%d<sprite=0>", currentCoin_);
+    Show(notEnoughCoins.get(), false);
 }
+
+void ShopPopup::ShowNotEnoughCoins() { Show(notEnoughCoins.get(), true); }
 
 void ShopPopup::OnDisable() { Unsubscribe(); }
 

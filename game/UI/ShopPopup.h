@@ -20,8 +20,12 @@ public:
     eng::Ref<eng::GameObject> getnowGift;  // the ready face
     eng::Ref<eng::Text> countdownText;     // its parent is the countdown panel
     eng::Ref<eng::GameObject> dot;         // the gift-ready dot
+    eng::Ref<eng::GameObject> notEnoughCoins;  // "Not enough coins", when a purchase sent the player here
 
     void OnShow() override;
+    // Opened by a purchase the coins do not cover: the popup says so as it
+    // opens (an ordinary opening does not).
+    void ShowNotEnoughCoins();
     void OnDisable() override;
     void OnClick_GetNow();
     void RefeshMainmenu();

@@ -149,7 +149,10 @@ void SkinScreen::OnClick_Buy() {
     if (!dm) return;
     const int price = dm->GetHeroDataWithId(characterIndex_).price;
     if (dm->userData.coin < price) {
-        if (auto* g = GuiManager::Instance()) GuiManager::Open(g->shopPopup.get());
+        if (auto* g = GuiManager::Instance()) {
+            GuiManager::Open(g->shopPopup.get());
+            if (ShopPopup* shop = g->shopPopup.get()) shop->ShowNotEnoughCoins();
+        }
         return;
     }
     {

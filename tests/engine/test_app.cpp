@@ -155,7 +155,7 @@ TEST(App, AFolderThatCannotHoldTheProfileIsSaidOnceAndTheGamePlaysOn) {
     };
     const Case cases[] = {
         {"--data-dir that cannot be made", "--data-dir /proc/tarnvale-nowhere", ""},
-        {"a home with no room for saved games", "", "env -u XDG_DATA_HOME HOME=/proc/tarnvale-nowhere"},
+        {"--data-dir inside a file", "--data-dir /dev/null/tarnvale", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -185,6 +185,26 @@ TEST_F(AudioTest, NullDeviceConsumesRealTime) {
     EXPECT_FALSE(s->isPlaying());
 }
 
+// A source's pitch is its playback rate: at 1.25 a clip of 0.25 s is over
+// after 0.2 s, at 0.8 it still plays then; a play keeps the pitch it began with.
+TEST_F(AudioTest, PitchSetsThePlaybackRate) {
+    AudioSource* fast = MakeSource({0, 0, 0}, ConstantClip(0.25f), 0);
+    AudioSource* slow = MakeSource({0, 0, 0}, ConstantClip(0.25f), 0);
+    fast->pitch = 1.25f;
+    slow->pitch = 0.8f;
+    fast->Play();
+    slow->Play();
+    audio->MixForTest(4800, buf);  // 0.1 s
+    EXPECT_NEAR(fast->time(), 0.125f, 1e-3f);
+    EXPECT_NEAR(slow->time(), 0.08f, 1e-3f);
+    slow->pitch = 3;  // read at the next play, not now
+    audio->MixForTest(4800, buf);  // 0.2 s
+    audio->MixForTest(480, buf);
+    EXPECT_FALSE(fast->isPlaying());
+    EXPECT_TRUE(slow->isPlaying());
+    EXPECT_NEAR(slow->time(), 0.168f, 1e-3f);
+}
+
 TEST_F(AudioTest, PlayAgainRestartsAndPlayOneShotLeavesTheSourceAlone) {
     AudioSource* s = MakeSource({0, 0, 0}, ConstantClip(0.3f), 0);
     s->Play();

@@ -154,8 +154,10 @@ TEST(Notifications, AnUnreadableFileIsReportedByName) {
     std::ofstream(fs::path(dir) / "notifications.db") << "this is not a database, just text that is long enough";
     SqliteNotifications n;
     std::string err;
-    EXPECT_FALSE(n.Open(dir, &err));
-    EXPECT_NE(err.find("notifications.db"), std::string::npos) << err;
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(n.Open(dir, &err)) << "moved aside, a fresh store starts: " << err;
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find("notifications.db is damaged"), std::string::npos) << log;
     fs::remove_all(dir);
 }
 

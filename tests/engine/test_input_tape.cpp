@@ -238,6 +238,17 @@ TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
         EXPECT_FALSE(tape.Parse(c.text, "tape", &err)) << c.text;
         EXPECT_EQ(err, c.expected) << c.text;
     }
+    {
+        // Many settings are checked for a repeat in one pass: the repeat of
+        // the first of 200,000 is found on the line after them.
+        std::string many = "tarnvale-input 1\n";
+        for (int i = 0; i < 200'000; ++i) many += "set s" + std::to_string(i) + " 1\n";
+        many += "set s0 2\n";
+        InputPlayer tape;
+        std::string err;
+        EXPECT_FALSE(tape.Parse(many, "tape", &err));
+        EXPECT_EQ(err, "tape: line 200002: setting 's0' given twice");
+    }
     InputPlayer tape;
     std::string err;
     EXPECT_FALSE(tape.Load("/nonexistent/run.tape", &err));

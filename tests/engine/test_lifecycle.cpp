@@ -297,4 +297,58 @@ TEST(UpdateOrder, ByExecutionOrderThenCreationAsComponentsComeAndGo) {
     w.Step(0.02f);
     EXPECT_EQ(log, (std::vector<std::string>{"f-9", "c-5", "a0", "d0", "e5", "g10"}));
 }
+
+// Pooled objects go off and on all the time: each comes back to its own
+// place in the order, whether its object or the component was switched, and
+// one switched on during a pass runs from the next frame.
+TEST(UpdateOrder, SwitchedOffAndOnAgainComesBackToItsPlace) {
+    World w;
+    std::vector<std::string> log;
+    auto add = [&](const char* name, int order) {
+        auto* c = w.CreateObject(name)->AddComponent<Ordered>();
+        c->order = order;
+        c->name = name;
+        c->log = &log;
+        return c;
+    };
+    Ordered* a = add("a0", 0);
+    Ordered* b = add("b5", 5);
+    add("c10", 10);
+    w.Step(0.02f);
+    const std::vector<std::string> all{"a0", "b5", "c10"};
+    EXPECT_EQ(log, all);
+
+    log.clear();
+    b->gameObject()->SetActive(false);
+    a->SetEnabled(false);
+    w.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c10"}));
+
+    log.clear();
+    a->SetEnabled(true);
+    b->gameObject()->SetActive(true);
+    w.Step(0.02f);
+    EXPECT_EQ(log, all);
+
+    // The waker, between them in the order, wakes a0 (before it) and b5
+    // (after it) in the middle of the pass.
+    struct Waker : Component {
+        std::vector<Component*> wake;
+        void Update() override {
+            for (Component* c : wake) c->gameObject()->SetActive(true);
+            wake.clear();
+        }
+    };
+    auto* waker = w.CreateObject("waker")->AddComponent<Waker>();
+    w.Step(0.02f);
+    a->gameObject()->SetActive(false);
+    b->gameObject()->SetActive(false);
+    waker->wake = {a, b};
+    log.clear();
+    w.Step(0.02f);
+    EXPECT_EQ(log, (std::vector<std::string>{"c10"}));
+    log.clear();
+    w.Step(0.02f);
+    EXPECT_EQ(log, all);
+}
 }  // namespace

@@ -253,6 +253,7 @@ TEST_F(BodyTest, AnimatedDynamicBodyFollowsTheAnimationAndKeepsItsPush) {
     EXPECT_LT(glm::length(bone->velocity()), 9.81f * 0.02f + 1e-3f);
     // Death: the animation stops, the bone is made solid and pushed.
     bone->GetComponent<SphereCollider>()->isTrigger = false;
+    bone->GetComponent<SphereCollider>()->Refresh();
     bone->SetVelocity({3, 0, 0});
     Seconds(0.2f);
     EXPECT_NEAR(bone->transform().position().x, 0.67f, 0.1f);

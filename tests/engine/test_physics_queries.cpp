@@ -163,8 +163,9 @@ TEST_F(QueryTest, QueriesSeeMovesAfterSync) {
     Physics::SyncTransforms();
     EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_TRUE(Physics::Raycast({5, 10, 0}, {0, -1, 0}, hit));
-    // Shape edits are picked up too.
+    // Shape edits are picked up once the collider is told.
     s->radius = 3;
+    s->Refresh();
     Physics::SyncTransforms();
     EXPECT_TRUE(Physics::Raycast({3, 10, 0}, {0, -1, 0}, hit));
 }
@@ -179,4 +180,37 @@ TEST_F(QueryTest, CollidersCreatedThisFrameAreSeenAtOnce) {
     ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit));
     EXPECT_EQ(hit.collider, s);
 }
+// The physics world looks only at colliders that changed since its last
+// sync: a parent's move, a parent's scale and a layer change of the object
+// all reach a collider that was itself never touched.
+TEST_F(QueryTest, ChangesAboveOrBesideTheTransformReachTheCollider) {
+    GameObject* parent = w.CreateObject("parent");
+    GameObject* child = w.CreateObject("child", &parent->transform());
+    child->transform().SetLocalPosition({0, 1, 0});
+    child->SetLayer(kEnemy);
+    auto* ball = child->AddComponent<SphereCollider>();
+    ball->radius = 0.5f;
+    Add<BoxCollider>("still", {-20, 0, 0});  // never moves, never looked at again
+    const uint32_t enemies = Layers::GetMask("Enemy");
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, hit, 20, enemies));
+    EXPECT_NEAR(hit.point.y, 1.5f, 1e-3f);
+
+    parent->transform().SetPosition({4, 0, 0});
+    w.Step(0.02f);
+    EXPECT_FALSE(Physics::Raycast({0, 10, 0}, {0, -1, 0}, 20, enemies));
+    ASSERT_TRUE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, hit, 20, enemies));
+
+    parent->transform().SetLocalScale(Vec3(2));  // the ball: centre at y 2, radius 1
+    w.Step(0.02f);
+    ASSERT_TRUE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, hit, 20, enemies));
+    EXPECT_NEAR(hit.point.y, 3.0f, 1e-3f);
+    EXPECT_EQ(child->transform().lossyScale(), Vec3(2));
+
+    child->SetLayer(kPlayer);
+    w.Step(0.02f);
+    EXPECT_FALSE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, 20, enemies));
+    EXPECT_TRUE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, 20, Layers::GetMask("Player")));
+}
+
 }  // namespace

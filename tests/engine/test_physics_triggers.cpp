@@ -183,9 +183,11 @@ TEST_F(TriggerTest, SwitchingTriggerAndEnabledEndsAndRestartsContacts) {
     Steps(1);
     EXPECT_EQ(Log(b), (Strings{"enter a"}));
     col->isTrigger = false;  // both solid: no trigger pair any more
+    col->Refresh();
     Steps(1);
     EXPECT_EQ(Log(b), (Strings{"enter a", "exit a"}));
     col->isTrigger = true;
+    col->Refresh();
     Steps(1);
     col->SetEnabled(false);
     Steps(1);

@@ -84,3 +84,30 @@ TEST(Analytics, UnwritableFileNeverFailsTheCaller) {
     }
     EXPECT_TRUE(std::filesystem::is_directory(dir / "analytics.jsonl"));
 }
+
+TEST(Analytics, TheFileIsCappedByRotationIntoTwoHalves) {
+    testutil::TempDir tmp("analytics-rotate");
+    const std::string file = (tmp.path() / "analytics.jsonl").string();
+    constexpr uintmax_t kCap = 4096;
+    {
+        eng::JsonLinesAnalytics service(file, kCap);
+        // Each event is written on its own, as in play: about 70 bytes a line,
+        // so 1000 of them are 17 times the cap.
+        for (int i = 0; i < 1000; ++i) {
+            service.LogEvent("free_coin", {{"click_get", i}});
+            service.Flush();
+        }
+    }
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(fs::exists(file + ".1"));
+    EXPECT_FALSE(fs::exists(file + ".2"));
+    // The current half holds less than the cap plus one batch; the older one about the cap.
+    EXPECT_LT(fs::file_size(file), kCap + 200);
+    EXPECT_LT(fs::file_size(file + ".1"), kCap + 200);
+    EXPECT_GE(fs::file_size(file + ".1"), kCap);
+    // Nothing is cut: the newest event is the current file's last whole line.
+    std::ifstream in(file);
+    std::string last;
+    for (std::string l; std::getline(in, l);) last = l;
+    EXPECT_NE(last.find(R"("click_get":999})"), std::string::npos) << last;
+}

@@ -4,6 +4,7 @@
 // while the hero is airborne or missing, and the smoothed follow.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/World.h"
@@ -23,11 +24,13 @@ public:
     bool mainMenu = false;
     bool skinMenu = false;
     bool grounded = false;
+    bool ended = false;
 
 protected:
     bool OnMainMenu() const override { return mainMenu; }
     bool OnSkinMenu() const override { return skinMenu; }
     bool HeroGrounded() const override { return grounded; }
+    bool LevelEnded() const override { return ended; }
 };
 
 // Stands in for the hero's brain: hands the rig its position every physics step.
@@ -291,4 +294,69 @@ TEST(CameraMath, VectorSmoothDampSettlesWithoutPassingTheTarget) {
     EXPECT_NEAR(lastGap, 0.0f, 1e-3f);
     // No time passing: no move.
     EXPECT_EQ(math::SmoothDamp(Vec3(1), target, v, 0.2f, 0), Vec3(1));
+}
+
+// A body that drops below the floor it last stood on is no longer followed:
+// the view stays where it went over (the end screens show the place of the
+// fall, not the void under it). A jump's dip is still followed.
+TEST(PlayerCamera, StopsFollowingABodyThatDropsBelowTheFloor) {
+    World w;
+    Rig<TestCamera> r(w);
+    r.cam->PositionSmoothDamp = 0;
+    r.cam->grounded = true;
+    r.hero->transform().SetPosition({2, 0, 3});
+    r.Frames(10);
+    EXPECT_NEAR(r.rig->transform().position().x, 2, 1e-3f);
+    r.cam->grounded = false;
+    r.hero->transform().SetPosition({4, -1, 3});  // over the edge, not yet below
+    r.Frames(10);
+    EXPECT_NEAR(r.rig->transform().position().y, -1, 1e-3f);
+    r.hero->transform().SetPosition({5, -6, 3});
+    r.Frames(10);
+    EXPECT_NEAR(r.rig->transform().position().x, 4, 1e-3f) << "left where the body went below";
+    EXPECT_NEAR(r.rig->transform().position().y, -1, 1e-3f);
+    // Standing again (revived on a floor): followed again.
+    r.cam->grounded = true;
+    r.hero->transform().SetPosition({1, 0, 1});
+    r.Frames(10);
+    EXPECT_NEAR(r.rig->transform().position().x, 1, 1e-3f);
+}
+
+// Once the level has ended the camera tilts down so the hero shows above the
+// end screen's panel; a heavy blow's shake jitters the view and wears off,
+// leaving the camera's own tilt as it was.
+TEST(PlayerCamera, TiltsDownAtTheEndAndShakesBrieflyOnHeavyBlows) {
+    World w;
+    Rig<TestCamera> r(w);
+    Transform& cam = r.cam->Camera->transform();
+    cam.SetLocalEulerAngles({3, 0, 0});
+    r.cam->grounded = true;
+    r.Frames(5);
+    EXPECT_NEAR(cam.localEulerAngles().x, 3, 1e-3f);
+
+    r.cam->Shake(0.8f);
+    float most = 0;
+    for (int i = 0; i < 30; ++i) {
+        r.Frames(1);
+        const Vec3 e = cam.localEulerAngles();
+        most = std::max({most, AngleGap(e.x, 3), AngleGap(e.y, 0)});
+    }
+    EXPECT_GT(most, 0.1f);
+    EXPECT_LT(most, PlayerCamera::kShakeDegrees + 1e-3f);
+    r.Frames(60);
+    EXPECT_EQ(r.cam->shakeWeight(), 0);
+    EXPECT_NEAR(cam.localEulerAngles().x, 3, 1e-3f);
+    EXPECT_NEAR(AngleGap(cam.localEulerAngles().y, 0), 0, 1e-3f);
+    // Heavier blows shake more; weights add up to 1 at most.
+    r.cam->Shake(0.7f);
+    r.cam->Shake(0.7f);
+    EXPECT_FLOAT_EQ(r.cam->shakeWeight(), 1);
+    r.Frames(60);
+
+    r.cam->ended = true;
+    r.Frames(120);
+    EXPECT_NEAR(cam.localEulerAngles().x, 3 + PlayerCamera::kEndTilt, 0.05f);
+    r.cam->ended = false;
+    r.Frames(240);
+    EXPECT_NEAR(cam.localEulerAngles().x, 3, 0.05f);
 }

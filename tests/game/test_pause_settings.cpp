@@ -62,6 +62,18 @@ TEST_F(PauseTest, MainMenuThenNoKeepsThePause) {
     EXPECT_GT(confirm.localScale().x, 1.2f);  // it grows in from 1.4
     Seconds(0.6f);
     EXPECT_NEAR(confirm.localScale().x, 1.0f, 1e-4f);
+    // The question hides the pause panel whole: opaque, and covering every
+    // corner of the panel and of its close cross.
+    eng::GameObject* box = Find("PausePopup/Confirm/Panel");
+    ASSERT_NE(box, nullptr);
+    EXPECT_FLOAT_EQ(box->GetComponent<eng::Image>()->color.a, 1.0f);
+    const auto* cover = box->GetComponent<eng::RectTransform>();
+    for (const char* under : {"PausePopup/Panel", "PausePopup/Panel/Close", "PausePopup/Panel/Resume"}) {
+        const auto* r = Find(under)->GetComponent<eng::RectTransform>();
+        const eng::Vec2 c = r->CanvasCenter(), h = r->Size() * 0.5f;
+        for (eng::Vec2 corner : {c - h, c + h, eng::Vec2(c.x - h.x, c.y + h.y), eng::Vec2(c.x + h.x, c.y - h.y)})
+            EXPECT_TRUE(cover->ContainsCanvasPoint(corner)) << under << " " << corner.x << "," << corner.y;
+    }
     ASSERT_TRUE(Tap("PausePopup/Confirm/Panel/No"));
     Seconds(0.1f);  // gone within a tenth of a second of real time
     EXPECT_FALSE(Shown("PausePopup/Confirm"));

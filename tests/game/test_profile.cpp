@@ -2,6 +2,7 @@
 // cannot be read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <vector>
 
@@ -235,11 +236,37 @@ TEST_F(ProfileTest, SelectedHeroTheCatalogueDoesNotKnowIsReplaced) {
     }
 }
 
+TEST_F(ProfileTest, AListOfOwnedHeroesLongerThanTheCatalogueKeepsTheCataloguesWithOneWarning) {
+    // 200,000 ids, each twice, with the catalogue's heroes 2 and 1 among them
+    // (hero 0 is owned by every profile).
+    std::string ids = "2";
+    for (int i = 3; i < 200'000; ++i) ids += "," + std::to_string(i) + "," + std::to_string(i);
+    ids += ",1,2";
+    const std::string text = R"({"coin":77,"currentCharacterId":1,"unlockedCharacterIds":[)" + ids + "]}";
+    eng::Prefs::Main().SetString("USERDATA", text);
+    testing::internal::CaptureStderr();
+    DataManager dm;
+    dm.heroDataJson = testgame::kHeroes;
+    dm.levelDataJson = testgame::kLevels;
+    dm.OnAwake();
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(dm.userData.unlockedCharacterIds, (std::vector<int>{2, 1})) << "in their first order";
+    EXPECT_EQ(dm.userData.currentCharacterId, 1);
+    EXPECT_EQ(dm.userData.coin, 77) << "the rest of the profile is kept";
+    EXPECT_EQ(Stored("USERDATA_BACKUP"), text);
+    EXPECT_NE(log.find("\"unlockedCharacterIds\" holds 199999 heroes, more than the 3 of"), std::string::npos) << log;
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+}
+
 TEST_F(ProfileTest, CountersAtTheirLimitsDoNotOverflow) {
     DataManager* dm = Make();
     dm->userData.coin = INT_MAX - 5;
     dm->AddCoin(100);
     EXPECT_EQ(dm->userData.coin, INT_MAX) << "a full purse stays full";
+    for (int i = 0; i < 20; ++i) world.Step(1.0f / 60);
+    ASSERT_FALSE(seen.empty());
+    for (int v : seen) EXPECT_GE(v, INT_MAX - 5) << "the counter never shows a wrapped total";
+    EXPECT_EQ(seen.back(), INT_MAX);
     dm->userData.currentDaily = INT_MAX;  // set by hand past the cycle
     dm->userData.dailyClaimed = true;
     dm->TryUpDaily();

@@ -52,6 +52,16 @@ struct ShotTest : FighterFixture {
             if (k->gameObject()->activeSelf() && !k->stopped()) return k;
         return nullptr;
     }
+    // A knife thrown at a wall 4 m ahead, one step into its flight; the hero
+    // stands far away.
+    KnifeController* KnifeTowardAWall() {
+        hero.go->transform().SetPosition({0, 0, -30});
+        Wall(4);
+        shooter.dd->ThrowKnife({0, 0, 10});
+        KnifeController* k = FlyingKnife();
+        if (k) Step();
+        return k;
+    }
     eng::GameObject* Wall(float z) {
         eng::GameObject* w = world.CreateObject("wall");
         w->transform().SetPosition({0, 1.5f, z});
@@ -135,12 +145,8 @@ TEST_F(ShotTest, ARocketsMarkerShowsAtTheAimPointAndReturnsAQuarterSecondAfterTh
 }
 
 TEST_F(ShotTest, AKnifeSticksInAWallAndItsMarkerReturnsForTheNextKnife) {
-    hero.go->transform().SetPosition({0, 0, -30});
-    Wall(4);
-    shooter.dd->ThrowKnife({0, 0, 10});
-    KnifeController* k = FlyingKnife();
+    KnifeController* k = KnifeTowardAWall();
     ASSERT_NE(k, nullptr);
-    Step();
     eng::GameObject* marker = k->areaNotify();
     ASSERT_NE(marker, nullptr);
     int steps = 0;
@@ -165,6 +171,30 @@ TEST_F(ShotTest, AKnifeSticksInAWallAndItsMarkerReturnsForTheNextKnife) {
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, k) << "a stuck knife is never reused";
     EXPECT_EQ(next->areaNotify(), marker);
+}
+
+// A stuck knife has let go of its marker: when the knife goes away later, the
+// marker it once showed may be warning of another knife and stays with it.
+TEST_F(ShotTest, AStuckKnifeThatGoesAwayLeavesTheNextKnifesMarkerAlone) {
+    KnifeController* k = KnifeTowardAWall();
+    ASSERT_NE(k, nullptr);
+    eng::GameObject* marker = k->areaNotify();
+    int steps = 0;
+    while (!k->stopped() && steps++ < 100) Step();
+    ASSERT_TRUE(k->stopped());
+    EXPECT_EQ(k->areaNotify(), nullptr) << "a stuck knife holds no marker";
+    Step(0.02f, 12);
+    ASSERT_EQ(ObjectPool::Count(KnifeController::kAreaKey), 1u);
+    shooter.dd->ThrowKnife({0, 0, 10});
+    KnifeController* next = FlyingKnife();
+    ASSERT_NE(next, nullptr);
+    Step();
+    ASSERT_EQ(next->areaNotify(), marker);
+    ASSERT_TRUE(marker->activeSelf());
+    k->gameObject()->SetActive(false);
+    EXPECT_TRUE(marker->activeSelf()) << "the flying knife's warning stays shown";
+    EXPECT_EQ(next->areaNotify(), marker);
+    EXPECT_EQ(ObjectPool::Count(KnifeController::kAreaKey), 0u);
 }
 
 TEST_F(ShotTest, AKnifeHurtsTheHeroOnceAndReturnsWithItsMarkerAtOnce) {

@@ -207,9 +207,16 @@ TEST_F(PopupTest, CoinsShortOpensTheShopAndSpendsNothing) {
     ASSERT_TRUE(Tap("Buy"));  // 500 coins, a price of 1500
     EXPECT_TRUE(Shown("ShopPopup"));
     EXPECT_TRUE(Shown("SkinScreen")) << "the shop opens over the heroes";
+    EXPECT_TRUE(Shown("ShopPopup/Panel/NotEnoughCoins")) << "and says why it opened";
+    EXPECT_EQ(TextOf("ShopPopup/Panel/NotEnoughCoins/Text"), "Not enough coins");
     EXPECT_EQ(dm->userData.coin, 500);
     EXPECT_FALSE(dm->IsUnlockedHero(1));
     EXPECT_EQ(Stored(DataManager::kUserDataKey), "") << "nothing changed, nothing written";
+    // Opened again another way, it has nothing to say about coins.
+    shop()->gameObject()->SetActive(false);
+    Kovalt::Manager::GuiManager::Open(shop());
+    EXPECT_TRUE(Shown("ShopPopup"));
+    EXPECT_FALSE(Shown("ShopPopup/Panel/NotEnoughCoins"));
 }
 
 // ---- daily reward ---------------------------------------------------------------------------

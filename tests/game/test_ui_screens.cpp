@@ -166,6 +166,8 @@ TEST_F(ScreensTest, ReviveCountsDownThenOnlyContinueLeadsToTheLoss) {
     EXPECT_FLOAT_EQ(revive->countDownText->transform().localScale().x, 0.1f);
     EXPECT_TRUE(Shown("Revive"));
     EXPECT_FALSE(Shown("ReviveContinue"));
+    EXPECT_EQ(TextOf("ReviveScreen/Panel/Title"), "REVIVE?");
+    EXPECT_FALSE(Shown("ReviveScreen/Panel/Expired"));
     Seconds(0.12f);  // each wait ends on the first frame past its second
     for (int n = 4; n >= 1; --n) {
         Seconds(1);
@@ -177,6 +179,10 @@ TEST_F(ScreensTest, ReviveCountsDownThenOnlyContinueLeadsToTheLoss) {
     EXPECT_TRUE(Shown("ReviveContinue"));
     EXPECT_FALSE(Shown("Revive"));
     EXPECT_FALSE(Shown("ReviveScreen/Panel/CountDown"));
+    // No question over a lone Continue: the panel says what happened.
+    EXPECT_EQ(TextOf("ReviveScreen/Panel/Title"), "TIME'S UP");
+    EXPECT_TRUE(Shown("ReviveScreen/Panel/Expired"));
+    EXPECT_EQ(TextOf("ReviveScreen/Panel/Expired"), "The revive offer ran out.");
 
     ASSERT_TRUE(Tap("ReviveContinue"));
     EXPECT_TRUE(Shown("LoseScreen"));
@@ -203,6 +209,7 @@ TEST_F(ScreensTest, ReviveRewardBringsTheHudBackAndAFreshCountdownNextTime) {
     EXPECT_FALSE(Shown("EndgameScreen"));
     gui->ShowEndScreen(false, 10);  // dying again: from 5 again
     EXPECT_EQ(gui->endgameScreen->reviveScreen->countDownText->text, "5");
+    EXPECT_EQ(TextOf("ReviveScreen/Panel/Title"), "REVIVE?");
 }
 
 struct SimulatedScreensTest : ScreensTest {

@@ -1,0 +1,66 @@
+#include "engine/platform/Web.h"
+
+#include <sqlite3.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#endif
+
+namespace eng::web {
+
+#ifndef __EMSCRIPTEN__
+
+void WatchCommits(sqlite3*) {}
+
+#else
+
+namespace {
+std::function<bool()> g_frame;
+std::function<void(bool)> g_visibility;
+
+void OneFrame() {
+    if (g_frame && g_frame()) return;
+    emscripten_cancel_main_loop();
+    g_frame = nullptr;
+    std::fflush(stdout);
+    std::fflush(stderr);
+    EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
+}
+
+int OnCommit(void*) {
+    // The commit completes before the page's copy starts (it runs later, on
+    // the browser's event loop).
+    EM_ASM({ if (Module.storageChanged) Module.storageChanged(); });
+    return 0;
+}
+}  // namespace
+
+void WatchCommits(sqlite3* db) {
+    if (db) sqlite3_commit_hook(db, &OnCommit, nullptr);
+}
+
+void RunFrames(std::function<bool()> frame) {
+    g_frame = std::move(frame);
+    EM_ASM({ if (Module.onFramesStart) Module.onFramesStart(); });
+    // 0: the browser's animation frames; true: main() is left here, its
+    // stack and locals stay as they are for the frames.
+    emscripten_set_main_loop(&OneFrame, 0, true);
+    __builtin_unreachable();
+}
+
+void SetVisibilityHandler(std::function<void(bool hidden)> handler) { g_visibility = std::move(handler); }
+
+std::string PageQuery() {
+    const char* q = emscripten_run_script_string("String(location.search || '')");
+    return q ? q : "";
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void tv_page_visibility(int hidden) {
+    if (g_visibility) g_visibility(hidden != 0);
+}
+
+#endif
+
+}  // namespace eng::web

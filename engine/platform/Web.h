@@ -1,0 +1,29 @@
+#pragma once
+// Web: the browser's side of the platform, for the build made with
+// emscripten (see web/ and docs/web.md). On the desktop WatchCommits does
+// nothing and the rest is not there.
+//
+// - RunFrames hands the frame loop to the browser: it calls `frame` once per
+//   animation frame until it returns false. It never returns.
+// - WatchCommits makes every commit of an SQLite store ask the page to copy
+//   the data folder to IndexedDB (the page coalesces the copies).
+// - SetVisibilityHandler is called when the page is hidden (true) or shown
+//   again (false), from the browser's event itself: no frame runs while a
+//   page is hidden, so waiting for one would pause too late.
+// - PageQuery is the page address's query ("?autoplay=1&levels=3", or empty).
+#include <functional>
+#include <string>
+
+struct sqlite3;
+
+namespace eng::web {
+
+void WatchCommits(sqlite3* db);
+
+#ifdef __EMSCRIPTEN__
+[[noreturn]] void RunFrames(std::function<bool()> frame);
+void SetVisibilityHandler(std::function<void(bool hidden)> handler);
+std::string PageQuery();
+#endif
+
+}  // namespace eng::web

@@ -11,8 +11,10 @@ all: build
 deps:
 	@sh scripts/install-deps.sh
 
+# WERROR=ON builds our code with warnings as errors; `make test` (and so CI)
+# turns it on. A build folder keeps the setting it was last configured with.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_EXTRA) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(if $(WERROR),-DTARNVALE_WERROR=$(WERROR)) $(CMAKE_EXTRA) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -20,6 +22,7 @@ build: configure
 play: build
 	./$(BUILD)/tarnvale
 
+test: WERROR = ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 

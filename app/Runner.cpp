@@ -51,8 +51,27 @@
 namespace tv {
 
 namespace {
-std::atomic<bool> g_quit{false};
-void OnSignal(int) { g_quit = true; }
+std::atomic<bool> g_quit{false};  // the window was closed
+void OnSignal(int) { eng::Application::RequestQuit(); }
+
+// Ctrl+C and SIGTERM stop the game at any time, also while it loads. A game
+// started with them blocked (some launchers do) gets them back.
+void CatchStopSignals() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+// Between the steps of loading: true (and said) once a stop was asked for.
+bool StoppedWhileLoading() {
+    if (!eng::Application::QuitRequested()) return false;
+    std::fprintf(stderr, "tarnvale: stopped while loading\n");
+    return true;
+}
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
@@ -73,8 +92,7 @@ double PeakRssMegabytes() {
 }  // namespace
 
 int Run(const RunOptions& opt) {
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    CatchStopSignals();
     const auto wallStart = std::chrono::steady_clock::now();
     std::string err;
 
@@ -87,6 +105,7 @@ int Run(const RunOptions& opt) {
     if (!opt.replay.empty()) {
         tape = std::make_unique<eng::InputPlayer>();
         if (!tape->Load(opt.replay, &err)) {
+            if (StoppedWhileLoading()) return 0;
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
         }
@@ -224,11 +243,14 @@ int Run(const RunOptions& opt) {
 
     // The shipped catalogues are checked before anything starts: a broken one
     // stops the game here with the file and the entry.
+    if (StoppedWhileLoading()) return 0;
     Kovalt::GameContent content;
     if (!Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) {
+        if (StoppedWhileLoading()) return 0;
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
     }
+    if (StoppedWhileLoading()) return 0;
     Kovalt::Services::AnalyticsSession analytics(storesDir);
     // The reminder store, beside the profile. One that cannot be used costs
     // only the reminders of this run.
@@ -276,6 +298,7 @@ int Run(const RunOptions& opt) {
     // Synthesis runs beside the start-up: a sound asked for before it is
     // ready plays as soon as it is.
     audio->clips().SetBackgroundSynthesis(true);
+    if (StoppedWhileLoading()) return 0;
     if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
@@ -292,8 +315,10 @@ int Run(const RunOptions& opt) {
     eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;
     eng::SimulatedVideoService::ParseMode(ads, adsMode);
     eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, seed));
+    if (StoppedWhileLoading()) return 0;
     Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
+    if (StoppedWhileLoading()) return 0;
 
     std::unique_ptr<Kovalt::UI::UiDemo> demo;
     if (!opt.uiDemo.empty()) demo = std::make_unique<Kovalt::UI::UiDemo>(opt.uiDemo);

@@ -9,12 +9,10 @@
 #include <vector>
 
 #include "engine/platform/Web.h"
-#endif
 
-int main(int argc, char** argv) {
-    tv::RunOptions opt;
-#ifdef __EMSCRIPTEN__
-    // In a web page the address is the command line: ?autoplay=1&levels=3.
+namespace {
+// In a web page the address is the command line: ?autoplay=1&levels=3.
+int ParseAddress(tv::RunOptions& opt) {
     std::vector<std::string> words{"tarnvale"};
     std::string error;
     if (!tv::QueryArguments(eng::web::PageQuery(), words, &error)) {
@@ -23,9 +21,26 @@ int main(int argc, char** argv) {
     }
     std::vector<const char*> args;
     for (const std::string& w : words) args.push_back(w.c_str());
-    if (int code = tv::ParseCommandLine(int(args.size()), args.data(), opt); code >= 0) return code;
-#else
-    if (int code = tv::ParseCommandLine(argc, argv, opt); code >= 0) return code;
-#endif
+    return tv::ParseCommandLine(int(args.size()), args.data(), opt);
+}
+}  // namespace
+
+int main() {
+    // The browser calls the frames after main() has been left, on the stack
+    // Run() left behind (eng::web::RunFrames): the options outlive this frame,
+    // and nothing here may clean up after Run (that would hand its stack
+    // back), so main() keeps no local that needs destroying.
+    static tv::RunOptions opt;
+    if (int code = ParseAddress(opt); code >= 0) return code;
     return tv::Run(opt);
 }
+
+#else
+
+int main(int argc, char** argv) {
+    tv::RunOptions opt;
+    if (int code = tv::ParseCommandLine(argc, argv, opt); code >= 0) return code;
+    return tv::Run(opt);
+}
+
+#endif

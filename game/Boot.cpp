@@ -13,6 +13,7 @@
 #include "engine/core/Json.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas2D.h"
 #include "game/Content/Arena.h"
@@ -156,6 +157,13 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
     if (!ReadFile(out.settingsFile, settingsText, error) ||
         !Content::Settings::Parse(settingsText, out.settingsFile, out.settings, error))
         return false;
+    // Loading goes on over many files: a stop asked for meanwhile ends it.
+    auto stopped = [error] {
+        if (!eng::Application::QuitRequested()) return false;
+        if (error) *error = "stopped: the game is quitting";
+        return true;
+    };
+    if (stopped()) return false;
     // The fighters' bodies, rigs, animator controllers and actions.
     if (!Content::Arena::LoadContent(contentDir, error)) return false;
 
@@ -165,6 +173,7 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
     for (auto* list : {&out.sections.sections, &out.sections.bossSections}) {
         const bool boss = list == &out.sections.bossSections;
         for (SectionTemplate& t : *list) {
+            if (stopped()) return false;
             const bool plain = std::all_of(t.name.begin(), t.name.end(), [](char c) {
                 return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
             });

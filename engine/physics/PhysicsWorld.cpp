@@ -1126,16 +1126,56 @@ struct RayAll : btCollisionWorld::RayResultCallback {
     }
 };
 
+// Whether the segment from `from` to `to` enters the box from outside (in
+// the box's frame: the slabs of its three axes). A segment that starts
+// inside is left to the library, as are other shapes.
+enum class SegmentBox { Misses, Enters, StartsInside };
+SegmentBox SegmentAgainstBox(const btVector3& from, const btVector3& to, const btTransform& pose, const btVector3& half) {
+    const btVector3 a = pose.invXform(from), b = pose.invXform(to);
+    const btVector3 d = b - a;
+    float enter = 0, leave = 1;
+    bool inside = true;
+    for (int i = 0; i < 3; ++i) {
+        const float lo = -half[i], hi = half[i];
+        if (a[i] < lo || a[i] > hi) inside = false;
+        if (std::fabs(d[i]) < 1e-12f) {
+            if (a[i] < lo || a[i] > hi) return SegmentBox::Misses;
+            continue;
+        }
+        float t0 = (lo - a[i]) / d[i], t1 = (hi - a[i]) / d[i];
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave) return inside ? SegmentBox::StartsInside : SegmentBox::Misses;
+    }
+    return inside ? SegmentBox::StartsInside : SegmentBox::Enters;
+}
+
 struct RayAny : btCollisionWorld::RayResultCallback {
     uint32_t mask;
     QueryTriggers triggers;
-    bool hit = false;
-    RayAny(uint32_t m, QueryTriggers t) : mask(m), triggers(t) {
+    btVector3 from, to;
+    mutable bool hit = false;
+    RayAny(uint32_t m, QueryTriggers t, const btVector3& f, const btVector3& e) : mask(m), triggers(t), from(f), to(e) {
         m_collisionFilterGroup = -1;
         m_collisionFilterMask = -1;
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return PhysicsImpl::Passes(RecordOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers);
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (hit || !PhysicsImpl::Passes(RecordOf(obj), mask, triggers)) return false;
+        // Boxes (floors, walls, crates: what ground probes meet) answer
+        // exactly here, far cheaper than the library's general convex cast.
+        const btCollisionShape* shape = obj->getCollisionShape();
+        if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return true;
+        const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        switch (SegmentAgainstBox(from, to, obj->getWorldTransform(), half)) {
+            case SegmentBox::Misses: return false;
+            case SegmentBox::StartsInside: return true;
+            case SegmentBox::Enters: break;
+        }
+        hit = true;
+        const_cast<RayAny*>(this)->m_closestHitFraction = 0;  // nothing more to learn
+        return false;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override {
         hit = true;
@@ -1200,7 +1240,7 @@ bool PhysicsWorld::RaycastAny(const Vec3& origin, const Vec3& direction, float m
     maxDistance = std::min(maxDistance, 1e6f);
     Vec3 d = direction / len;
     btVector3 from = ToBt(origin), to = ToBt(origin + d * maxDistance);
-    RayAny cb(layerMask, triggers);
+    RayAny cb(layerMask, triggers, from, to);
     QueryScope scope(impl_->broadphase, triggers == QueryTriggers::Ignore, layerMask);
     impl_->world.rayTest(from, to, cb);
     return cb.hit;

@@ -10,6 +10,8 @@
 #include <unordered_set>
 #include <sys/stat.h>
 
+#include "engine/platform/Application.h"
+
 namespace eng {
 
 namespace {
@@ -204,6 +206,8 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
         std::string_view line = text.substr(pos, eol == std::string_view::npos ? text.size() - pos : eol - pos);
         pos = eol == std::string_view::npos ? text.size() : eol + 1;
         ++lineNo;
+        // A long recording is read in a while: a stop asked for meanwhile ends it.
+        if (lineNo % 4096 == 0 && Application::QuitRequested()) return fail("stopped: the game is quitting");
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         auto w = Words(line);
         if (lineNo == 1) {
@@ -244,7 +248,7 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
             endFrame_ = int(f);
             sawEnd = true;
         } else {
-            if (frame < 0) return fail("'" + std::string(kind) + "' before the first frame marker");
+            if (frame < 0) return fail(std::string("'").append(kind).append("' before the first frame marker"));
             InputFeed feed{InputFeed::Kind::Key};
             if (kind == "dt") {
                 float dt = 0;

@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
+#include <exception>
 #endif
 
 namespace eng::web {
@@ -21,7 +22,15 @@ std::function<bool()> g_frame;
 std::function<void(bool)> g_visibility;
 
 void OneFrame() {
-    if (g_frame && g_frame()) return;
+    bool more = false;
+    try {
+        more = g_frame && g_frame();
+    } catch (const std::exception& e) {
+        // Nothing above the frame would catch it: the page says what stopped the game.
+        std::fprintf(stderr, "tarnvale: the game stopped: %s\n", e.what());
+        EM_ASM({ if (Module.onGameFailed) Module.onGameFailed(); });
+    }
+    if (more) return;
     emscripten_cancel_main_loop();
     g_frame = nullptr;
     std::fflush(stdout);

@@ -4,7 +4,10 @@
 // nothing and the rest is not there.
 //
 // - RunFrames hands the frame loop to the browser: it calls `frame` once per
-//   animation frame until it returns false. It never returns.
+//   animation frame until it returns false. It never returns: main() is left
+//   by a JavaScript throw and the frames run on the stack below the caller,
+//   whose locals stay valid only while no function between main() and it
+//   cleans up on the way out (app/main.cpp keeps none).
 // - WatchCommits makes every commit of an SQLite store ask the page to copy
 //   the data folder to IndexedDB (the page coalesces the copies).
 // - SetVisibilityHandler is called when the page is hidden (true) or shown

@@ -488,7 +488,7 @@ void Renderer::Prepare(World& world) {
     }
     for (ImmediateLabel* l : ImmediateLabel::All())
         if (&l->gameObject()->world() == &world && !l->text.empty())
-            canvas_.DrawText(l->text, l->position, l->fontSize, l->color, l->alignment);
+            canvas_.DrawText(l->text, l->Anchor(), l->fontSize, l->color, l->alignment);
     CollectParticles(world, *this);
 }
 

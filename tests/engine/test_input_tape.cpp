@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/platform/Application.h"
 #include "engine/platform/Input.h"
 #include "engine/platform/InputTape.h"
 #include "tests/TempDir.h"
@@ -248,6 +249,18 @@ TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
         std::string err;
         EXPECT_FALSE(tape.Parse(many, "tape", &err));
         EXPECT_EQ(err, "tape: line 200002: setting 's0' given twice");
+    }
+    {
+        // A stop asked for while a long recording is read ends the reading.
+        std::string tapeText = "tarnvale-input 1\nwindow 1080 1920\n@0\n";
+        for (int i = 0; i < 10'000; ++i) tapeText += "p m 1 10 10\n";
+        Application::RequestQuit();
+        InputPlayer tape;
+        std::string err;
+        const bool read = tape.Parse(tapeText, "tape", &err);
+        Application::ClearQuit();
+        EXPECT_FALSE(read);
+        EXPECT_EQ(err, "tape: line 4096: stopped: the game is quitting");
     }
     InputPlayer tape;
     std::string err;

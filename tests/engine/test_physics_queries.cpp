@@ -213,4 +213,29 @@ TEST_F(QueryTest, ChangesAboveOrBesideTheTransformReachTheCollider) {
     EXPECT_TRUE(Physics::Raycast({4, 10, 0}, {0, -1, 0}, 20, Layers::GetMask("Player")));
 }
 
+// A yes-or-no ray answers boxes by itself: against a turned, scaled box it
+// agrees with the box's faces and the ray's reach.
+TEST_F(QueryTest, YesOrNoRaysMeetTurnedBoxesExactly) {
+    GameObject* go = w.CreateObject("box");
+    go->transform().SetPositionAndRotation({0, 1, 0}, math::Euler({0, 45, 0}));
+    go->transform().SetLocalScale({2, 1, 1});
+    go->AddComponent<BoxCollider>()->size = {1, 2, 1};  // 2 x 2 x 1, its long side along (1, 0, -1)
+    const float edge = std::sqrt(0.5f);                  // the long side's end along x
+    struct Case {
+        Vec3 from, dir;
+        float reach;
+        bool hits;
+    };
+    const Case cases[] = {
+        {{0, 5, 0}, {0, -1, 0}, 10, true},                   // straight down on the top
+        {{0, 5, 0}, {0, -1, 0}, 2.9f, false},                // stops short of the top at y 2
+        {{edge - 0.01f, 5, -(edge - 0.01f)}, {0, -1, 0}, 10, true},  // just inside the far corner
+        {{edge + 0.05f, 5, -(edge + 0.05f)}, {0, -1, 0}, 10, false}, // just past it
+        {{0, 1, -5}, {0, 0, 1}, 10, true},                   // from the side
+        {{0, 3, -5}, {0, 0, 1}, 10, false},                  // above it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Physics::Raycast(c.from, c.dir, c.reach), c.hits) << c.from.x << " " << c.from.y << " " << c.from.z;
+}
+
 }  // namespace

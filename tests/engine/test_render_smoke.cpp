@@ -231,7 +231,7 @@ TEST_F(RenderSmoke, KnownSceneShowsSkyFloorHeroAndText) {
         }
         auto* label = world.CreateObject("Label")->AddComponent<ImmediateLabel>();
         label->text = "SMOKE 123";
-        label->position = Vec2(540, 1750);
+        label->rect = Rect{0, 1700, 1080, 100};
         label->fontSize = 120;
         label->color = Color(1);
         label->alignment = TextAlign::MiddleCenter;

@@ -209,6 +209,9 @@ TEST_F(MapTest, ClearingTheLastSectionWinsAndAOneSectionLevelFightsInItsOnlySect
     EXPECT_TRUE(Section(0)->isLastModule);
     EXPECT_EQ(Map()->GetNextPlayerPosition(), nullptr);
     ASSERT_GT(Section(0)->remainCharacters, 0) << "no start area in a level of one section";
+    GameplayManager::Instance()->OnStartGame();
+    EXPECT_FALSE(Section(0)->connection->activeSelf()) << "the start of play opens no way out of the last section";
+    EXPECT_TRUE(Section(0)->closedGate->activeSelf());
     Map()->ShowNextModule();  // none: nothing happens
     KillAll();
     EXPECT_EQ(Wins(), 1);

@@ -98,9 +98,10 @@ TEST(Autoplay, SameSeedAndProfileWriteTheSameReport) {
     TempDir dir;
     std::string reports[2];
     for (int i = 0; i < 2; ++i) {
-        const std::string report = dir / ("r" + std::to_string(i) + ".jsonl");
+        const std::string n = std::to_string(i);
+        const std::string report = dir / ("r" + n + ".jsonl");
         Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 240 --seed 3 --report " + report +
-                              " --data-dir " + (dir / ("data" + std::to_string(i))));
+                              " --data-dir " + (dir / ("data" + n)));
         ASSERT_EQ(r.code, 0) << r.err;
         reports[i] = ReadAll(report);
     }

@@ -241,6 +241,7 @@
     },
     storageChanged: flush,
     onGameEnded: () => { page.ended = true; flush(); },
+    onGameFailed: () => { showMessage(page.log.filter((l) => !/^tarnvale: seed /.test(l)).slice(-6).join("\n")); },
     onExit: (code) => {
       page.ended = true;
       page.exitCode = code;

@@ -7,7 +7,7 @@ life: no revive, no x3 coins) and with the simulated video service, where
 the bot takes at most one revive per attempt. Then writes docs/balance.md
 (win rates, median times, coins, revives, upgrades, the bot's landing rate,
 the spread between two halves of the seeds, and a table of enemy stats
-against a thrifty player's) and the plot docs/balance.png.
+against a thrifty player's) and the plot docs/balance.svg.
 
     tools/balance.py --runs 48 --jobs 6               both ways, every hero
     tools/balance.py --runs 8 --heroes 0 --modes never
@@ -15,7 +15,7 @@ against a thrifty player's) and the plot docs/balance.png.
 
 Every run starts from a fresh profile; for a hero other than the first the
 profile owns and selects that hero and is otherwise new, and the bot buys
-no other hero. Needs matplotlib for the plot (python3-matplotlib).
+no other hero.
 """
 import argparse
 import concurrent.futures
@@ -157,7 +157,7 @@ def write_markdown(path, results, names, note, levels, heroes_json):
         if m:
             reading = m.group(1)
     out = ["# Balance", "",
-           "Made by `tools/balance.py` from real headless bot runs; the plot is docs/balance.png.", "",
+           "Made by `tools/balance.py` from real headless bot runs; the plot is docs/balance.svg.", "",
            note, "", "## Reading", "", "<!-- reading -->" + reading + "<!-- /reading -->", ""]
     for mode, res in results.items():
         rows, by_hero, land = res["rows"], res["by_hero"], res["land"]
@@ -205,50 +205,91 @@ def write_markdown(path, results, names, note, levels, heroes_json):
 
 
 def plot(path, results, names):
-    try:
-        import matplotlib
-    except ImportError:
-        raise SystemExit("balance: the plot needs matplotlib (apt-get install python3-matplotlib); "
-                         f"{path} not written")
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
-
-    fig, axes = plt.subplots(4, 1, figsize=(9, 12), sharex=True)
-    levels = list(range(1, LEVELS + 1))
-    styles = {"never": "--", "revive": "-"}
-    for mode, res in results.items():
-        ls = styles.get(mode, "-")
-        series = [("all", res["rows"], "black", 2.4)] + [
-            (f"{h} {names.get(h, '')}", hr, None, 1.0) for h, hr in sorted(res["by_hero"].items())]
-        for label, rs, colour, width in series:
-            t = per_level(rs)
-            kw = dict(color=colour, lw=width, ls=ls, marker="." if width > 2 else None)
-            lab = f"{mode}: {label}" if width > 2 or mode == "revive" else None
-            axes[0].plot(levels, [100 * t[lv]["rate"] for lv in levels], label=lab, **kw)
-            if width > 2:
-                axes[1].plot(levels, [t[lv]["seconds"] for lv in levels], label=f"{mode}", **kw)
-                axes[2].plot(levels, [t[lv]["coins"] for lv in levels], label=f"{mode}", **kw)
-                axes[3].plot(levels, [t[lv]["revives"] for lv in levels], label=f"{mode}: revives per attempt", **kw)
-                axes[3].plot(levels, [t[lv]["upgrades"] for lv in levels], label=f"{mode}: upgrades owned",
-                             color="tab:green", lw=1.6, ls=ls)
-    axes[0].axhspan(60, 95, color="green", alpha=0.08, label="one revive: 60-95 %")
-    axes[0].axhspan(40, 90, color="blue", alpha=0.05, label="one life: 40-90 %")
-    axes[0].set_ylabel("win rate per attempt (%)")
-    axes[0].set_ylim(-5, 105)
-    axes[0].legend(fontsize=7, loc="lower left", ncol=2)
-    axes[1].axhspan(90, 150, color="green", alpha=0.08)
-    axes[1].set_ylabel("median seconds per attempt")
-    axes[2].set_ylabel("median coins banked")
-    axes[3].set_ylabel("revives, upgrades")
-    axes[3].set_xlabel("level")
-    for ax in axes[1:]:
-        ax.legend(fontsize=7, loc="upper left")
+    """An SVG of four panels against level: win rate (every hero thin, all heroes thick; one line style per
+    way), median seconds, median coins banked, revives per attempt and upgrades owned. Plain SVG, so the
+    tool needs nothing beyond Python."""
+    W, H, left, right, top, ph, gap = 900, 1180, 70, 20, 50, 230, 45
+    colours = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b"]
+    dash = {"never": "6,4", "revive": ""}
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" font-family="sans-serif" '
+           f'font-size="12"><rect width="{W}" height="{H}" fill="white"/>']
     land = "; ".join(f"{m}: {100 * r['land'][0] / max(1, r['land'][1]):.0f} %" for m, r in results.items())
-    axes[0].set_title(f"Tarnvale: the autoplay bot, level by level (taps landed {land})")
-    for ax in axes:
-        ax.grid(alpha=0.3)
-    fig.tight_layout()
-    fig.savefig(path, dpi=90)
+    out.append(f'<text x="{W / 2}" y="24" text-anchor="middle" font-size="15">Tarnvale: the autoplay bot, level by '
+               f'level (taps landed {land})</text>')
+    tables = {m: (per_level(r["rows"]), {h: per_level(hr) for h, hr in r["by_hero"].items()})
+              for m, r in results.items()}
+    panels = [("win rate per attempt (%)", lambda t, lv: 100 * t[lv]["rate"], 100, True),
+              ("median seconds per attempt", lambda t, lv: t[lv]["seconds"], None, False),
+              ("median coins banked", lambda t, lv: t[lv]["coins"], None, False),
+              ("revives per attempt (thick), upgrades owned (thin)", lambda t, lv: t[lv]["revives"], None, False)]
+    x0, x1 = left, W - right
+
+    def X(lv):
+        return x0 + (lv - 1) / (LEVELS - 1) * (x1 - x0)
+
+    def line(points, y, colour, width, dashes):
+        pts = [(X(lv), y(v)) for lv, v in points if v == v]
+        if len(pts) < 2:
+            return ""
+        d = " ".join(f"{px:.1f},{py:.1f}" for px, py in pts)
+        return (f'<polyline points="{d}" fill="none" stroke="{colour}" stroke-width="{width}"'
+                + (f' stroke-dasharray="{dashes}"' if dashes else "") + "/>")
+
+    for i, (title, value, fixed, per_hero) in enumerate(panels):
+        y0 = top + i * (ph + gap)
+        series = []
+        for m, (t, ht) in tables.items():
+            series.append((m, None, [(lv, value(t, lv)) for lv in t]))
+            if per_hero:
+                series += [(m, h, [(lv, value(hh, lv)) for lv in hh]) for h, hh in sorted(ht.items())]
+            if i == 3:
+                series.append((m, "up", [(lv, t[lv]["upgrades"]) for lv in t]))
+        top_v = fixed or max([v for _, _, pts in series for _, v in pts if v == v] + [1]) * 1.1
+
+        def Y(v, y0=y0, top_v=top_v):
+            return y0 + ph - v / top_v * ph
+
+        out.append(f'<rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{ph}" fill="none" stroke="#999"/>')
+        out.append(f'<text x="{x0 + 4}" y="{y0 - 6}" font-size="13">{title}</text>')
+        if i == 0:
+            out.append(f'<rect x="{x0}" y="{Y(95)}" width="{x1 - x0}" height="{Y(60) - Y(95)}" fill="green" '
+                       f'opacity="0.08"/>')
+            out.append(f'<rect x="{x0}" y="{Y(90)}" width="{x1 - x0}" height="{Y(40) - Y(90)}" fill="blue" '
+                       f'opacity="0.05"/>')
+        if i == 1:
+            out.append(f'<rect x="{x0}" y="{Y(min(150, top_v))}" width="{x1 - x0}" '
+                       f'height="{max(0, Y(90) - Y(min(150, top_v)))}" fill="green" opacity="0.08"/>')
+        for k in range(5):
+            v = top_v * k / 4
+            label = f"{v:.0f}" if top_v >= 10 else f"{v:.1f}"
+            out.append(f'<text x="{x0 - 6}" y="{Y(v) + 4:.1f}" text-anchor="end">{label}</text>')
+            out.append(f'<line x1="{x0}" x2="{x1}" y1="{Y(v):.1f}" y2="{Y(v):.1f}" stroke="#eee"/>')
+        for lv in range(1, LEVELS + 1, 3):
+            out.append(f'<text x="{X(lv):.1f}" y="{y0 + ph + 14}" text-anchor="middle">{lv}</text>')
+        for m, h, pts in series:
+            if h is None:
+                out.append(line(pts, Y, "black", 2.4, dash.get(m, "")))
+            elif h == "up":
+                out.append(line(pts, Y, "#2ca02c", 1.2, dash.get(m, "")))
+            else:
+                out.append(line(pts, Y, colours[h % len(colours)], 1.0, dash.get(m, "")))
+    # The key.
+    ky = top + 4 * (ph + gap) - 10
+    x = x0
+    for m in tables:
+        out.append(f'<line x1="{x}" x2="{x + 30}" y1="{ky}" y2="{ky}" stroke="black" stroke-width="2.4"'
+                   + (f' stroke-dasharray="{dash.get(m, "")}"' if dash.get(m) else "") + "/>")
+        out.append(f'<text x="{x + 36}" y="{ky + 4}">{m}: all heroes</text>')
+        x += 170
+    for h in sorted({h for r in results.values() for h in r["by_hero"]}):
+        out.append(f'<line x1="{x}" x2="{x + 20}" y1="{ky}" y2="{ky}" stroke="{colours[h % len(colours)]}"/>')
+        out.append(f'<text x="{x + 24}" y="{ky + 4}">{h} {names.get(h, "")}</text>')
+        x += 90
+    out.append(f'<text x="{x0}" y="{ky + 22}">bands: one revive 60-95 % (green), one life 40-90 % (blue); '
+               f'time 90-150 s at level 30 (green)</text>')
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(o for o in out if o) + "\n")
 
 
 def run_all(args, heroes, modes, out_dir):
@@ -285,7 +326,7 @@ def main():
     ap.add_argument("--reports", help="read the reports in this folder instead of playing")
     ap.add_argument("--keep", help="folder to keep the reports of the runs in")
     ap.add_argument("--md", default=os.path.join(ROOT, "docs", "balance.md"))
-    ap.add_argument("--png", default=os.path.join(ROOT, "docs", "balance.png"))
+    ap.add_argument("--plot", default=os.path.join(ROOT, "docs", "balance.svg"))
     args = ap.parse_args()
 
     names, heroes_json = {}, []
@@ -334,13 +375,13 @@ def main():
             f"attempts; the bot watches the x3 video with chance {args.x3}. Ways: " +
             "; ".join(MODES[m][1] for m in results) + ".")
     write_markdown(args.md, results, names, note, levels, heroes_json)
-    plot(args.png, results, names)
+    plot(args.plot, results, names)
     for m, res in results.items():
         t = per_level(res["rows"])
         low = min(t[lv]["rate"] for lv in t if t[lv]["attempts"])
         print(f"balance: {m}: {len(res['rows'])} level results, lowest level win rate {pct(low)}, "
               f"taps landed {pct(res['land'][0] / max(1, res['land'][1]))}")
-    print(f"balance: wrote {args.md} and {args.png}")
+    print(f"balance: wrote {args.md} and {args.plot}")
 
 
 if __name__ == "__main__":

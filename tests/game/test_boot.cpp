@@ -103,7 +103,9 @@ TEST(Content, FirstLevelsBringOneThingAtATime) {
     for (size_t i = 0; i < levels.size(); ++i) {
         SCOPED_TRACE(i + 1);
         std::set<std::string> kinds = kindsOf(i, count);
-        if (i > 0) EXPECT_GE(count, before) << "no level has fewer enemies than the one before";
+        if (i > 0) {
+            EXPECT_GE(count, before) << "no level has fewer enemies than the one before";
+        }
         before = count;
         if (i == 0 || i > 5) continue;
         std::set<std::string> fresh;

@@ -183,6 +183,9 @@ bool InputPlayer::Load(const std::string& path, std::string* error) {
     return Parse(ss.str(), path, error);
 }
 
+// Long on purpose: this is the whole recording format in one pass, a branch
+// per kind of line, so the rules that hold between lines (settings before the
+// first frame marker, rising frames, one end line) read together in one place.
 bool InputPlayer::Parse(std::string_view text, std::string_view name, std::string* error) {
     settings_.clear();
     entries_.clear();

@@ -34,7 +34,7 @@ namespace {
 bool ReadColor(const json& j, eng::Color& out) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
     for (auto& v : j)
-        if (!v.is_number()) return false;
+        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 1)) return false;
     out = eng::Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
     return true;
 }
@@ -106,7 +106,7 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
         for (auto& [slot, c] : e["colors"].items()) {
             eng::Color col;
             if (!ReadColor(c, col)) {
-                why = "colour \"" + slot + "\" is not [r, g, b] or [r, g, b, a]";
+                why = "colour \"" + slot + "\" is not [r, g, b] or [r, g, b, a] in 0..1";
                 return false;
             }
             s.colors[slot] = col;

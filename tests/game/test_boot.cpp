@@ -1,6 +1,9 @@
 // The shipped content, the start-up content check and the two scenes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "GameFixture.h"
@@ -8,6 +11,7 @@
 #include "game/Boot.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/TimeManager.h"
+#include "tests/TempDir.h"
 
 using Kovalt::Boot;
 using Kovalt::GameContent;
@@ -174,7 +178,48 @@ TEST(Content, MissingFileIsNamed) {
     GameContent c;
     std::string error;
     EXPECT_FALSE(Boot::LoadContent("/nonexistent/tarnvale", c, &error));
-    EXPECT_EQ(error, "/nonexistent/tarnvale/heroes.json: cannot read the file");
+    EXPECT_EQ(error, "/nonexistent/tarnvale/heroes.json: cannot be read (No such file or directory)");
+}
+
+TEST(Content, AMissingOrUnreadableFileOfAContentFolderStopsTheLoadNamingIt) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* file;
+        bool folder;  // a folder in the file's place, else the file is gone
+        const char* expected;
+    } cases[] = {
+        {"actions/attacks.json", true, ": is a folder, not a file"},
+        {"actions/attacks.json", false, ": cannot be read (No such file or directory)"},
+        {"effects/combat.json", false, ": cannot be read (No such file or directory)"},
+        {"sounds/music.json", false, ": cannot be read (No such file or directory)"},
+        {"sounds/ui.json", true, ": is a folder, not a file"},
+        {"sections/ring_wall.json", true, ": is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.folder ? " as a folder" : " missing"));
+        testutil::TempDir dir("content");
+        fs::copy(eng::ContentDir(), dir.path(), fs::copy_options::recursive);
+        fs::remove(dir.path() / c.file);
+        if (c.folder) fs::create_directories(dir.path() / c.file / "inside");
+        GameContent content;
+        std::string error;
+        EXPECT_FALSE(Boot::LoadContent(dir.str(), content, &error));
+        EXPECT_EQ(error, (dir.path() / c.file).string() + c.expected);
+    }
+}
+
+TEST(Content, AnOutOfRangeColourStopsTheLoadNamingTheFileAndTheEntry) {
+    namespace fs = std::filesystem;
+    testutil::TempDir dir("content-range");
+    fs::copy(eng::ContentDir(), dir.path(), fs::copy_options::recursive);
+    const fs::path file = dir.path() / "effects/combat.json";
+    nlohmann::json doc = nlohmann::json::parse(testutil::ReadAll(file));
+    doc["effects"][0]["emitters"][0]["colorOverLife"][0][1][0] = 1e38;
+    std::ofstream(file) << doc.dump(1);
+    GameContent content;
+    std::string error;
+    EXPECT_FALSE(Boot::LoadContent(dir.str(), content, &error));
+    EXPECT_EQ(error, R"(effects/combat.json: entry 0 ("hit"), emitter 0: 'colorOverLife' key 1: r, g, b and a must lie within 0 to 1)");
 }
 
 TEST_F(GameFixture, LoadingSceneLoadsTheGameSceneWithItsManagers) {

@@ -95,7 +95,7 @@ TEST(WindowedReplay, AStallAFocusLossAndAResizeReplayToTheSameReportAndProfile) 
     EXPECT_TRUE(stall) << "the stopped second and a half is one long frame";
     // The focus loss paused the fight, and the bot pressed Resume.
     const std::string err = ReadAll(log);
-    EXPECT_NE(err.find(" 1 resumes"), std::string::npos) << err;
+    EXPECT_NE(err.find(" 1 popups closed"), std::string::npos) << err;
     EXPECT_LT(recorded.find("\nf 0\n"), recorded.find("\nf 1\n"));
     const std::string played = ReadAll(dir / "played.jsonl");
     ASSERT_FALSE(played.empty()) << ReadAll(log);

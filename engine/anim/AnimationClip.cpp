@@ -3,6 +3,7 @@
 #include "engine/core/Json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,10 @@
 namespace eng {
 
 namespace {
+
+constexpr float kMaxAngle = 3600;  // degrees: ten turns
+constexpr float kMaxOffset = 100000;  // metres from a bone's rest, or pixels of a UI element
+std::string kLimitText(float v) { return std::to_string(int(v)); }
 
 bool ReadKey(const nlohmann::json& k, float& t, Vec3& v) {
     if (!k.is_array() || k.size() != 4) return false;
@@ -67,7 +72,10 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                 if (f.key() != "rotation" && f.key() != "position")
                     return fail(tw + ": unknown field \"" + f.key() + "\"");
             // Keys of one kind: [time, x, y, z], times rising inside the clip.
-            auto readKeys = [&](const char* kind, auto& out, auto convert) {
+            // Angles in degrees, positions in metres (pixels in the UI): a
+            // value past these is no pose, and 1e38 would overflow the sums
+            // that blend them.
+            auto readKeys = [&](const char* kind, float limit, auto& out, auto convert) {
                 if (!it->contains(kind)) return true;
                 const auto& keys = (*it)[kind];
                 std::string kw = tw + ": " + kind;
@@ -78,6 +86,10 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                     Vec3 v;
                     std::string ki = kw + " key " + std::to_string(i);
                     if (!ReadKey(keys[i], t, v)) return fail(ki + " must be [time, x, y, z]"), false;
+                    if (!(std::fabs(v.x) <= limit && std::fabs(v.y) <= limit && std::fabs(v.z) <= limit))
+                        return fail(ki + ": x, y and z must lie within -" + kLimitText(limit) + " to " +
+                                    kLimitText(limit)),
+                               false;
                     if (t < 0 || t > clip->length + 1e-4f || t <= last)
                         return fail(ki + " time must rise and lie within the clip's length"), false;
                     last = t;
@@ -85,8 +97,8 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                 }
                 return true;
             };
-            if (!readKeys("rotation", track.rotations, [](const Vec3& e) { return math::Euler(e); }) ||
-                !readKeys("position", track.positions, [](const Vec3& p) { return p; }))
+            if (!readKeys("rotation", kMaxAngle, track.rotations, [](const Vec3& e) { return math::Euler(e); }) ||
+                !readKeys("position", kMaxOffset, track.positions, [](const Vec3& p) { return p; }))
                 return nullptr;
             clip->tracks.push_back(std::move(track));
         }

@@ -5,11 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <unordered_set>
 #include <sys/stat.h>
 
+#include "engine/core/File.h"
 #include "engine/platform/Application.h"
 
 namespace eng {
@@ -160,29 +159,17 @@ void InputRecorder::Close(int frames) {
 // ---- replay ---------------------------------------------------------------------
 
 bool InputPlayer::Load(const std::string& path, std::string* error) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) {
-        if (error) *error = "cannot read the recording " + path + ": " + std::strerror(errno);
+    std::string text, why;
+    if (!ReadFile(path, text, &why, kMaxFileBytes)) {
+        if (error) *error = "the recording " + why;
         return false;
     }
-    if (!S_ISREG(st.st_mode)) {
-        if (error) *error = "the recording " + path + " is not a file";
-        return false;
-    }
-    if (st.st_size > kMaxFileBytes) {
-        if (error) *error = "the recording " + path + " is too large (" + std::to_string(st.st_size) + " bytes)";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot read the recording " + path;
-        return false;
-    }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return Parse(ss.str(), path, error);
+    return Parse(text, path, error);
 }
 
+// Long on purpose: this is the whole recording format in one pass, a branch
+// per kind of line, so the rules that hold between lines (settings before the
+// first frame marker, rising frames, one end line) read together in one place.
 bool InputPlayer::Parse(std::string_view text, std::string_view name, std::string* error) {
     settings_.clear();
     entries_.clear();

@@ -17,6 +17,7 @@
 #include "game/Controller/MapModule.h"
 #include "game/Core/DitherFade.h"
 #include "game/Core/GameLayers.h"
+#include "game/Manager/DataManager.h"
 
 namespace Kovalt::Content {
 
@@ -242,10 +243,10 @@ struct Builder {
 
 }  // namespace
 
-AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout) {
+AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel) {
     AssetManager::SectionTemplate t;
     t.name = layout->name;
-    t.build = [layout](eng::GameObject& root, const AssetManager::SectionOptions& options) {
+    t.build = [layout, cratesFromLevel](eng::GameObject& root, const AssetManager::SectionOptions& options) {
         const SectionLayout& l = *layout;
         eng::World& world = root.world();
         Builder b{world, root};
@@ -258,7 +259,11 @@ AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionL
         const eng::Color wall = Tint(l.wallColor, b.tint);
         for (const auto& w : l.walls) b.Wall(w, wall);
         for (const auto& p : l.scenery) b.Piece(p, l);
-        for (const Vec2& c : l.crates) BuildCrate(world, &root, {c.x, 0, c.y});
+        // The first levels teach one thing at a time: crates (and their
+        // items) come in at a later level.
+        auto* dm = Manager::DataManager::Instance();
+        if (!dm || dm->userData.currentLevel + 1 >= cratesFromLevel)
+            for (const Vec2& c : l.crates) BuildCrate(world, &root, {c.x, 0, c.y});
 
         eng::GameObject* start = b.Object("PlayerPosition", nullptr, {l.start.x, 0, l.start.y});
         eng::GameObject* con = b.Connection(l);

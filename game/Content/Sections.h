@@ -97,9 +97,9 @@ bool ParseThemes(std::string_view json, std::string_view file, std::vector<Asset
                  std::string* error);
 
 // A template that builds the section: floor, walls and rails tinted by the
-// theme, scenery, crates, enemies (those the level's enemy_lv asks for, none in
-// a start area), the start marker and the hidden connection, under a MapModule
-// on the root.
-AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout);
+// theme, scenery, crates (from level `cratesFromLevel` on, counted from 1),
+// enemies (those the level's enemy_lv asks for, none in a start area), the
+// start marker and the hidden connection, under a MapModule on the root.
+AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel = 1);
 
 }  // namespace Kovalt::Content

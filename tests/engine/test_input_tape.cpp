@@ -265,5 +265,5 @@ TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
     InputPlayer tape;
     std::string err;
     EXPECT_FALSE(tape.Load("/nonexistent/run.tape", &err));
-    EXPECT_NE(err.find("cannot read the recording /nonexistent/run.tape"), std::string::npos) << err;
+    EXPECT_EQ(err, "the recording /nonexistent/run.tape: cannot be read (No such file or directory)");
 }

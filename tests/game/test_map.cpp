@@ -355,7 +355,7 @@ TEST(SectionContent, ABrokenSectionFileStopsTheLoadNamingIt) {
     EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + R"(: "floor" must be a non-empty array)");
     fs::remove(dir / "sections" / "ring_wall.json");
     EXPECT_FALSE(Boot::LoadContent(dir.string(), c, &error));
-    EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + ": cannot read the file");
+    EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + ": cannot be read (No such file or directory)");
     fs::remove_all(dir);
 }
 

@@ -118,6 +118,9 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
         {R"({"heroes": [], "enemies": [{"kind": "x", "voice": "robot"}]})", "\"voice\" is \"robot\""},
         {R"({"heroes": [], "enemies": [{"kind": "x", "rig": "nope"}]})", "rig \"nope\" does not load"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "colors": {"skin": [1, 2]}}]})", "colour \"skin\""},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "colors": {"skin": [1, 1e38, 1]}}]})",
+         "(x): colour \"skin\" is not [r, g, b] or [r, g, b, a] in 0..1"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "colors": {"hair": [0, 0, -0.1]}}]})", "colour \"hair\""},
     };
     testutil::TempDir dir("fighters");
     for (const Case& c : cases) {

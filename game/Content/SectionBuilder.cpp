@@ -177,8 +177,13 @@ struct Builder {
                  glow)
                 ->castShadows = false;
         const eng::Color railColour = Tint(l.wallColor, tint);
+        // The rails run on along the pad to a low bar across the far end:
+        // whoever crosses the pad without touching it (a dodge over it) stops
+        // there instead of walking off into the void. The bar is lower than
+        // the pad's flight at that point, so a launch clears it.
+        const float railEnd = kBridgeLength + kPadLength + kEndBarGap;
         for (float side : {-1.0f, 1.0f}) {
-            SectionLayout::Wall rail{{side * (kBridgeWidth * 0.5f + 0.15f), 0}, {side * (kBridgeWidth * 0.5f + 0.15f), kBridgeLength}, 1.0f};
+            SectionLayout::Wall rail{{side * (kBridgeWidth * 0.5f + 0.15f), 0}, {side * (kBridgeWidth * 0.5f + 0.15f), railEnd}, 1.0f};
             const Vec2 d = rail.to - rail.from;
             const float len = glm::length(d);
             eng::GameObject* go = Object("Rail", &con->transform(), {rail.from.x, 0, len * 0.5f});
@@ -198,6 +203,12 @@ struct Builder {
             Box(post, {0.8f, 4, 0.8f}, {0, 2, 0}, eng::Layers::kDefault);
             Mesh(post, eng::PrimitiveType::Box, {0, 2, 0}, {0.8f, 4, 0.8f}, Lit(railColour), true);
         }
+        eng::GameObject* bar = Object("EndBar", &con->transform(), {0, 0, railEnd});
+        Box(bar, {kBridgeWidth + 0.6f, kEndBarHeight, 0.3f}, {0, kEndBarHeight * 0.5f, 0}, eng::Layers::kDefault);
+        Mesh(bar, eng::PrimitiveType::Box, {0, kEndBarHeight - 0.1f, 0}, {kBridgeWidth + 0.6f, 0.2f, 0.22f}, Lit(railColour));
+        for (float x : {-1.0f, 0.0f, 1.0f})
+            Mesh(bar, eng::PrimitiveType::Box, {x * (kBridgeWidth * 0.5f), kEndBarHeight * 0.5f, 0},
+                 {0.2f, kEndBarHeight, 0.2f}, Lit(railColour));
         eng::GameObject* lintel = Object("GateLintel", &con->transform(), {0, 4.2f, 0.3f});
         Mesh(lintel, eng::PrimitiveType::Box, {0, 0, 0}, {kBridgeWidth + 2, 0.5f, 0.9f}, glow, true);
 

@@ -81,6 +81,9 @@ struct SectionLayout {
 constexpr float kBridgeLength = 49;
 constexpr float kBridgeWidth = 5;
 constexpr float kPadLength = 2;
+// The low bar across the way past the pad, this far beyond it.
+constexpr float kEndBarGap = 0.6f;
+constexpr float kEndBarHeight = 0.5f;
 // Where the pad's flight lands in the next section, and how close to it the
 // start marker must stand.
 inline const eng::Vec2 kLandingPoint{0, -15};

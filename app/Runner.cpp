@@ -41,6 +41,7 @@
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
 #include "game/Boot.h"
+#include "game/Manager/DataManager.h"
 #include "game/Services/AnalyticsSession.h"
 #include "game/Services/FPSDisplay.h"
 #ifdef __EMSCRIPTEN__
@@ -323,7 +324,8 @@ int Run(const RunOptions& opt) {
     if (!opt.uiDemo.empty()) demo = std::make_unique<Kovalt::UI::UiDemo>(opt.uiDemo);
     std::unique_ptr<ArenaBot> bot;
     if (opt.autoplayArena || opt.autoplay)
-        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena);
+        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena,
+                                         BotHabits{opt.botX3, opt.botRevives, !opt.botNoHeroes});
 
     LevelReport report;
     if (!opt.report.empty() && !report.Open(opt.report, &err)) {
@@ -351,6 +353,7 @@ int Run(const RunOptions& opt) {
 
     double simSeconds = 0;
     int frame = 0;
+    int winsSeen = 0;
     int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
@@ -409,6 +412,11 @@ int Run(const RunOptions& opt) {
         PageAfterFrame(report, frame);
 #endif
         if (opt.levels > 0 && report.levels() >= opt.levels) return false;
+        if (opt.untilLevel > 0 && report.wins() > winsSeen) {  // the win's row is written: the level it reached
+            winsSeen = report.wins();
+            auto* dm = Kovalt::Manager::DataManager::Instance();
+            if (dm && dm->userData.currentLevel >= opt.untilLevel) return false;
+        }
         if (tape && frame >= tape->endFrame()) return false;
         // A frame that loaded a scene draws nothing: the window keeps the last
         // picture and a screenshot counts the frames that were drawn.
@@ -457,8 +465,11 @@ int Run(const RunOptions& opt) {
     }
     std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
     if (bot)
-        std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n", bot->taps(),
-                     bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
+        std::fprintf(stderr,
+                     "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts, %d attack taps, "
+                     "%d upgrades, %d heroes, %d popups closed, %d give-ups\n",
+                     bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts(), bot->attackTaps(),
+                     bot->upgrades(), bot->heroesBought(), bot->popupsClosed(), bot->giveUps());
     return exitCode;
 }
 

@@ -1,5 +1,7 @@
 #include "game/Boot.h"
 
+#include "engine/services/RewardedVideo.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -285,10 +287,11 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
     AssetManager& assets = Content::Arena::Assets();
     assets.mapModules.clear();
     assets.bossModules.clear();
+    const int crates = content.settings.cratesFromLevel;
     for (const auto& t : content.sections.sections)
-        if (t.layout) assets.mapModules.push_back(Content::MakeSectionTemplate(t.layout));
+        if (t.layout) assets.mapModules.push_back(Content::MakeSectionTemplate(t.layout, crates));
     for (const auto& t : content.sections.bossSections)
-        if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout));
+        if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout, crates));
     assets.themeMaps = content.themes;
 
     auto shared = std::make_shared<const GameContent>(content);
@@ -308,6 +311,8 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         Services::AddPlatformObjects(w, shared->settings);
         auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
         ads->appkey = shared->settings.appkey;
+        if (auto* stand = dynamic_cast<eng::SimulatedVideoService*>(&eng::RewardedVideoService::Main()))
+            stand->SetFrequencyCap(shared->settings.videosPerHour);
         w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
 
         switch (settings.ground) {

@@ -64,12 +64,59 @@ TEST(Content, ShippedLevelCatalogue) {
         SCOPED_TRACE(l.id);
         EXPECT_EQ(l.id, int(i));
         if (i > 0) {
-            EXPECT_GT(l.enemy_lv, levels[i - 1].enemy_lv) << "enemies grow stronger";
+            EXPECT_GE(l.enemy_lv, levels[i - 1].enemy_lv) << "enemies never grow weaker";
         }
         EXPECT_EQ(l.HasBoss(), i % 5 == 4) << "a boss on every fifth level";
         const auto config = DataManager::BuildConfig(l);
         EXPECT_GE(config.size(), 2u);
-        EXPECT_LE(config.size(), 5u);
+        EXPECT_LE(config.size(), 9u) << "the HUD shows nine sections at most";
+    }
+}
+
+// The first levels teach one thing at a time: level 1 is a fight of brawlers
+// only, each of the next brings one new thing (swordsmen, knife throwers,
+// rocketeers, the first boss, crates), and no level has fewer enemies than
+// the one before it.
+TEST(Content, FirstLevelsBringOneThingAtATime) {
+    GameContent c = ShippedContent();
+    std::vector<DataManager::LevelData> levels;
+    ASSERT_TRUE(DataManager::ParseLevels(c.levelDataJson, c.levelFile, levels, nullptr));
+    auto kindsOf = [&](size_t i, int& count) {
+        std::set<std::string> kinds;
+        count = 0;
+        const auto& l = levels[i];
+        const auto config = DataManager::BuildConfig(l);
+        for (size_t k = 1; k < config.size(); ++k) {  // the first section is the safe start
+            const bool boss = l.HasBoss() && k + 1 == config.size();
+            const auto& list = boss ? c.sections.bossSections : c.sections.sections;
+            const auto& layout = list.at(size_t(config[k])).layout;
+            for (const auto& e : layout->enemies)
+                if (e.fromLv <= l.enemy_lv) {
+                    kinds.insert(e.kind);
+                    ++count;
+                }
+        }
+        if (int(i) + 1 >= c.settings.cratesFromLevel) kinds.insert("crates");
+        return kinds;
+    };
+    int count = 0, before = 0;
+    EXPECT_EQ(kindsOf(0, count), std::set<std::string>{"brawler"});
+    EXPECT_GE(count, 4);
+    const char* news[] = {"swordsman", "knife_thrower", "rocketeer", "boss", "crates"};
+    std::set<std::string> met = {"brawler"};
+    for (size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        std::set<std::string> kinds = kindsOf(i, count);
+        if (i > 0) {
+            EXPECT_GE(count, before) << "no level has fewer enemies than the one before";
+        }
+        before = count;
+        if (i == 0 || i > 5) continue;
+        std::set<std::string> fresh;
+        for (const auto& k : kinds)
+            if (!met.count(k)) fresh.insert(k);
+        EXPECT_EQ(fresh, std::set<std::string>{news[i - 1]});
+        met.insert(kinds.begin(), kinds.end());
     }
 }
 

@@ -232,7 +232,8 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
     std::string err;
     ASSERT_TRUE(Settings::Parse(
         R"({"appIdentifier": "com.kovalt.tarnvale", "privacyPolicyUrl": "https://tarnvale.example/privacy",
-            "renderScale": 0.75, "targetFps": 30, "appkey": "kept for the ads"})",
+            "renderScale": 0.75, "targetFps": 30, "appkey": "kept for the ads", "videosPerHour": 6,
+            "cratesFromLevel": 6})",
         "settings.json", s, &err))
         << err;
     EXPECT_EQ(s.appIdentifier, "com.kovalt.tarnvale");
@@ -240,6 +241,8 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
     EXPECT_FLOAT_EQ(s.renderScale, 0.75f);
     EXPECT_EQ(s.targetFps, 30);
     EXPECT_EQ(s.appkey, "kept for the ads");
+    EXPECT_EQ(s.videosPerHour, 6);
+    EXPECT_EQ(s.cratesFromLevel, 6);
 
     const std::string ok = R"("appIdentifier": "com.a.b", "privacyPolicyUrl": "https://x.org/p")";
     struct Case {
@@ -257,6 +260,9 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
         {"{" + ok + R"(, "targetFps": 0})", "targetFps"},
         {"{" + ok + R"(, "targetFps": 29.97})", "targetFps"},
         {"{" + ok + R"(, "appkey": ""})", "appkey"},
+        {"{" + ok + R"(, "videosPerHour": -1})", "videosPerHour"},
+        {"{" + ok + R"(, "cratesFromLevel": 0})", "cratesFromLevel"},
+        {"{" + ok + R"(, "cratesFromLevel": 2.5})", "cratesFromLevel"},
     };
     for (const Case& c : bad) {
         err.clear();

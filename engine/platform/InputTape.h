@@ -33,7 +33,7 @@
 //     end 3600                    frames the run lasted
 //
 // A recording is outside input: Load checks every line and names the first
-// bad one. Main thread only.
+// bad one. It holds at most kMaxCalls calls (days of play). Main thread only.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -78,6 +78,8 @@ private:
 
 class InputPlayer : public InputFeedHook {
 public:
+    static constexpr size_t kMaxCalls = size_t(1) << 22;
+
     // Reads and checks a recording. False with "<path>: line N: what" (or
     // why the file cannot be read) on a fault.
     bool Load(const std::string& path, std::string* error);
@@ -103,10 +105,16 @@ public:
     bool OnFeed(const InputFeed&) override { return feeding_; }
 
 private:
+    // One call, packed: a long recording holds millions of them.
     struct Entry {
-        int frame;
-        InputFeed feed;
+        int32_t frame;
+        InputFeed::Kind kind;
+        uint8_t flag;   // a key's or a button's down, a pointer event's type
+        uint16_t code;  // the key, the button, the pointer id, the controller count
+        float x, y;     // a position, a motion, a size or the stick
     };
+    static Entry Pack(int frame, const InputFeed& feed);
+    static InputFeed Unpack(const Entry& e);
     TapeSettings settings_;
     Vec2 window_{1080, 1920};
     std::vector<Entry> entries_;

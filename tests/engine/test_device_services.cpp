@@ -144,6 +144,27 @@ TEST(Notifications, ARepeatingReminderComesBackAfterItIsShown) {
     EXPECT_EQ(all[1].notification.fireTime, kNoon.AddDays(3));
 }
 
+TEST(Notifications, StoredTextsAreBoundedWhenRead) {
+    SqliteNotifications n;
+    ASSERT_TRUE(n.Open(""));
+    n.RegisterNotificationChannel(Channel());
+    std::string title;  // "é" is two bytes: the cut falls inside one unless it keeps to the boundary
+    for (int i = 0; i < 50000; ++i) title += "\xc3\xa9";
+    const std::string text = "a" + title;
+    n.SendNotification(At(kNoon, title.c_str()), "reminders");
+    Notification shortOne = At(kNoon, "Come back");
+    shortOne.text = std::string(Notification::kMaxTextBytes, 'x');
+    n.SendNotification(shortOne, "reminders");
+    Notification longText = At(kNoon);
+    longText.text = text;
+    n.SendNotification(longText, "reminders");
+    const auto due = n.DeliverDue(kNoon);
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_EQ(due[0].notification.title, title.substr(0, Notification::kMaxTextBytes));
+    EXPECT_EQ(due[1].notification.text, shortOne.text);  // just at the bound: all of it
+    EXPECT_EQ(due[2].notification.text, text.substr(0, Notification::kMaxTextBytes - 1));
+}
+
 TEST(Notifications, AnUnreadableFileIsReportedByName) {
     testutil::TempDir tmp("notifications-bad");
     const std::string dir = tmp.str();

@@ -304,6 +304,20 @@ TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
         EXPECT_FALSE(read);
         EXPECT_EQ(err, "tape: line 4096: stopped: the game is quitting");
     }
+    {
+        // A recording holds a bounded number of calls: up to the bound it
+        // plays, one more is refused on the line that passes it.
+        std::string tapeText = "tarnvale-input 1\nwindow 1080 1920\n@0\n";
+        tapeText.reserve(tapeText.size() + (InputPlayer::kMaxCalls + 1) * 6);
+        for (size_t i = 0; i < InputPlayer::kMaxCalls; ++i) tapeText += "k 1 1\n";
+        InputPlayer tape;
+        std::string err;
+        EXPECT_TRUE(tape.Parse(tapeText, "tape", &err)) << err;
+        tapeText += "k 1 0\n";
+        EXPECT_FALSE(tape.Parse(tapeText, "tape", &err));
+        EXPECT_EQ(err, "tape: line " + std::to_string(InputPlayer::kMaxCalls + 4) + ": more than " +
+                           std::to_string(InputPlayer::kMaxCalls) + " calls: a recording holds at most that many");
+    }
     InputPlayer tape;
     std::string err;
     EXPECT_FALSE(tape.Load("/nonexistent/run.tape", &err));

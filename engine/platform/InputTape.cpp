@@ -172,6 +172,7 @@ InputPlayer::Entry InputPlayer::Pack(int frame, const InputFeed& f) {
             break;
         case InputFeed::Kind::PadButton: e.flag = f.down, e.code = uint16_t(f.button); break;
         case InputFeed::Kind::PadCount: e.code = uint16_t(f.count); break;
+        case InputFeed::Kind::Focus: e.flag = f.down; break;
         case InputFeed::Kind::MouseDelta:
         case InputFeed::Kind::WindowSize:
         case InputFeed::Kind::PadStick: break;
@@ -186,6 +187,7 @@ InputFeed InputPlayer::Unpack(const Entry& e) {
         case InputFeed::Kind::Pointer: f.pointer = {PointerEvent::Type(e.flag), int(e.code), Vec2(e.x, e.y)}; break;
         case InputFeed::Kind::PadButton: f.down = e.flag != 0, f.button = PadButton(e.code); break;
         case InputFeed::Kind::PadCount: f.count = int(e.code); break;
+        case InputFeed::Kind::Focus: f.down = e.flag != 0; break;
         case InputFeed::Kind::MouseDelta:
         case InputFeed::Kind::WindowSize:
         case InputFeed::Kind::PadStick: f.value = Vec2(e.x, e.y); break;

@@ -11,8 +11,10 @@ all: build
 deps:
 	@sh scripts/install-deps.sh
 
+# WERROR=ON builds our code with warnings as errors; `make test` (and so CI)
+# turns it on. A build folder keeps the setting it was last configured with.
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(CMAKE_EXTRA) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) $(if $(WERROR),-DTARNVALE_WERROR=$(WERROR)) $(CMAKE_EXTRA) > $(BUILD).configure.log 2>&1 || (cat $(BUILD).configure.log; exit 1)
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -20,6 +22,7 @@ build: configure
 play: build
 	./$(BUILD)/tarnvale
 
+test: WERROR = ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 300
 
@@ -35,10 +38,14 @@ package: build
 asan:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_EXTRA=-DTARNVALE_SANITIZE=ON
 
+# The micro-benchmarks, then every performance goal measured beside its
+# target (scripts/bench-goals.sh: the fight's times, allocations and
+# instructions, the start-up, and in a window, a private Xvfb without
+# DISPLAY, the triangles, the software-GL frame and the memory).
 bench: build
 	./$(BUILD)/bench_core
 	./$(BUILD)/bench_physics
-	./$(BUILD)/bench_fight --enemies 30,100,200 --frames 600
+	@sh scripts/bench-goals.sh $(BUILD)
 
 # Instructions per frame at 30, 100 and 200 enemies and of a headless start,
 # under callgrind: figures that do not move with the machine's clock or load.

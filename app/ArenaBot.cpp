@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/anim/Animator.h"
 #include "engine/core/World.h"
@@ -27,7 +28,12 @@
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/GameplayManager.h"
+#include "game/Manager/GuiManager.h"
+#include "game/StateMachine/ActionLibrary.h"
+#include "game/StateMachine/States.h"
+#include "game/UI/SkinScreen.h"
 #include "game/Core/GameLayers.h"
+#include "engine/services/RewardedVideo.h"
 
 namespace tv {
 
@@ -37,11 +43,22 @@ namespace {
 const eng::Vec2 kStick{540, 1100};  // where the thumb rests, canvas units (clear of the menu's buttons)
 const eng::Vec2 kMenuTouch{540, 1000};  // a touch on the main menu that no button takes
 constexpr float kMenuBeat = 0.35f;      // seconds between presses on menus and end screens
-constexpr float kGiveUpSeconds = 300;   // a level still going after this long is left
+constexpr float kGiveUpSeconds = 90;    // a level with no progress for this long is left
 constexpr float kStickReach = 110;  // drag for a full stick, canvas units (the ring is 130)
-constexpr float kTapRange = 2.9f;   // a tap from here dashes in (or swings once close)
+constexpr float kFistReach = 0.9f, kBladeReach = 1.3f;  // a swing lands from closer than this
+constexpr float kTooClose = 0.85f;  // closer, a swing reaches past the target
+constexpr float kFaceSeconds = 0.4f;  // the most the hero turns to its target before a swing
+constexpr float kComboInside = 0.1f;  // a combo's next blow: the target this far inside reach
+constexpr float kComboFacing = 0.9f;  // ... and straight ahead (cosine of the angle off the hero's facing)
+constexpr float kBackOff = 2.5f;    // out of a melee enemy's reach while it swings
+constexpr float kBackOffSeconds = 0.8f;  // the most the hero holds off before it strikes anyway
+constexpr float kDashOpen = 2.9f, kDashFrom = 2.5f;
+constexpr float kDashMin = 1.0f, kDashMax = 3.0f;  // a tap from this far is a dash attack
 constexpr float kThreatRange = 2.6f;
-constexpr float kSwingWarning = 0.28f;  // normalized time before a swing is live
+constexpr float kShotHeed = 1.0f;  // seconds before a shot lands that the hero heeds it
+constexpr float kShooterPull = 3.0f;  // units a shooter counts nearer than it stands, as a target
+constexpr float kBlastEscape = 3.0f;  // how far inside a rocket's blast the hero still runs out of it
+constexpr float kSwingWarning = 0.32f;  // seconds before an enemy's blow is live: time to flick
 constexpr float kDodgeTurn = 30;        // degrees off straight back, out of the arc
 
 eng::Vec2 ToWindow(eng::Vec2 c) { return eng::Canvas::CanvasToWindow(c, eng::Input::WindowSize()); }
@@ -76,7 +93,7 @@ bool ArenaBot::SafeWay(eng::Vec3 p, eng::Vec3 d, float length) const {
     return true;
 }
 
-ArenaBot::ArenaBot(uint64_t seed, Mode mode) : rng_(seed), mode_(mode) {
+ArenaBot::ArenaBot(uint64_t seed, Mode mode, BotHabits habits) : rng_(seed), mode_(mode), habits_(habits) {
     // TARNVALE_BOT_TRACE=1: what the bot sees, once a second, on stderr.
     const char* trace = std::getenv("TARNVALE_BOT_TRACE");
     trace_ = trace && *trace && *trace != '0';
@@ -90,8 +107,8 @@ void ArenaBot::Trace(float dt) {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     Character* hero = cm ? cm->player() : nullptr;
     const eng::Vec3 p = hero ? hero->transform().position() : eng::Vec3(0);
-    std::fprintf(stderr, "bot: menu %d ended %d hero (%.1f %.1f %.1f) hp %d finger %d section %s enemies",
-                 gm && gm->OnMainMenu, gm && gm->isEnded, p.x, p.y, p.z,
+    std::fprintf(stderr, "bot: %s menu %d ended %d hero (%.1f %.1f %.1f) hp %d finger %d section %s enemies",
+                 phase_, gm && gm->OnMainMenu, gm && gm->isEnded, p.x, p.y, p.z,
                  hero && hero->damageDetector() ? hero->damageDetector()->health : 0, int(finger_),
                  section_ ? section_->gameObject()->name.c_str() : "-");
     if (cm)
@@ -170,37 +187,54 @@ void ArenaBot::Flick(eng::Vec3 d) {
 
 // ---- reading the fight ----------------------------------------------------------
 
-const std::vector<int32_t>& ArenaBot::SwingStates(const eng::AnimatorController* controller) {
-    auto it = swingStates_.find(controller);
-    if (it != swingStates_.end()) return it->second;
-    std::vector<int32_t> hashes;
-    for (const auto& s : controller->states) {
-        const std::string& n = s.name;
-        if (n.find("_attack_") != std::string::npos || n.find("_combo_") != std::string::npos ||
-            n == "boss_ground_slam")
-            hashes.push_back(s.shortNameHash);
+// The facts of a character's current state, read once per animator
+// controller from the actions its states run (content/actions/).
+const ArenaBot::StateFacts* ArenaBot::Facts(Character* c, eng::AnimatorStateInfo* out) {
+    auto* a = c->gameObject()->GetComponent<eng::Animator>();
+    if (!a || !a->controller()) return nullptr;
+    const eng::AnimatorStateInfo info = a->GetCurrentStateInfo();
+    if (out) *out = info;
+    auto it = facts_.find(a->controller());
+    if (it == facts_.end()) {
+        std::unordered_map<int32_t, StateFacts> states;
+        auto& library = Kovalt::StateMachine::ActionLibrary::Main();
+        for (const auto& s : a->controller()->states) {
+            StateFacts f;
+            for (const auto& b : s.behaviours) {
+                auto ids = b.params.find("actions");
+                if (b.type != "CharacterState" || ids == b.params.end() || !ids->is_array()) continue;
+                for (const auto& id : *ids) {
+                    if (!id.is_string()) continue;
+                    auto action = library.Find(id.get<std::string>());
+                    if (auto* attack = dynamic_cast<Kovalt::StateMachine::AttackState*>(action.get())) {
+                        f.swing = true;
+                        f.strike = attack->startAttackTime;
+                        f.strikeEnd = attack->endAttackTime;
+                    } else if (auto* combo = dynamic_cast<Kovalt::StateMachine::CombatState*>(action.get())) {
+                        f.combo = combo->begin < combo->end;
+                        f.comboBegin = combo->begin;
+                        f.comboEnd = combo->end;
+                    } else if (auto* move = dynamic_cast<Kovalt::StateMachine::MoveState*>(action.get())) {
+                        for (const auto& d : move->directions) f.reel = f.reel || d.forwardValue < 0;
+                    }
+                }
+            }
+            if (f.swing || f.combo || f.reel) states.emplace(s.shortNameHash, f);
+        }
+        it = facts_.emplace(a->controller(), std::move(states)).first;
     }
-    return swingStates_.emplace(controller, std::move(hashes)).first->second;
+    auto f = it->second.find(info.shortNameHash);
+    return f == it->second.end() ? nullptr : &f->second;
 }
 
-// The hero is dodging or dashing: a tap now would be lost.
-bool ArenaBot::Busy(Character* c) {
-    auto* a = c->gameObject()->GetComponent<eng::Animator>();
-    if (!a) return false;
-    const eng::AnimatorStateInfo info = a->GetCurrentStateInfo();
-    return info.IsName("Dodge") || info.IsName("DashAttack");
+bool ArenaBot::Striking(Character* c) {
+    eng::AnimatorStateInfo info;
+    const StateFacts* f = Facts(c, &info);
+    return f && f->swing && info.normalizedTime < f->strikeEnd;
 }
 
-float ArenaBot::SwingTime(Character* c) {
-    auto* a = c->gameObject()->GetComponent<eng::Animator>();
-    if (!a || !a->controller()) return -1;
-    const eng::AnimatorStateInfo info = a->GetCurrentStateInfo();
-    for (int32_t h : SwingStates(a->controller()))
-        if (h == info.shortNameHash) return info.normalizedTime;
-    return -1;
-}
-
-Character* ArenaBot::Threat(Character* hero) {
+// The enemy whose swing at the hero goes live within a moment, if any.
+Character* ArenaBot::Threat(Character* hero, float* etaOut) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     const eng::Vec3 p = hero->transform().position();
     Character* worst = nullptr;
@@ -211,15 +245,21 @@ Character* ArenaBot::Threat(Character* hero) {
         const eng::Vec3 toHero = Flat(p - e->transform().position());
         const float d = glm::length(toHero);
         if (d > kThreatRange) continue;
-        const float t = SwingTime(e);
-        if (t < 0 || t > kSwingWarning) continue;
+        eng::AnimatorStateInfo info;
+        const StateFacts* f = Facts(e, &info);
+        if (!f || !f->swing) continue;
+        // Seconds until the blow is live: a player reacts to the wind-up.
+        const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
+        const float eta = (f->strike - info.normalizedTime) * seconds;
+        if (eta < -0.02f || eta > kSwingWarning) continue;
         // Only a swing aimed this way.
         if (d > 0.01f && glm::dot(eng::math::Normalized(Flat(e->transform().forward())), toHero / d) < 0.4f) continue;
-        if (t < soonest) {
-            soonest = t;
+        if (eta < soonest) {
+            soonest = eta;
             worst = e;
         }
     }
+    if (etaOut) *etaOut = soonest;
     return worst;
 }
 
@@ -256,7 +296,9 @@ eng::Vec3 ArenaBot::ShotEscape(eng::Vec3 p, bool& urgent) const {
         if (!r || !r->gameObject()->activeInHierarchy()) continue;
         const eng::Vec3 away = Flat(p - r->targetPosition);
         const float d = glm::length(away);
-        if (d > r->radius + 1.0f) continue;
+        // Deep inside a wide blast there is no getting out in time: better to
+        // fight on and take it. Near its edge, a few steps clear it.
+        if (d > r->radius + 0.5f || d < r->radius - kBlastEscape) continue;
         const float eta = glm::length(r->targetPosition - r->transform().position()) / std::max(1.0f, r->rocketFlySpeed);
         if (eta < soonest) {
             soonest = eta;
@@ -282,8 +324,10 @@ eng::Vec3 ArenaBot::ShotEscape(eng::Vec3 p, bool& urgent) const {
             out = glm::dot(off, side) >= 0 ? side : -side;
         }
     }
+    // A shot still far off leaves time to fight on: out of its way once it
+    // is close to landing, with a flick at the last moment.
     urgent = soonest < 0.45f;
-    return out;
+    return soonest < kShotHeed ? out : eng::Vec3(0);
 }
 
 // ---- the fight ------------------------------------------------------------------------
@@ -338,109 +382,150 @@ void ArenaBot::Fight(float dt) {
     const eng::Vec3 p = hero->transform().position();
     heroPos_ = p;
     if (mode_ == Mode::Levels) ReadSection();
+    phase_ = "shots";
+    if (DodgeShots(p)) return;
+    phase_ = "enter";
 
-    // A rocket's blast or a knife's line: get out of it, with a dodge when it is close.
-    bool urgent = false;
-    eng::Vec3 escape = ShotEscape(p, urgent);
-    if (glm::dot(escape, escape) > 0) {
-        for (float t : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
-            if (SafeWay(p, Turn(escape, t), 2)) {
-                escape = Turn(escape, t);
-                break;
-            }
-        }
-        if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, 3)) {
-            Flick(escape);
-            flickCooldown_ = rng_.Range(0.35f, 0.6f);
-        } else {
-            Steer(escape);
-        }
-        return;
-    }
-
-    Character* target = nullptr;
-    float best = 1e30f;
-    for (const auto& ref : cm->enemies()) {
-        Character* e = ref.get();
-        // One falling off the floor is no one to follow.
-        if (!e || e->IsDied || e->transform().position().y < p.y - 1.5f) continue;
-        float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
-        if (d < best) {
-            best = d;
-            target = e;
-        }
-    }
-
-    // Just landed at the edge of a section: into its middle first, so the
-    // fight (and the ring of enemies round the hero) stands on the floor.
-    advance_ -= dt;
-    if (advance_ > 0 && target && best > 2.5f * 2.5f) {
-        const eng::Vec3 middle = section_ ? section_->transform().position() : p;
-        if (eng::math::SqrMagnitude(Flat(middle - p)) > 3.0f * 3.0f) {
-            GoTo(p, middle);
-            return;
-        }
-        advance_ = 0;
-    }
+    float best = 0;
+    Character* target = NearestEnemy(p, best);
+    if (EnterSection(p, target && best > 2.5f * 2.5f, dt)) return;
 
     // An item out of a crate: taken when no enemy is close, or at once when hurt.
     const auto* dd = hero->damageDetector();
     const bool hurt = dd && dd->maxHealth > 0 && dd->health * 2 < dd->maxHealth;
-    if (!target || best > 4.0f * 4.0f || hurt) {
-        Kovalt::CrateItem* item = nullptr;
-        float near = 14.0f * 14.0f;
-        for (const auto& ref : items_) {
-            Kovalt::CrateItem* i = ref.get();
-            if (!i || !i->gameObject()->activeInHierarchy() || !i->canPick()) continue;
-            const float d = eng::math::SqrMagnitude(Flat(i->transform().position() - p));
-            if (d < near) {
-                near = d;
-                item = i;
-            }
-        }
-        if (item) {
-            if (item != fetching_.get()) {
-                fetching_ = item;
-                fetchTime_ = 0;
-            }
-            if (Fetch(p, item->transform().position(), fetchTime_)) return;
-        }
-    }
-
+    phase_ = "item";
+    if ((!target || best > 4.0f * 4.0f || hurt) && TakeItem(p)) return;
+    phase_ = "leave";
     if (!target) {
-        // The section is clear: its crates first, then the way out along the
-        // bridge and over the jump pad.
-        CrateSlot* crate = nullptr;
-        float near = 30.0f * 30.0f;
-        for (auto& slot : crates_) {
-            Kovalt::CrashCrate* c = slot.crate.get();
-            if (!c || c->itemIndex() != -2 || !c->gameObject()->activeInHierarchy() || slot.tried > 6.0f) continue;
-            const float d = eng::math::SqrMagnitude(Flat(c->transform().position() - p));
-            if (d < near) {
-                near = d;
-                crate = &slot;
-            }
-        }
-        if (crate && Fetch(p, crate->crate->transform().position(), crate->tried)) return;
-        auto* gm = Kovalt::Manager::GameplayManager::Instance();
-        Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
-        Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
-        eng::GameObject* way = module ? module->connection.get() : nullptr;
-        if (way && way->activeInHierarchy() && hero->IsGrounded()) {
-            const eng::Vec3 gate = way->transform().position();
-            if (p.z < gate.z + 2)
-                GoTo(p, gate + eng::Vec3(0, 0, 3));
-            else
-                Steer(eng::Vec3(gate.x - p.x, 0, 10));
-            return;
-        }
-        Release();
+        LeaveSection(hero, p);
         return;
     }
-    const float dist = std::sqrt(best);
+    phase_ = "unstall";
+    if (Unstall(p, target, dt)) return;
+    phase_ = "dodge";
+    if (DodgeSwing(hero, p)) return;
+    phase_ = "crowd";
+    if (KeepOutOfCrowd(hero, p)) return;
+    phase_ = "edge";
+    if (StepBackFromEdge(p)) return;
+    phase_ = "attack";
+    Attack(hero, p, target);
+}
 
-    // A fight that goes nowhere (no blow landed, none taken, for a while: a
-    // block or a pillar between us): walk round to the target's far side.
+// The nearest enemy standing on the hero's floor (one falling off it is no
+// one to follow).
+Character* ArenaBot::NearestEnemy(eng::Vec3 p, float& best) const {
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    Character* target = nullptr;
+    best = 1e30f;
+    float bestScore = 1e30f;
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
+        if (!e || e->IsDied || e->transform().position().y < p.y - 1.5f) continue;
+        const float d = eng::math::SqrMagnitude(Flat(e->transform().position() - p));
+        // A shooter keeps on firing from afar: worth a few steps more than a
+        // fighter that comes to the hero anyway.
+        const auto* brain = e->GetController();
+        const float score = brain && brain->IsLargeRangeWeapon() ? std::max(0.0f, std::sqrt(d) - kShooterPull) : std::sqrt(d);
+        if (score < bestScore) {
+            bestScore = score;
+            best = d;
+            target = e;
+        }
+    }
+    return target;
+}
+
+// A rocket's blast or a knife's line (their warning discs): out of it, with a
+// dodge when it is about to land.
+bool ArenaBot::DodgeShots(eng::Vec3 p) {
+    bool urgent = false;
+    eng::Vec3 escape = ShotEscape(p, urgent);
+    if (glm::dot(escape, escape) <= 0) return false;
+    for (float t : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f, 135.0f, -135.0f}) {
+        if (SafeWay(p, Turn(escape, t), 2)) {
+            escape = Turn(escape, t);
+            break;
+        }
+    }
+    if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, 3)) {
+        Flick(escape);
+        flickCooldown_ = rng_.Range(0.35f, 0.6f);
+    } else {
+        Steer(escape);
+    }
+    return true;
+}
+
+// Just landed at the edge of a section: into its middle first, so the fight
+// (and the ring of enemies round the hero) stands on the floor.
+bool ArenaBot::EnterSection(eng::Vec3 p, bool far, float dt) {
+    advance_ -= dt;
+    if (advance_ <= 0 || !far) return false;
+    const eng::Vec3 middle = section_ ? section_->transform().position() : p;
+    if (eng::math::SqrMagnitude(Flat(middle - p)) > 3.0f * 3.0f) {
+        GoTo(p, middle);
+        return true;
+    }
+    advance_ = 0;
+    return false;
+}
+
+// The nearest item that can be picked up, walked into.
+bool ArenaBot::TakeItem(eng::Vec3 p) {
+    Kovalt::CrateItem* item = nullptr;
+    float near = 14.0f * 14.0f;
+    for (const auto& ref : items_) {
+        Kovalt::CrateItem* i = ref.get();
+        if (!i || !i->gameObject()->activeInHierarchy() || !i->canPick()) continue;
+        const float d = eng::math::SqrMagnitude(Flat(i->transform().position() - p));
+        if (d < near) {
+            near = d;
+            item = i;
+        }
+    }
+    if (!item) return false;
+    if (item != fetching_.get()) {
+        fetching_ = item;
+        fetchTime_ = 0;
+    }
+    return Fetch(p, item->transform().position(), fetchTime_);
+}
+
+// The section is clear: its crates first, then the way out along the bridge
+// and over the jump pad.
+void ArenaBot::LeaveSection(Character* hero, eng::Vec3 p) {
+    CrateSlot* crate = nullptr;
+    float near = 30.0f * 30.0f;
+    for (auto& slot : crates_) {
+        Kovalt::CrashCrate* c = slot.crate.get();
+        if (!c || c->itemIndex() != -2 || !c->gameObject()->activeInHierarchy() || slot.tried > 6.0f) continue;
+        const float d = eng::math::SqrMagnitude(Flat(c->transform().position() - p));
+        if (d < near) {
+            near = d;
+            crate = &slot;
+        }
+    }
+    if (crate && Fetch(p, crate->crate->transform().position(), crate->tried)) return;
+    auto* gm = Kovalt::Manager::GameplayManager::Instance();
+    Kovalt::Controller::MapManager* map = gm ? gm->mapManager.get() : nullptr;
+    Kovalt::Controller::MapModule* module = map ? map->GetCurrentModule() : nullptr;
+    eng::GameObject* way = module ? module->connection.get() : nullptr;
+    if (way && way->activeInHierarchy() && hero->IsGrounded()) {
+        const eng::Vec3 gate = way->transform().position();
+        if (p.z < gate.z + 2)
+            GoTo(p, gate + eng::Vec3(0, 0, 3));
+        else
+            Steer(eng::Vec3(gate.x - p.x, 0, 10));
+        return;
+    }
+    Release();
+}
+
+// A fight that goes nowhere (no blow landed, none taken, for a while: a
+// block or a pillar between us): a walk round to the target's far side.
+bool ArenaBot::Unstall(eng::Vec3 p, Character* target, float dt) {
+    const auto* dd = Kovalt::Manager::CharacterManager::Instance()->player()->damageDetector();
     const int health = dd ? dd->health : 0;
     if (blows_ != stallBlows_ || health != stallHealth_) {
         stallBlows_ = blows_;
@@ -448,75 +533,207 @@ void ArenaBot::Fight(float dt) {
         stallClock_ = 0;
     }
     stallClock_ += dt;
-    if (stallClock_ > 5.0f) {
-        if (stallClock_ < 5.0f + dt * 1.5f) {
-            const eng::Vec3 t = target->transform().position();
-            eng::Vec3 across = Flat(t - p);
-            across = glm::dot(across, across) > 1e-4f ? eng::math::Normalized(across) : eng::Vec3(0, 0, 1);
-            roundTo_ = t + Turn(across, rng_.Value() < 0.5f ? 60.0f : -60.0f) * 2.0f;
-        }
-        if (stallClock_ < 7.5f) {
-            GoTo(p, roundTo_);
-            return;
-        }
-        stallClock_ = 0;
+    if (stallClock_ <= 5.0f) return false;
+    if (stallClock_ < 5.0f + dt * 1.5f) {
+        const eng::Vec3 t = target->transform().position();
+        eng::Vec3 across = Flat(t - p);
+        across = glm::dot(across, across) > 1e-4f ? eng::math::Normalized(across) : eng::Vec3(0, 0, 1);
+        roundTo_ = t + Turn(across, rng_.Value() < 0.5f ? 60.0f : -60.0f) * 2.0f;
     }
+    if (stallClock_ < 7.5f) {
+        GoTo(p, roundTo_);
+        return true;
+    }
+    stallClock_ = 0;
+    return false;
+}
 
-    // A blow on its way: get out of its arc.
-    if (flickCooldown_ <= 0) {
-        if (Character* attacker = Threat(hero)) {
-            eng::Vec3 away = Flat(p - attacker->transform().position());
-            if (glm::dot(away, away) < 1e-4f) away = eng::Vec3(0, 0, -1);
-            away = eng::math::Normalized(away);
-            // Back and a little sideways, out of the arc; never off the floor.
-            const float s = rng_.Value() < 0.5f ? -1.0f : 1.0f;
-            const float turns[] = {kDodgeTurn * s, -kDodgeTurn * s, 0, 75 * s, -75 * s};
-            for (float t : turns) {
-                eng::Vec3 d = Turn(away, t);
-                if (!SafeWay(p, d, 3)) continue;
-                Flick(d);
-                flickCooldown_ = rng_.Range(0.35f, 0.6f);
-                return;
-            }
-        }
+// A blow on its way: a flick out of its arc, back and a little sideways,
+// never off the floor. The hero's own swing that lands first is no reason
+// to dodge.
+bool ArenaBot::DodgeSwing(Character* hero, eng::Vec3 p) {
+    if (flickCooldown_ > 0) return false;
+    float eta = 0;
+    Character* attacker = Threat(hero, &eta);
+    if (!attacker) return false;
+    // The dash's run is out of reach of blows a dodge escapes; the hero's own
+    // blow that lands first is no reason to give it up.
+    eng::AnimatorStateInfo info;
+    const StateFacts* own = Facts(hero, &info);
+    if (info.IsName("DashAttack") || info.IsName("Dodge")) return false;
+    if (own && own->swing && info.normalizedTime < own->strikeEnd) {
+        const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
+        if ((own->strike - info.normalizedTime) * seconds < eta + 0.05f) return false;
     }
-    // Close to an edge with nothing to dodge: step back toward the floor (on
-    // open ground; in a section the floor grid keeps the ways on the floor).
-    if (!grid_ || !grid_->built()) {
-        eng::Vec3 back(0);
-        int missing = 0;
-        for (int i = 0; i < 8; ++i) {
-            eng::Vec3 d = Turn(eng::Vec3(0, 0, 1), 45.0f * float(i));
-            if (GroundAt(p + d * 1.6f, p.y))
-                back += d;
-            else
-                ++missing;
-        }
-        if (missing > 0 && glm::dot(back, back) > 1e-4f) {
-            Steer(back);
-            return;
-        }
+    eng::Vec3 away = Flat(p - attacker->transform().position());
+    if (glm::dot(away, away) < 1e-4f) away = eng::Vec3(0, 0, -1);
+    away = eng::math::Normalized(away);
+    const float s = rng_.Value() < 0.5f ? -1.0f : 1.0f;
+    const float turns[] = {kDodgeTurn * s, -kDodgeTurn * s, 0, 75 * s, -75 * s};
+    for (float t : turns) {
+        eng::Vec3 d = Turn(away, t);
+        if (!SafeWay(p, d, 3)) continue;
+        Flick(d);
+        flickCooldown_ = rng_.Range(0.35f, 0.6f);
+        return true;
     }
-    // A tap from a few steps dashes straight at the target: only over clear floor.
-    if (dist > kTapRange || (grid_ && grid_->built() && !grid_->Clear(p, target->transform().position()))) {
-        GoTo(p, target->transform().position());
+    return false;
+}
+
+// Low on health in a crowd: step out of it to fight its edge one at a time.
+bool ArenaBot::KeepOutOfCrowd(Character* hero, eng::Vec3 p) {
+    const auto* dd = hero->damageDetector();
+    if (!dd || dd->maxHealth <= 0 || dd->health * 3 > dd->maxHealth) return false;
+    eng::Vec3 centre(0);
+    int near = 0;
+    for (const auto& ref : Kovalt::Manager::CharacterManager::Instance()->enemies()) {
+        Character* e = ref.get();
+        if (!e || e->IsDied) continue;
+        const eng::Vec3 d = Flat(e->transform().position() - p);
+        if (glm::dot(d, d) > 3.0f * 3.0f) continue;
+        centre += d;
+        ++near;
+    }
+    if (near < 3) return false;
+    eng::Vec3 away = -centre;
+    if (glm::dot(away, away) < 1e-4f) away = Turn(eng::Vec3(0, 0, -1), 90.0f * float(rng_.Range(0, 4)));
+    away = eng::math::Normalized(away);
+    for (float t : {0.0f, 45.0f, -45.0f, 90.0f, -90.0f}) {
+        if (!SafeWay(p, Turn(away, t), 3)) continue;
+        Steer(Turn(away, t));
+        return true;
+    }
+    return false;
+}
+
+// On open ground (the arena) close to an edge: a step back toward the floor.
+// In a section the floor grid keeps every way on the floor.
+bool ArenaBot::StepBackFromEdge(eng::Vec3 p) {
+    if (grid_ && grid_->built()) return false;
+    eng::Vec3 back(0);
+    int missing = 0;
+    for (int i = 0; i < 8; ++i) {
+        eng::Vec3 d = Turn(eng::Vec3(0, 0, 1), 45.0f * float(i));
+        if (GroundAt(p + d * 1.6f, p.y))
+            back += d;
+        else
+            ++missing;
+    }
+    if (missing == 0 || glm::dot(back, back) <= 1e-4f) return false;
+    Steer(back);
+    return true;
+}
+
+// The blows, as a player who watches the hero: a dash attack from 1 to 3
+// units over clear floor; close in, a turn to face the target, then one tap;
+// in a swing, one tap for the next blow of the combo while the target is
+// still in reach (a tap before the window waits in the queue for it; more
+// taps in one swing are lost).
+void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
+    const eng::Vec3 at = target->transform().position();
+    const float dist = glm::length(at - p);  // the dash test counts height
+    const bool clear = !grid_ || !grid_->built() || grid_->Clear(p, at);
+    eng::AnimatorStateInfo info;
+    const StateFacts* f = Facts(hero, &info);
+    // Fists reach less far than a blade or a spear.
+    const auto* brain = hero->GetController();
+    const float reach = brain && brain->weaponId == 0 ? kFistReach : kBladeReach;
+    if (trace_) { const char* nm = "?"; if (auto* an = hero->gameObject()->GetComponent<eng::Animator>()) for (auto& st : an->controller()->states) if (st.shortNameHash == info.shortNameHash) nm = st.name.c_str(); const char* en = "?"; float et = 0; if (auto* an = target->gameObject()->GetComponent<eng::Animator>()) { auto ei = an->GetCurrentStateInfo(); et = ei.normalizedTime; for (auto& st : an->controller()->states) if (st.shortNameHash == ei.shortNameHash) en = st.name.c_str(); } std::fprintf(stderr, "atk: %s t %.2f dist %.2f blows %d taps %d fing %d enemy %s %.2f\n", nm, info.normalizedTime, dist, blows_, attackTaps_, int(finger_), en, et);}
+    if (f && f->combo) {
+        // A new swing (another state, or the same one again from its start).
+        if (info.shortNameHash != swingHash_ || info.normalizedTime + 0.3f < swingAt_) swingTapped_ = false;
+        swingHash_ = info.shortNameHash;
+        swingAt_ = info.normalizedTime;
+        Release();
+        // The window takes the tap at once: a dash attack when the target is
+        // 2 to 3 units off (a target knocked back slides there), else the
+        // next blow, which lands far less often than a dash: the tap waits
+        // for the target to be at dash distance.
+        // Or, when the target is still well inside reach, the next blow: it
+        // keeps the target reeling. Either way only with the target straight
+        // ahead: the combo's blows go where the hero faces.
+        const eng::Vec3 toTarget = Flat(at - p);
+        const bool ahead = glm::dot(toTarget, toTarget) < 1e-4f ||
+                           glm::dot(eng::math::Normalized(Flat(hero->transform().forward())),
+                                    eng::math::Normalized(toTarget)) >= kComboFacing;
+        const bool dash = dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear;
+        const bool next = dist < reach - kComboInside;
+        backClock_ = 0;
+        if (!swingTapped_ && (dash || next) && ahead && info.normalizedTime >= f->comboBegin &&
+            info.normalizedTime < f->comboEnd - 0.03f) {
+            swingTapped_ = true;
+            Tap();
+            ++attackTaps_;
+        }
         return;
     }
-    // Close in, a swing goes where the hero faces: turn to the target first
-    // (a touch of the stick), unless a swing is under way.
-    const eng::Vec3 toTarget = Flat(target->transform().position() - p);
+    swingHash_ = 0;
+    if (!info.IsName("Locomotion")) {  // dodging, dashing, reeling from a blow: a tap would be lost
+        Release();
+        return;
+    }
+    // Its blow is under way: no blow of the hero's would land first. Hold off
+    // at the edge of its reach (a dodge takes the blow itself).
+    if (dist < kDashMax + 0.5f && Striking(target) && backClock_ < kBackOffSeconds) {
+        const eng::Vec3 away = Flat(p - at);
+        backClock_ += frameDt_;
+        if (dist < kBackOff && glm::dot(away, away) > 1e-4f && SafeWay(p, eng::math::Normalized(away), 1)) {
+            Steer(away);
+            return;
+        }
+        Release();
+        return;
+    }
+    if (dist >= kDashOpen || !clear) {
+        GoTo(p, at);
+        return;
+    }
+    // A dash from farther off lands more often, so the hero steps back to
+    // dash in; a target that follows it gets the dash from where it is.
+    const bool patient = backClock_ < kBackOffSeconds;
+    if (dist >= (patient ? kDashFrom : kDashMin + 0.05f) && dist < kDashOpen) {  // a dash attack
+        backClock_ = 0;
+        if (finger_ == Finger::Holding) {
+            Up();
+            return;
+        }
+        if (tapCooldown_ <= 0) {
+            Tap();
+            ++attackTaps_;
+        }
+        return;
+    }
+    // Closer than a dash and out of a swing's reach (or pressed against the
+    // target, where a swing reaches past it): a step back, to dash in. Not
+    // for long: pinned against a wall, or with a target that follows, the
+    // hero swings from where it stands.
+    const eng::Vec3 toTarget = Flat(at - p);
+    if (patient && (dist < kTooClose || dist >= reach) && glm::dot(toTarget, toTarget) > 1e-4f &&
+        SafeWay(p, -eng::math::Normalized(toTarget), 1)) {
+        backClock_ += frameDt_;
+        Steer(-toTarget);
+        return;
+    }
+    // Close in: a swing goes where the hero faces, so face the target first
+    // (a touch of the stick), for a moment at most: wedged against a target
+    // in a corner the hero may not turn.
     const eng::Vec3 facing = Flat(hero->transform().forward());
-    if (dist < 1.2f && SwingTime(hero) < 0 && glm::dot(toTarget, toTarget) > 1e-4f &&
-        glm::dot(eng::math::Normalized(facing), eng::math::Normalized(toTarget)) < 0.85f) {
+    if (glm::dot(toTarget, toTarget) > 1e-4f &&
+        glm::dot(eng::math::Normalized(facing), eng::math::Normalized(toTarget)) < 0.9f && faceClock_ < kFaceSeconds) {
+        faceClock_ += frameDt_;
         Steer(toTarget);
         return;
     }
-    if (finger_ == Finger::Holding) {  // in reach: let go of the stick, then tap
+    faceClock_ = 0;
+    if (finger_ == Finger::Holding) {
         Up();
         return;
     }
-    // Taps while dodging or dashing are lost: wait for the hero to stand.
-    if (tapCooldown_ <= 0 && !Busy(hero)) Tap();
+    if (tapCooldown_ <= 0) {
+        backClock_ = 0;
+        Tap();
+        ++attackTaps_;
+    }
 }
 
 // ---- menus and end screens ------------------------------------------------------------
@@ -536,55 +753,164 @@ bool ArenaBot::Press(eng::World& world, std::string_view name) {
     return true;
 }
 
-// Between levels: the cheapest upgrade the coins pay for, then a touch that
-// starts the level.
-void ArenaBot::MainMenu(eng::World& world) {
-    if (beat_ > 0) return;
+// A popup the bot did not mean to open (a stray press on the pause or the
+// settings button): closed, the pause popup's question answered no.
+bool ArenaBot::ClosePopups(eng::World& world) {
+    if (eng::UICanvas::FindObject(world, "Confirm/Panel/No") && Press(world, "Confirm/Panel/No")) {
+        ++popupsClosed_;
+        return true;
+    }
+    for (const char* close : {"PausePopup/Resume", "SettingPopup/Close"}) {
+        if (Press(world, close)) {
+            ++popupsClosed_;
+            beat_ = 1.0f;  // let it close
+            return true;
+        }
+    }
+    return eng::UICanvas::FindObject(world, "PausePopup") || eng::UICanvas::FindObject(world, "SettingPopup");
+}
+
+// The daily reward, once it is ready: its popup, x3 after a video when the
+// coin flip says so and one can be watched (else the plain claim), then the
+// popup closed.
+bool ArenaBot::DailyReward(eng::World& world) {
     auto* dm = Kovalt::Manager::DataManager::Instance();
-    // The daily reward, once it is ready: its popup, x3 when a video can be
-    // watched (else the plain claim), then the popup closed.
     if (eng::UICanvas::FindObject(world, "DailyPopup")) {
         if (eng::UICanvas::FindObject(world, "DailyPopup/ClaimButtons")) {
             dailyWait_ += kMenuBeat;
-            if (!triedDaily_ && Press(world, "DailyPopup/x3")) {
+            if (!triedDaily_) {
                 triedDaily_ = true;
-                return;
+                if (rng_.Value() < habits_.x3Chance && Press(world, "DailyPopup/x3")) return true;
+                dailyWait_ = 8.0f;  // no video: the plain claim now
             }
-            if (triedDaily_ && dailyWait_ < 8.0f) {
+            if (dailyWait_ < 8.0f) {
                 beat_ = kMenuBeat;
-                return;  // the video plays (or failed to: then the plain claim)
+                return true;  // the video plays (or failed to: then the plain claim)
             }
-            if (Press(world, "DailyPopup/Claim")) return;
+            if (Press(world, "DailyPopup/Claim")) return true;
         }
         if (Press(world, "DailyPopup/Close")) {
             beat_ = 1.2f;  // let it close: a press while it shrinks would start the closing again
-            return;
+            return true;
         }
         beat_ = kMenuBeat;
-        return;
+        return true;
     }
     if (!dailyDone_ && dm && !dm->userData.dailyClaimed) {
         dailyDone_ = true;
         triedDaily_ = false;
         dailyWait_ = 0;
-        if (Press(world, "Daily")) return;
+        if (Press(world, "Daily")) return true;
     }
-    // The cheapest upgrade the coins pay for, once per visit.
-    if (!menuDone_) {
-        menuDone_ = true;
-        if (dm) {
-            struct Offer {
-                const char* button;
-                int price;
-            } offers[] = {{"UpgradeAttack", dm->GetUpgradeAttackPrice()},
-                          {"UpgradeHealth", dm->GetUpgradeHealthPrice()},
-                          {"UpgradeCoin", dm->GetUpgradeCoinPrice()}};
-            const Offer* best = nullptr;
-            for (const Offer& o : offers)
-                if (o.price <= dm->userData.coin && (!best || o.price < best->price)) best = &o;
-            if (best && Press(world, best->button)) return;
+    return false;
+}
+
+// The shop's free gift whenever its countdown has run out (the dot on the
+// shop button) and a video can be watched: the shop, "GET NOW", the popup
+// closed once the coins are in.
+bool ArenaBot::ShopGift(eng::World& world) {
+    if (eng::UICanvas::FindObject(world, "ShopPopup")) {
+        shopWait_ += kMenuBeat;
+        if (shopStep_ == 0 && Press(world, "ShopPopup/GetNow")) {
+            shopStep_ = 1;
+            return true;
+        }
+        if (shopStep_ == 1 && shopWait_ < 8.0f && !eng::UICanvas::FindObject(world, "ShopPopup/Countdown")) {
+            beat_ = kMenuBeat;
+            return true;  // the video plays
+        }
+        if (Press(world, "ShopPopup/Close")) {
+            shopStep_ = 2;
+            beat_ = 1.2f;
+            return true;
+        }
+        beat_ = kMenuBeat;
+        return true;
+    }
+    if (shopDone_) return false;
+    shopDone_ = true;
+    if (!eng::UICanvas::FindObject(world, "Shop/Dot") || !eng::RewardedVideoService::Main().IsRewardedVideoAvailable())
+        return false;
+    shopStep_ = 0;
+    shopWait_ = 0;
+    return Press(world, "Shop");
+}
+
+// The thrifty rule: coins only (no video upgrades), one upgrade a visit,
+// attack and health kept level with each other (health first on a tie),
+// coin gain while it is below half their level; nothing while the coins
+// fall short of the chosen one (no cheaper upgrade instead).
+bool ArenaBot::BuyUpgrade(eng::World& world) {
+    if (menuDone_) return false;
+    menuDone_ = true;
+    auto* dm = Kovalt::Manager::DataManager::Instance();
+    if (!dm) return false;
+    const auto& u = dm->userData;
+    const char* button = "UpgradeHealth";
+    int price = dm->GetUpgradeHealthPrice();
+    if (u.goldLv * 2 < std::min(u.attackLv, u.healthLv)) {
+        button = "UpgradeCoin";
+        price = dm->GetUpgradeCoinPrice();
+    } else if (u.attackLv < u.healthLv) {
+        button = "UpgradeAttack";
+        price = dm->GetUpgradeAttackPrice();
+    }
+    if (price > u.coin || !Press(world, button)) return false;
+    ++upgrades_;
+    return true;
+}
+
+// A hero bought once the coins pay for it twice over (the next upgrade stays
+// in reach), the cheapest first: the hero selection, along to it, buy,
+// select, back.
+bool ArenaBot::BuyHero(eng::World& world) {
+    auto* dm = Kovalt::Manager::DataManager::Instance();
+    auto* gui = Kovalt::Manager::GuiManager::Instance();
+    Kovalt::UI::SkinScreen* skin = gui ? gui->skinScreen.get() : nullptr;
+    if (!habits_.buyHeroes || !dm || !skin) return false;
+    const auto& u = dm->userData;
+    auto owned = [&u](int id) {
+        return std::find(u.unlockedCharacterIds.begin(), u.unlockedCharacterIds.end(), id) !=
+               u.unlockedCharacterIds.end();
+    };
+    const bool open = skin->gameObject()->activeInHierarchy();
+    if (!open) {
+        if (heroDone_) return false;
+        heroDone_ = true;
+        heroStep_ = -1;
+        int cheapest = 0;
+        for (const auto& [id, hero] : dm->heroesData)
+            if (!owned(id) && hero.price > 0 && hero.price * 2 <= u.coin && (!cheapest || hero.price < cheapest)) {
+                cheapest = hero.price;
+                heroStep_ = id;
+            }
+        return heroStep_ >= 0 && Press(world, "Skin");
+    }
+    // On the hero selection: along to the hero, buy it, select it, back.
+    if (heroStep_ >= 0 && owned(heroStep_) && u.currentCharacterId != heroStep_) {
+        if (Press(world, "Select")) return true;
+    } else if (heroStep_ >= 0 && !owned(heroStep_)) {
+        if (skin->characterIndex() < heroStep_ && Press(world, "Next")) return true;
+        if (skin->characterIndex() > heroStep_ && Press(world, "Pre")) return true;
+        if (skin->characterIndex() == heroStep_ && Press(world, "Buy")) {
+            ++heroesBought_;
+            return true;
         }
     }
+    heroStep_ = -1;
+    if (Press(world, "Back")) {
+        beat_ = 1.0f;
+        return true;
+    }
+    beat_ = kMenuBeat;
+    return true;
+}
+
+// Between levels, a player's habits: the daily reward, the shop gift, an
+// upgrade, a hero; then a touch that starts the level.
+void ArenaBot::MainMenu(eng::World& world) {
+    if (beat_ > 0) return;
+    if (ClosePopups(world) || DailyReward(world) || ShopGift(world) || BuyHero(world) || BuyUpgrade(world)) return;
     // Then a touch that no button takes starts the level.
     Release();
     Down(kMenuTouch);
@@ -592,8 +918,8 @@ void ArenaBot::MainMenu(eng::World& world) {
     beat_ = kMenuBeat;
 }
 
-// A level that has gone on far too long (a fight it cannot reach): left
-// through the pause popup, as a player would give up on it.
+// A level that has gone nowhere for far too long (a fight it cannot reach):
+// left through the pause popup, as a player would give up on it.
 bool ArenaBot::GiveUp(eng::World& world) {
     if (beat_ > 0) return true;
     if (eng::UICanvas::FindObject(world, "PausePopup")) {
@@ -611,24 +937,52 @@ bool ArenaBot::GiveUp(eng::World& world) {
 // The level is over: the end screens' buttons, as a player would press them.
 void ArenaBot::EndScreens(eng::World& world) {
     if (beat_ > 0) return;
-    // Win: three times the coins when a video can be watched, else no thanks.
+    // Win: three times the coins after a video when the coin flip says so
+    // and one can be watched, else no thanks.
     if (eng::UICanvas::FindObject(world, "NoThanks")) {
-        if (!triedVideo_ && Press(world, "Video")) {
+        if (!triedVideo_) {
             triedVideo_ = true;
-            return;
+            if (rng_.Value() < habits_.x3Chance && Press(world, "Video")) return;
+            videoWait_ = 8.0f;
         }
-        if (triedVideo_ && videoWait_ < 8.0f) return;  // the video plays (or failed: then no thanks)
+        if (videoWait_ < 8.0f) return;  // the video plays (or failed: then no thanks)
         Press(world, "NoThanks");
         return;
     }
-    // Death: the revive video while it is offered and a video is ready;
-    // otherwise continue once the countdown has run out.
-    if (!triedRevive_ && Press(world, "Revive")) {
+    // Death: the revive video while it is offered, a video is ready and this
+    // attempt has revives left; otherwise continue once the countdown has run out.
+    const bool reviveLeft = habits_.revives < 0 || revivesTaken_ < habits_.revives;
+    if (!triedRevive_ && reviveLeft && Press(world, "Revive")) {
         triedRevive_ = true;
+        ++revivesTaken_;
         return;
     }
     if (Press(world, "ReviveContinue")) return;
     Press(world, "LoseContinue");
+}
+
+// The hero's blows that landed: an enemy's health went down (the combo
+// count misses blows dealt just after the hero was hit), or it fell.
+void ArenaBot::CountBlows(const Kovalt::Manager::GameplayManager* scene) {
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    seen_.swap(seenBefore_);
+    seen_.clear();
+    if (scene != seenScene_) seenBefore_.clear();  // a new scene: its enemies are new
+    seenScene_ = scene;
+    for (const auto& ref : cm->enemies()) {
+        Character* e = ref.get();
+        const auto* dd = e ? e->damageDetector() : nullptr;
+        if (dd) seen_.push_back({e, dd->health});
+    }
+    for (const auto& [who, health] : seenBefore_) {
+        auto now = std::find_if(seen_.begin(), seen_.end(), [w = who](const auto& s) { return s.first == w; });
+        if (now == seen_.end()) {  // it left the registry: it fell
+            ++kills_;
+            ++blows_;
+        } else if (now->second < health) {
+            ++blows_;
+        }
+    }
 }
 
 void ArenaBot::Drive(eng::World& world, float dt) {
@@ -641,11 +995,7 @@ void ArenaBot::Drive(eng::World& world, float dt) {
     auto* gm = Kovalt::Manager::GameplayManager::Instance();
     if (!cm || !gm) return;
     if (trace_) Trace(dt);
-    if (gm->combo > lastCombo_) blows_ += gm->combo - lastCombo_;
-    lastCombo_ = gm->combo;
-    const size_t enemies = cm->enemies().size();
-    if (enemies < lastEnemies_ && cm->player() && !gm->isEnded) kills_ += int(lastEnemies_ - enemies);
-    lastEnemies_ = enemies;
+    CountBlows(gm);
 
     // Gestures under way finish first.
     switch (finger_) {
@@ -677,8 +1027,6 @@ void ArenaBot::Drive(eng::World& world, float dt) {
             if (overTime_ > 3.0f) {
                 overTime_ = 0;
                 ++restarts_;
-                lastCombo_ = 0;
-                lastEnemies_ = 0;
                 world.LoadScene(Kovalt::Boot::kGameScene);
             }
             return;
@@ -686,11 +1034,12 @@ void ArenaBot::Drive(eng::World& world, float dt) {
         overTime_ = 0;
     }
     if (mode_ == Mode::Levels) {
-        if (scene_.get() != gm) {  // a new level: its menu, its end screens
+        if (scene_.get() != gm) {  // a new level (or a new attempt): its menu, its end screens
             scene_ = gm;
-            menuDone_ = false;
-            dailyDone_ = false;
-            levelClock_ = 0;
+            menuDone_ = dailyDone_ = shopDone_ = heroDone_ = false;
+            revivesTaken_ = 0;
+            progressMark_ = -1;
+            sinceProgress_ = 0;
             beat_ = 0.6f;  // let the screen settle
         }
         // A playing video closes once its reward is in.
@@ -707,13 +1056,27 @@ void ArenaBot::Drive(eng::World& world, float dt) {
             EndScreens(world);
             return;
         }
-        ended_ = false;
-        if (!gm->OnMainMenu) {
-            levelClock_ += dt;
-            if (levelClock_ > kGiveUpSeconds && GiveUp(world)) return;
+        if (ended_) {  // revived: the next death may be offered a revive again
+            ended_ = false;
+            triedRevive_ = false;
         }
         if (gm->OnMainMenu) {
             MainMenu(world);
+            return;
+        }
+        // Progress: a blow landed, an enemy down, the next section. Any
+        // stretch without it (a fight it cannot reach, a popup it cannot
+        // close) ends in giving the level up.
+        auto* map = gm->mapManager.get();
+        const int mark = blows_ + kills_ + (map ? map->currentModulesIndex * 1000 : 0);
+        if (mark != progressMark_) {
+            progressMark_ = mark;
+            sinceProgress_ = 0;
+        }
+        sinceProgress_ += dt;
+        if (sinceProgress_ > kGiveUpSeconds && GiveUp(world)) return;
+        if (eng::UICanvas::FindObject(world, "PausePopup") || eng::UICanvas::FindObject(world, "SettingPopup")) {
+            if (beat_ <= 0) ClosePopups(world);
             return;
         }
     } else if (gm->OnMainMenu) {  // the first touch of the joystick starts the fight

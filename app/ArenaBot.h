@@ -17,6 +17,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/MathUtil.h"
@@ -24,6 +25,7 @@
 #include "engine/platform/Random.h"
 
 namespace eng {
+struct AnimatorStateInfo;
 class World;
 class AnimatorController;
 class Animator;
@@ -46,10 +48,17 @@ namespace tv {
 
 class FloorGrid;
 
+// What the bot does between fights, as a player's habits.
+struct BotHabits {
+    float x3Chance = 0.5f;   // chance of watching the video for three times a won level's coins
+    int revives = 1;         // revives by video taken in one attempt at a level (-1: every one offered)
+    bool buyHeroes = true;   // buys a hero once the coins pay for it twice over
+};
+
 class ArenaBot {
 public:
     enum class Mode { Arena, Levels };
-    ArenaBot(uint64_t seed, Mode mode = Mode::Arena);
+    ArenaBot(uint64_t seed, Mode mode = Mode::Arena, BotHabits habits = {});
     ~ArenaBot();
     // Pushes this frame's pointer events; call after Input::BeginFrame and
     // before World::Step.
@@ -60,22 +69,59 @@ public:
     int restarts() const { return restarts_; }
     int presses() const { return presses_; }
     int giveUps() const { return giveUps_; }
-    // The hero's blows that landed (rises of the combo count) and the enemies
-    // that fell (left the registry), over the whole run.
+    // The hero's blows that landed (an enemy's health went down, or it fell)
+    // and the enemies that fell (left the registry), over the whole run.
     int blows() const { return blows_; }
     int kills() const { return kills_; }
+    // Taps that asked for a blow (an opening swing, a combo's next blow or a
+    // dash attack) and the upgrades and heroes bought with coins.
+    int attackTaps() const { return attackTaps_; }
+    int upgrades() const { return upgrades_; }
+    int heroesBought() const { return heroesBought_; }
+    int popupsClosed() const { return popupsClosed_; }
 
 private:
     enum class Finger { Up, Holding, TapDown, FlickHold, PressDown };
     int blows_ = 0, kills_ = 0;
-    int lastCombo_ = 0;
-    size_t lastEnemies_ = 0;
+    // The enemies on stage last frame and this one, with their health.
+    std::vector<std::pair<const Kovalt::Controller::Character*, int>> seen_, seenBefore_;
+    const Kovalt::Manager::GameplayManager* seenScene_ = nullptr;
+    void CountBlows(const Kovalt::Manager::GameplayManager* scene);
     void Down(eng::Vec2 canvas);
     void MoveTo(eng::Vec2 canvas);
     void Up();
     void Release();  // lets go of whatever the finger does
 
+    // What an animation state means to the bot: a swing (live from
+    // `strike`), a combo window, a state in which a tap is lost.
+    struct StateFacts {
+        bool swing = false;
+        float strike = 0.3f, strikeEnd = 0.5f;  // normalized time the blow is live
+        bool combo = false;
+        float comboBegin = 0, comboEnd = 0;
+        bool reel = false;  // knocked back by a blow (a scripted move backwards)
+    };
+    // The target is winding up or in the live part of a blow: no time to
+    // start one of the hero's own (it would be cut short).
+    bool Striking(Kovalt::Controller::Character* c);
+    const StateFacts* Facts(Kovalt::Controller::Character* c, eng::AnimatorStateInfo* info);
+
     void Fight(float dt);
+    Kovalt::Controller::Character* NearestEnemy(eng::Vec3 p, float& sqrDistance) const;
+    bool DodgeShots(eng::Vec3 p);
+    bool EnterSection(eng::Vec3 p, bool far, float dt);
+    bool TakeItem(eng::Vec3 p);
+    void LeaveSection(Kovalt::Controller::Character* hero, eng::Vec3 p);
+    bool Unstall(eng::Vec3 p, Kovalt::Controller::Character* target, float dt);
+    bool DodgeSwing(Kovalt::Controller::Character* hero, eng::Vec3 p);
+    bool KeepOutOfCrowd(Kovalt::Controller::Character* hero, eng::Vec3 p);
+    bool StepBackFromEdge(eng::Vec3 p);
+    void Attack(Kovalt::Controller::Character* hero, eng::Vec3 p, Kovalt::Controller::Character* target);
+    bool ClosePopups(eng::World& world);
+    bool DailyReward(eng::World& world);
+    bool ShopGift(eng::World& world);
+    bool BuyUpgrade(eng::World& world);
+    bool BuyHero(eng::World& world);
     void Trace(float dt);
     void ReadSection();
     bool Fetch(eng::Vec3 p, eng::Vec3 at, float& tried);
@@ -88,11 +134,8 @@ private:
     void Tap();
     void Flick(eng::Vec3 worldDirection);
     // The enemy that is about to land a blow on the hero, if any.
-    Kovalt::Controller::Character* Threat(Kovalt::Controller::Character* hero);
-    // Normalized time of a swing the character is in, or -1.
-    float SwingTime(Kovalt::Controller::Character* c);
-    bool Busy(Kovalt::Controller::Character* c);
-    const std::vector<int32_t>& SwingStates(const eng::AnimatorController* controller);
+    // `eta`: seconds until its blow is live.
+    Kovalt::Controller::Character* Threat(Kovalt::Controller::Character* hero, float* eta = nullptr);
     void WatchShots(eng::World& world);
     eng::Vec3 ShotEscape(eng::Vec3 p, bool& urgent) const;
     bool GroundAt(eng::Vec3 p, float heroY) const;
@@ -100,6 +143,22 @@ private:
 
     eng::Random rng_;
     Mode mode_;
+    BotHabits habits_;
+    int attackTaps_ = 0, upgrades_ = 0, heroesBought_ = 0, popupsClosed_ = 0;
+    // The hero's swing under way (its state and where it was) and whether
+    // its combo window has had its tap.
+    int32_t swingHash_ = 0;
+    float swingAt_ = 0;
+    bool swingTapped_ = false;
+    float faceClock_ = 0;  // seconds spent turning to the target before a swing
+    float backClock_ = 0;  // seconds spent holding off from the target since the hero last struck
+    int revivesTaken_ = 0;
+    bool shopDone_ = false, heroDone_ = false;
+    int shopStep_ = 0, heroStep_ = 0;
+    float shopWait_ = 0;
+    // Progress in a level (a blow, a kill, a new section) and how long it is since.
+    int progressMark_ = -1;
+    float sinceProgress_ = 0;
     Finger finger_ = Finger::Up;
     eng::Vec2 downAt_{0}, at_{0};
     eng::Vec2 flickOffset_{0};
@@ -114,7 +173,6 @@ private:
     float videoWait_ = 0;
     bool dailyDone_ = false, triedDaily_ = false;
     float dailyWait_ = 0;
-    float levelClock_ = 0;
     int giveUps_ = 0;
     float frameDt_ = 0;
     eng::Vec3 heroPos_{0};
@@ -138,6 +196,7 @@ private:
     float stallClock_ = 0;
     eng::Vec3 roundTo_{0};
     bool trace_ = false;
+    const char* phase_ = "";  // the step of the fight that decided this frame (for the trace)
     float traceClock_ = 0;  // seconds left to walk into a new section before fighting
     std::vector<CrateSlot> crates_;
     std::vector<eng::Ref<Kovalt::CrateItem>> items_;
@@ -147,7 +206,7 @@ private:
     std::vector<eng::Ref<Kovalt::Controller::KnifeController>> knives_;
     float shotScan_ = 0;
     int shotScene_ = -1;
-    std::unordered_map<const eng::AnimatorController*, std::vector<int32_t>> swingStates_;
+    std::unordered_map<const eng::AnimatorController*, std::unordered_map<int32_t, StateFacts>> facts_;
 };
 
 }  // namespace tv

@@ -175,6 +175,19 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
     cli.add_option("--levels", opt.levels, "stop after this many level results")
         ->option_text("N")
         ->check(cli::Integer(1, 1000000));
+    cli.add_option("--until-level", opt.untilLevel, "stop once this level is won")
+        ->option_text("N")
+        ->check(cli::Integer(1, 1000000));
+    cli.add_option("--bot-x3", opt.botX3, "the bot's chance of watching the video for three times the coins (0.5)")
+        ->option_text("P")
+        ->check(cli::Number(0, 1))
+        ->needs(autoplay);
+    cli.add_option("--bot-revives", opt.botRevives, "revives by video the bot takes in one attempt (1; -1: all)")
+        ->option_text("N")
+        ->check(cli::Integer(-1, 1000))
+        ->needs(autoplay);
+    cli.add_flag("--bot-no-heroes", opt.botNoHeroes, "the bot buys no heroes (it keeps the one it starts with)")
+        ->needs(autoplay);
     cli.add_option("--report", opt.report, "write one JSON line per finished level, then the totals")
         ->option_text("FILE")
         ->check(cli::FileName());

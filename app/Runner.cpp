@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -41,6 +42,7 @@
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
 #include "game/Boot.h"
+#include "game/Manager/DataManager.h"
 #include "game/Services/AnalyticsSession.h"
 #include "game/Services/FPSDisplay.h"
 #ifdef __EMSCRIPTEN__
@@ -50,8 +52,27 @@
 namespace tv {
 
 namespace {
-std::atomic<bool> g_quit{false};
-void OnSignal(int) { g_quit = true; }
+std::atomic<bool> g_quit{false};  // the window was closed
+void OnSignal(int) { eng::Application::RequestQuit(); }
+
+// Ctrl+C and SIGTERM stop the game at any time, also while it loads. A game
+// started with them blocked (some launchers do) gets them back.
+void CatchStopSignals() {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    sigset_t stops;
+    sigemptyset(&stops);
+    sigaddset(&stops, SIGINT);
+    sigaddset(&stops, SIGTERM);
+    sigprocmask(SIG_UNBLOCK, &stops, nullptr);
+}
+
+// Between the steps of loading: true (and said) once a stop was asked for.
+bool StoppedWhileLoading() {
+    if (!eng::Application::QuitRequested()) return false;
+    std::fprintf(stderr, "tarnvale: stopped while loading\n");
+    return true;
+}
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
 
@@ -72,8 +93,7 @@ double PeakRssMegabytes() {
 }  // namespace
 
 int Run(const RunOptions& opt) {
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    CatchStopSignals();
     const auto wallStart = std::chrono::steady_clock::now();
     std::string err;
 
@@ -86,6 +106,7 @@ int Run(const RunOptions& opt) {
     if (!opt.replay.empty()) {
         tape = std::make_unique<eng::InputPlayer>();
         if (!tape->Load(opt.replay, &err)) {
+            if (StoppedWhileLoading()) return 0;
             std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
             return 1;
         }
@@ -140,9 +161,12 @@ int Run(const RunOptions& opt) {
     eng::Random::InitState(seed);
     std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
                  (unsigned long long)seed);
-    // Headless runs and replays keep a clock of their own that runs with
-    // simulated time (a headless one is set once the profile is open).
-    const bool ownClock = opt.headless || tape;
+    // Headless runs, replays and recorded runs keep a clock of their own
+    // that runs with the time the game stepped (a headless one is set once
+    // the profile is open): a recording then replays with the same times.
+    const bool ownClock = opt.headless || tape || !opt.record.empty();
+    if (ownClock && !opt.headless && !tape && !eng::DeviceClock::IsManual())
+        eng::DeviceClock::Set(eng::DeviceClock::Now());  // a recorded windowed run starts from now
 
     // Where the profile lives. A headless run without --data-dir plays on a
     // temporary profile in memory: tests, the bot and benchmarks never touch
@@ -223,11 +247,14 @@ int Run(const RunOptions& opt) {
 
     // The shipped catalogues are checked before anything starts: a broken one
     // stops the game here with the file and the entry.
+    if (StoppedWhileLoading()) return 0;
     Kovalt::GameContent content;
     if (!Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) {
+        if (StoppedWhileLoading()) return 0;
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
     }
+    if (StoppedWhileLoading()) return 0;
     Kovalt::Services::AnalyticsSession analytics(storesDir);
     // The reminder store, beside the profile. One that cannot be used costs
     // only the reminders of this run.
@@ -275,6 +302,7 @@ int Run(const RunOptions& opt) {
     // Synthesis runs beside the start-up: a sound asked for before it is
     // ready plays as soon as it is.
     audio->clips().SetBackgroundSynthesis(true);
+    if (StoppedWhileLoading()) return 0;
     if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
         std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
         return 1;
@@ -291,14 +319,17 @@ int Run(const RunOptions& opt) {
     eng::SimulatedVideoService::Mode adsMode = eng::SimulatedVideoService::Mode::Simulated;
     eng::SimulatedVideoService::ParseMode(ads, adsMode);
     eng::RewardedVideoService::SetMain(std::make_unique<eng::SimulatedVideoService>(adsMode, seed));
+    if (StoppedWhileLoading()) return 0;
     Kovalt::Boot::RegisterScenes(world, content, scene);
     Kovalt::Boot::Start(world);
+    if (StoppedWhileLoading()) return 0;
 
     std::unique_ptr<Kovalt::UI::UiDemo> demo;
     if (!opt.uiDemo.empty()) demo = std::make_unique<Kovalt::UI::UiDemo>(opt.uiDemo);
     std::unique_ptr<ArenaBot> bot;
     if (opt.autoplayArena || opt.autoplay)
-        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena);
+        bot = std::make_unique<ArenaBot>(seed, opt.autoplay ? ArenaBot::Mode::Levels : ArenaBot::Mode::Arena,
+                                         BotHabits{opt.botX3, opt.botRevives, !opt.botNoHeroes});
 
     LevelReport report;
     if (!opt.report.empty() && !report.Open(opt.report, &err)) {
@@ -326,6 +357,7 @@ int Run(const RunOptions& opt) {
 
     double simSeconds = 0;
     int frame = 0;
+    int winsSeen = 0;
     int drawn = 0;  // frames drawn in the window
     double last = eng::PlatformSeconds();
     bool foreground = true;
@@ -361,15 +393,19 @@ int Run(const RunOptions& opt) {
                 fullscreen = window.fullscreen();
                 eng::Prefs::Main().SetInt("FULLSCREEN", fullscreen ? 1 : 0);
             }
-            // Losing the focus or being minimised pauses the game (the fight
-            // opens its pause popup); coming back resumes it.
-            if (window.IsForeground() != foreground) {
-                foreground = window.IsForeground();
-                world.SetApplicationPaused(!foreground);
-            }
             double now = eng::PlatformSeconds();
-            dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
+            // The time the game steps: a stall (start-up, a busy machine, a
+            // suspended process) counts as one long frame at most, and a
+            // recording holds what was stepped, so it replays.
+            dt = opt.screenshot.empty() ? std::min(float(now - last), eng::World::kMaxFrameTime) : kHeadlessFrame;
             last = now;
+        }
+        // Losing the focus or being minimised pauses the game (the fight
+        // opens its pause popup); coming back resumes it. It reaches the game
+        // through Input, so a replay pauses where the run did.
+        if (eng::Input::HasFocus() != foreground) {
+            foreground = eng::Input::HasFocus();
+            world.SetApplicationPaused(!foreground);
         }
         if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);
@@ -384,6 +420,11 @@ int Run(const RunOptions& opt) {
         PageAfterFrame(report, world, frame);
 #endif
         if (opt.levels > 0 && report.levels() >= opt.levels) return false;
+        if (opt.untilLevel > 0 && report.wins() > winsSeen) {  // the win's row is written: the level it reached
+            winsSeen = report.wins();
+            auto* dm = Kovalt::Manager::DataManager::Instance();
+            if (dm && dm->userData.currentLevel >= opt.untilLevel) return false;
+        }
         if (tape && frame >= tape->endFrame()) return false;
         // A frame that loaded a scene draws nothing: the window keeps the last
         // picture and a screenshot counts the frames that were drawn.
@@ -428,8 +469,11 @@ int Run(const RunOptions& opt) {
         }
         std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
         if (bot)
-            std::fprintf(stderr, "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts\n",
-                         bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts());
+            std::fprintf(stderr,
+                         "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts, %d attack taps, "
+                         "%d upgrades, %d heroes, %d popups closed, %d give-ups\n",
+                         bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts(), bot->attackTaps(),
+                         bot->upgrades(), bot->heroesBought(), bot->popupsClosed(), bot->giveUps());
         return exitCode;
     };
 #ifdef __EMSCRIPTEN__

@@ -19,6 +19,10 @@ struct RunOptions {
     bool seedGiven = false;      // --seed was on the command line (else the seed comes from the clock)
     bool autoplay = false;       // the bot plays the levels
     int levels = 0;              // stop after this many level results (0: no limit)
+    int untilLevel = 0;          // stop once this level is won (0: no limit)
+    float botX3 = 0.5f;          // the bot's chance of watching the video for x3 coins
+    int botRevives = 1;          // revives the bot takes per attempt (-1: all)
+    bool botNoHeroes = false;    // the bot buys no heroes
     std::string report;          // one JSON line per finished level
     std::string record;          // write the run's input here
     std::string replay;          // feed this recording instead of the bot or the window

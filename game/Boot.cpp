@@ -1,16 +1,18 @@
 #include "game/Boot.h"
 
+#include "engine/services/RewardedVideo.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/File.h"
 #include "engine/core/Json.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas2D.h"
 #include "game/Content/Arena.h"
@@ -41,17 +43,13 @@ namespace {
 
 constexpr float kMaxSectionSize = 1000;  // world units
 
-bool ReadFile(const std::string& path, std::string& out, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = path + ": cannot read the file";
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    out = s.str();
-    return true;
-}
+// The files of the content's folders that the game names things from.
+constexpr const char* kRequiredFiles[] = {
+    "actions/attacks.json", "actions/common.json",  "effects/combat.json", "effects/items.json",
+    "effects/movement.json", "effects/slashes.json", "sounds/combat.json",  "sounds/mix.json",
+    "sounds/movement.json",  "sounds/music.json",    "sounds/ui.json",      "sounds/voices.json",
+    "sounds/weapons.json",
+};
 
 bool ParseSectionList(const json& doc, const char* key, std::string_view file, std::vector<SectionTemplate>& out,
                       std::string* error) {
@@ -138,11 +136,18 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
     out.sectionFile = (fs::path(contentDir) / "sections.json").string();
     out.themeFile = (fs::path(contentDir) / "themes.json").string();
     std::string sectionText;
-    if (!ReadFile(out.heroFile, out.heroDataJson, error) || !ReadFile(out.levelFile, out.levelDataJson, error) ||
-        !ReadFile(out.sectionFile, sectionText, error))
+    if (!eng::ReadFile(out.heroFile, out.heroDataJson, error) || !eng::ReadFile(out.levelFile, out.levelDataJson, error) ||
+        !eng::ReadFile(out.sectionFile, sectionText, error))
         return false;
     if (!SectionCatalogue::Parse(sectionText, out.sectionFile, out.sections, error)) return false;
     if (!CheckContent(out, error)) return false;
+    // The folders of actions, effects and sounds are read whole, so a file
+    // missing from one would go unnoticed: heroes without attacks, a silent
+    // game. Each file the game looks things up in must be there.
+    for (const char* name : kRequiredFiles) {
+        std::string text;
+        if (!eng::ReadFile((fs::path(contentDir) / name).string(), text, error)) return false;
+    }
     // Actions and effects are read where they are first used; a broken one
     // must stop the game here, not leave it running without them.
     StateMachine::ActionLibrary actions;
@@ -151,9 +156,16 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
     if (!effects.LoadEffects((fs::path(contentDir) / "effects").string(), error)) return false;
     out.settingsFile = (fs::path(contentDir) / "settings.json").string();
     std::string settingsText;
-    if (!ReadFile(out.settingsFile, settingsText, error) ||
+    if (!eng::ReadFile(out.settingsFile, settingsText, error) ||
         !Content::Settings::Parse(settingsText, out.settingsFile, out.settings, error))
         return false;
+    // Loading goes on over many files: a stop asked for meanwhile ends it.
+    auto stopped = [error] {
+        if (!eng::Application::QuitRequested()) return false;
+        if (error) *error = "stopped: the game is quitting";
+        return true;
+    };
+    if (stopped()) return false;
     // The fighters' bodies, rigs, animator controllers and actions.
     if (!Content::Arena::LoadContent(contentDir, error)) return false;
 
@@ -163,6 +175,7 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
     for (auto* list : {&out.sections.sections, &out.sections.bossSections}) {
         const bool boss = list == &out.sections.bossSections;
         for (SectionTemplate& t : *list) {
+            if (stopped()) return false;
             const bool plain = std::all_of(t.name.begin(), t.name.end(), [](char c) {
                 return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
             });
@@ -174,7 +187,7 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
             }
             t.layoutFile = (fs::path(contentDir) / "sections" / (t.name + ".json")).string();
             std::string text;
-            if (!ReadFile(t.layoutFile, text, error)) return false;
+            if (!eng::ReadFile(t.layoutFile, text, error)) return false;
             auto layout = std::make_shared<Content::SectionLayout>();
             if (!Content::ParseSectionLayout(text, t.layoutFile, kinds, *layout, error)) return false;
             layout->name = t.name;
@@ -183,7 +196,7 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         }
     }
     std::string themeText;
-    if (!ReadFile(out.themeFile, themeText, error)) return false;
+    if (!eng::ReadFile(out.themeFile, themeText, error)) return false;
     if (!Content::ParseThemes(themeText, out.themeFile, out.themes, error)) return false;
     return CheckLevelSections(out, error);
 }
@@ -274,10 +287,11 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
     AssetManager& assets = Content::Arena::Assets();
     assets.mapModules.clear();
     assets.bossModules.clear();
+    const int crates = content.settings.cratesFromLevel;
     for (const auto& t : content.sections.sections)
-        if (t.layout) assets.mapModules.push_back(Content::MakeSectionTemplate(t.layout));
+        if (t.layout) assets.mapModules.push_back(Content::MakeSectionTemplate(t.layout, crates));
     for (const auto& t : content.sections.bossSections)
-        if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout));
+        if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout, crates));
     assets.themeMaps = content.themes;
 
     auto shared = std::make_shared<const GameContent>(content);
@@ -297,6 +311,8 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         Services::AddPlatformObjects(w, shared->settings);
         auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
         ads->appkey = shared->settings.appkey;
+        if (auto* stand = dynamic_cast<eng::SimulatedVideoService*>(&eng::RewardedVideoService::Main()))
+            stand->SetFrequencyCap(shared->settings.videosPerHour);
         w.CreateObject("MainThreadDispatcher")->AddComponent<MainThreadDispatcher>();
 
         switch (settings.ground) {

@@ -1,17 +1,21 @@
 #!/usr/bin/env python3
-"""Balance table: how the autoplay bot fares, level by level and per hero.
+"""Balance: how the autoplay bot fares, level by level and per hero.
 
-Plays N seeded headless runs per hero (or reads report files made before),
-then writes a markdown table of win rate, median time and median coins for
-levels 1-30 and per hero, and a plot of win rate and coins against level.
+Plays seeded headless runs per hero, each from a fresh profile until level
+30 is won (or a cap of attempts), in two ways: with `--ads never` (one
+life: no revive, no x3 coins) and with the simulated video service, where
+the bot takes at most one revive per attempt. Then writes docs/balance.md
+(win rates, median times, coins, revives, upgrades, the bot's landing rate,
+the spread between two halves of the seeds, and a table of enemy stats
+against a thrifty player's) and the plot docs/balance.svg.
 
-    tools/balance.py --runs 8 --heroes 0,1,2      play, then write the docs
-    tools/balance.py --reports out/*.jsonl        only read reports
+    tools/balance.py --runs 48 --jobs 6               both ways, every hero
+    tools/balance.py --runs 8 --heroes 0 --modes never
+    tools/balance.py --reports DIR                    only read reports kept before
 
 Every run starts from a fresh profile; for a hero other than the first the
-profile owns and selects that hero and is otherwise new. Output:
-docs/balance.md (the "Reading" section of an existing file is kept) and
-docs/balance.png. Needs matplotlib for the plot (python3-matplotlib).
+profile owns and selects that hero and is otherwise new, and the bot buys
+no other hero.
 """
 import argparse
 import concurrent.futures
@@ -23,9 +27,19 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 LEVELS = 30
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+MODES = {
+    # name: (command-line arguments, what it means)
+    "never": (["--ads", "never"], "one life: `--ads never` (no revive, no x3 coins)"),
+    "revive": (["--ads", "simulated", "--bot-revives", "1"],
+               "one revive: the simulated video service (its frequency cap included), at most one revive "
+               "taken per attempt"),
+}
+BOT_LINE = re.compile(r"(\d+) blows landed.* (\d+) attack taps, (\d+) upgrades")
 
 
 def fresh_profile(data_dir, hero):
@@ -44,18 +58,20 @@ def fresh_profile(data_dir, hero):
     db.close()
 
 
-def play(binary, seed, hero, results, ads, out_dir):
-    """One headless run; returns the path of its report."""
-    report = os.path.join(out_dir, f"hero{hero}-seed{seed}.jsonl")
+def play(binary, seed, hero, mode, attempts, x3, out_dir):
+    """One headless run up to level 30; returns (report path, blows, attack taps)."""
+    report = os.path.join(out_dir, f"{mode}-hero{hero}-seed{seed}.jsonl")
     with tempfile.TemporaryDirectory(prefix="tarnvale-balance-") as data:
         fresh_profile(data, hero)
-        cmd = [binary, "--headless", "--autoplay", "--levels", str(results), "--seed", str(seed),
-               "--report", report, "--data-dir", data]
-        if ads:
-            cmd += ["--ads", ads]
+        cmd = [binary, "--headless", "--autoplay", "--until-level", str(LEVELS), "--levels", str(attempts),
+               "--seed", str(seed), "--report", report, "--data-dir", data, "--bot-no-heroes",
+               "--bot-x3", str(x3)] + MODES[mode][0]
         done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         if done.returncode != 0:
-            raise RuntimeError(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.strip()}")
+            raise RuntimeError(f"{' '.join(cmd)} failed ({done.returncode}): {done.stderr.strip()[-400:]}")
+    m = BOT_LINE.search(done.stderr)
+    with open(report + ".bot", "w") as f:
+        f.write(f"{m.group(1) if m else 0} {m.group(2) if m else 0}\n")
     return report
 
 
@@ -82,25 +98,27 @@ def median(xs):
     return statistics.median(xs) if xs else float("nan")
 
 
-def summarize(rows):
-    """Per level 1..30: attempts, wins, win rate, median seconds, median coins."""
+def win_rate(rows):
+    return sum(1 for r in rows if r["result"] == "win") / len(rows) if rows else float("nan")
+
+
+def per_level(rows):
+    """Per level 1..30: attempts, win rate, medians of seconds, coins, revives and upgrades bought."""
     table = {}
     for lv in range(1, LEVELS + 1):
         at = [r for r in rows if r["level"] == lv]
-        wins = sum(1 for r in at if r["result"] == "win")
+        wins = [r for r in at if r["result"] == "win"]
         table[lv] = {
             "attempts": len(at),
-            "wins": wins,
-            "rate": wins / len(at) if at else float("nan"),
+            "rate": win_rate(at),
             "seconds": median([r["sim_seconds"] for r in at]),
-            "coins": median([r["coins"] for r in at]),
+            "coins": median([r.get("coins_banked", r["coins"]) for r in at]),
+            "revives": statistics.mean([r["revives"] for r in at]) if at else float("nan"),
+            "upgrades": median([r.get("attack_lv", 0) + r.get("health_lv", 0) + r.get("gold_lv", 0) for r in wins]),
+            "attack_lv": median([r.get("attack_lv", 0) for r in wins]),
+            "health_lv": median([r.get("health_lv", 0) for r in wins]),
         }
     return table
-
-
-def rate(rows, lo, hi):
-    at = [r for r in rows if lo <= r["level"] <= hi]
-    return (sum(1 for r in at if r["result"] == "win") / len(at)) if at else float("nan"), len(at)
 
 
 def pct(x):
@@ -111,120 +129,259 @@ def num(x, fmt="{:.0f}"):
     return "—" if x != x else fmt.format(x)
 
 
-def write_markdown(path, rows, by_hero, names, runs_note):
+def R(x):
+    return round(x)  # Python rounds halves to even, as the game does
+
+
+def stat_rows(levels, table, heroes_json):
+    """Enemy stats per level from the catalogue, against a thrifty Rook's (median upgrade levels won)."""
+    hero = next((h for h in heroes_json if h.get("id") == 0), {"attack": 0, "health": 0})
+    out = []
+    for lv in range(1, LEVELS + 1):
+        cat = levels[min(lv - 1, len(levels) - 1)]
+        e, b = cat["enemy_lv"], cat["boss_lv"]
+        t = table[lv]
+        a = t["attack_lv"] if t["attack_lv"] == t["attack_lv"] else 0
+        h = t["health_lv"] if t["health_lv"] == t["health_lv"] else 0
+        ab, hb = 12 * a + 25, 60 * h + 200
+        out.append((lv, e, 10 * e + 80, 3 * e + 10, 5 * e + 40, 8 * e + 20,
+                    f"{350 * b + 1000} / {35 * b + 35}" if b >= 0 else "",
+                    a, h, ab + R(hero["attack"] / 100 * ab), hb + R(hero["health"] / 100 * hb)))
+    return out
+
+
+def write_markdown(path, results, names, note, levels, heroes_json):
     reading = "\n(write what the numbers say here; regenerating keeps this section)\n"
     if os.path.exists(path):
         m = re.search(r"<!-- reading -->(.*?)<!-- /reading -->", open(path).read(), re.S)
         if m:
             reading = m.group(1)
-    table = summarize(rows)
     out = ["# Balance", "",
-           "Made by `tools/balance.py` from real headless bot runs; the plot is docs/balance.png.",
-           "", runs_note, "", "## Reading", "", "<!-- reading -->" + reading + "<!-- /reading -->", "",
-           "## Per hero", "",
-           "| hero | runs | levels played | win rate 1-10 | win rate 1-30 | median s | median coins |",
-           "|---|---|---|---|---|---|---|"]
-    for hero, hrows in sorted(by_hero.items()):
-        r10, _ = rate(hrows, 1, 10)
-        r30, n30 = rate(hrows, 1, LEVELS)
-        runs = len({r["_run"] for r in hrows})
-        out.append(f"| {hero} {names.get(hero, '')} | {runs} | {n30} | {pct(r10)} | {pct(r30)} | "
-                   f"{num(median([r['sim_seconds'] for r in hrows]))} | "
-                   f"{num(median([r['coins'] for r in hrows]))} |")
-    out += ["", "## Per level (all heroes)", "",
-            "| level | attempts | wins | win rate | median s | median coins |", "|---|---|---|---|---|---|"]
-    for lv, t in table.items():
-        out.append(f"| {lv} | {t['attempts']} | {t['wins']} | {pct(t['rate'])} | {num(t['seconds'])} | "
-                   f"{num(t['coins'])} |")
+           "Made by `tools/balance.py` from real headless bot runs; the plot is docs/balance.svg.", "",
+           note, "", "## Reading", "", "<!-- reading -->" + reading + "<!-- /reading -->", ""]
+    for mode, res in results.items():
+        rows, by_hero, land = res["rows"], res["by_hero"], res["land"]
+        out += [f"## {MODES[mode][1].capitalize()}", "",
+                f"The bot landed {pct(land[0] / land[1] if land[1] else float('nan'))} of its attack taps "
+                f"({land[0]} blows of {land[1]} taps).", "",
+                "Spread: each hero's win rate over levels 1-30 on the first and the second half of its seeds.", "",
+                "| hero | runs | attempts | win rate 1-30 | first half | second half | reached 30 | median s |",
+                "|---|---|---|---|---|---|---|---|"]
+        for hero, hrows in sorted(by_hero.items()):
+            runs = sorted({r["_seed"] for r in hrows})
+            half = runs[len(runs) // 2] if runs else 0
+            first = [r for r in hrows if r["_seed"] < half]
+            second = [r for r in hrows if r["_seed"] >= half]
+            reached = len({r["_seed"] for r in hrows if r["level"] == LEVELS and r["result"] == "win"})
+            out.append(f"| {hero} {names.get(hero, '')} | {len(runs)} | {len(hrows)} | {pct(win_rate(hrows))} | "
+                       f"{pct(win_rate(first))} | {pct(win_rate(second))} | {reached} of {len(runs)} | "
+                       f"{num(median([r['sim_seconds'] for r in hrows]))} |")
+        heroes = sorted(by_hero)
+        out += ["", "Per level: win rate of all heroes' attempts (then each hero's), median seconds, "
+                    "median coins banked, revives per attempt, median upgrades owned after a win.", "",
+                "| level | attempts | win rate | " + " | ".join(f"{h} {names.get(h, '')}" for h in heroes) +
+                " | median s | coins | revives | upgrades |",
+                "|---|---|---|" + "---|" * len(heroes) + "---|---|---|---|"]
+        table = per_level(rows)
+        hero_tables = {h: per_level(by_hero[h]) for h in heroes}
+        for lv, t in table.items():
+            out.append(f"| {lv} | {t['attempts']} | {pct(t['rate'])} | " +
+                       " | ".join(pct(hero_tables[h][lv]["rate"]) for h in heroes) +
+                       f" | {num(t['seconds'])} | {num(t['coins'])} | {num(t['revives'], '{:.2f}')} | "
+                       f"{num(t['upgrades'])} |")
+        out.append("")
+    first_mode = next(iter(results))
+    table = per_level(results[first_mode]["rows"])
+    out += [f"## Enemy stats against a thrifty player ({MODES[first_mode][1].split(':')[0]}, hero 0)", "",
+            "From the level catalogue and the stat formulas; the player's upgrade levels are the medians after "
+            "winning the level.", "",
+            "| level | enemy_lv | brawler health / attack | swordsman health / attack | boss health / attack | "
+            "attack lv | health lv | hero attack | hero health |",
+            "|---|---|---|---|---|---|---|---|---|"]
+    for lv, e, bh, ba, sh, sa, boss, a, h, ha, hh in stat_rows(levels, table, heroes_json):
+        out.append(f"| {lv} | {e} | {bh} / {ba} | {sh} / {sa} | {boss} | {num(a)} | {num(h)} | {ha} | {hh} |")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
 
 
-def plot(path, rows, by_hero, names):
-    try:
-        import matplotlib
-    except ImportError:
-        raise SystemExit("balance: the plot needs matplotlib (apt-get install python3-matplotlib); "
-                         f"{path} not written")
-    matplotlib.use("Agg")
-    import matplotlib.pyplot as plt
+def plot(path, results, names):
+    """An SVG of four panels against level: win rate (every hero thin, all heroes thick; one line style per
+    way), median seconds, median coins banked, revives per attempt and upgrades owned. Plain SVG, so the
+    tool needs nothing beyond Python."""
+    W, H, left, right, top, ph, gap = 900, 1180, 70, 20, 50, 230, 45
+    colours = ["#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd", "#8c564b"]
+    dash = {"never": "6,4", "revive": ""}
+    out = [f'<svg xmlns="http://www.w3.org/2000/svg" width="{W}" height="{H}" font-family="sans-serif" '
+           f'font-size="12"><rect width="{W}" height="{H}" fill="white"/>']
+    land = "; ".join(f"{m}: {100 * r['land'][0] / max(1, r['land'][1]):.0f} %" for m, r in results.items())
+    out.append(f'<text x="{W / 2}" y="24" text-anchor="middle" font-size="15">Tarnvale: the autoplay bot, level by '
+               f'level (taps landed {land})</text>')
+    tables = {m: (per_level(r["rows"]), {h: per_level(hr) for h, hr in r["by_hero"].items()})
+              for m, r in results.items()}
+    panels = [("win rate per attempt (%)", lambda t, lv: 100 * t[lv]["rate"], 100, True),
+              ("median seconds per attempt", lambda t, lv: t[lv]["seconds"], None, False),
+              ("median coins banked", lambda t, lv: t[lv]["coins"], None, False),
+              ("revives per attempt (thick), upgrades owned (thin)", lambda t, lv: t[lv]["revives"], None, False)]
+    x0, x1 = left, W - right
 
-    fig, (ax1, ax2) = plt.subplots(2, 1, figsize=(8, 7), sharex=True)
-    levels = list(range(1, LEVELS + 1))
-    series = [("all heroes", rows, "black", 2.5)] + [
-        (f"{h} {names.get(h, '')}", hr, None, 1.2) for h, hr in sorted(by_hero.items())] if len(by_hero) > 1 else [
-        ("all heroes", rows, "black", 2.5)]
-    for label, rs, colour, width in series:
-        t = summarize(rs)
-        ax1.plot(levels, [100 * t[lv]["rate"] for lv in levels], label=label, color=colour, lw=width, marker=".")
-        ax2.plot(levels, [t[lv]["coins"] for lv in levels], label=label, color=colour, lw=width, marker=".")
-    ax1.axhspan(70, 95, color="green", alpha=0.08, label="target 70-95 %")
-    ax1.set_ylabel("bot win rate (%)")
-    ax1.set_ylim(-5, 105)
-    ax1.legend(fontsize=8, loc="lower left")
-    ax1.grid(alpha=0.3)
-    ax2.set_ylabel("median coins earned")
-    ax2.set_xlabel("level")
-    ax2.grid(alpha=0.3)
-    ax1.set_title("Tarnvale: the autoplay bot, level by level")
-    fig.tight_layout()
-    fig.savefig(path, dpi=100)
+    def X(lv):
+        return x0 + (lv - 1) / (LEVELS - 1) * (x1 - x0)
+
+    def line(points, y, colour, width, dashes):
+        pts = [(X(lv), y(v)) for lv, v in points if v == v]
+        if len(pts) < 2:
+            return ""
+        d = " ".join(f"{px:.1f},{py:.1f}" for px, py in pts)
+        return (f'<polyline points="{d}" fill="none" stroke="{colour}" stroke-width="{width}"'
+                + (f' stroke-dasharray="{dashes}"' if dashes else "") + "/>")
+
+    for i, (title, value, fixed, per_hero) in enumerate(panels):
+        y0 = top + i * (ph + gap)
+        series = []
+        for m, (t, ht) in tables.items():
+            series.append((m, None, [(lv, value(t, lv)) for lv in t]))
+            if per_hero:
+                series += [(m, h, [(lv, value(hh, lv)) for lv in hh]) for h, hh in sorted(ht.items())]
+            if i == 3:
+                series.append((m, "up", [(lv, t[lv]["upgrades"]) for lv in t]))
+        top_v = fixed or max([v for _, _, pts in series for _, v in pts if v == v] + [1]) * 1.1
+
+        def Y(v, y0=y0, top_v=top_v):
+            return y0 + ph - v / top_v * ph
+
+        out.append(f'<rect x="{x0}" y="{y0}" width="{x1 - x0}" height="{ph}" fill="none" stroke="#999"/>')
+        out.append(f'<text x="{x0 + 4}" y="{y0 - 6}" font-size="13">{title}</text>')
+        if i == 0:
+            out.append(f'<rect x="{x0}" y="{Y(95)}" width="{x1 - x0}" height="{Y(60) - Y(95)}" fill="green" '
+                       f'opacity="0.08"/>')
+            out.append(f'<rect x="{x0}" y="{Y(90)}" width="{x1 - x0}" height="{Y(40) - Y(90)}" fill="blue" '
+                       f'opacity="0.05"/>')
+        if i == 1:
+            out.append(f'<rect x="{x0}" y="{Y(min(150, top_v))}" width="{x1 - x0}" '
+                       f'height="{max(0, Y(90) - Y(min(150, top_v)))}" fill="green" opacity="0.08"/>')
+        for k in range(5):
+            v = top_v * k / 4
+            label = f"{v:.0f}" if top_v >= 10 else f"{v:.1f}"
+            out.append(f'<text x="{x0 - 6}" y="{Y(v) + 4:.1f}" text-anchor="end">{label}</text>')
+            out.append(f'<line x1="{x0}" x2="{x1}" y1="{Y(v):.1f}" y2="{Y(v):.1f}" stroke="#eee"/>')
+        for lv in range(1, LEVELS + 1, 3):
+            out.append(f'<text x="{X(lv):.1f}" y="{y0 + ph + 14}" text-anchor="middle">{lv}</text>')
+        for m, h, pts in series:
+            if h is None:
+                out.append(line(pts, Y, "black", 2.4, dash.get(m, "")))
+            elif h == "up":
+                out.append(line(pts, Y, "#2ca02c", 1.2, dash.get(m, "")))
+            else:
+                out.append(line(pts, Y, colours[h % len(colours)], 1.0, dash.get(m, "")))
+    # The key.
+    ky = top + 4 * (ph + gap) - 10
+    x = x0
+    for m in tables:
+        out.append(f'<line x1="{x}" x2="{x + 30}" y1="{ky}" y2="{ky}" stroke="black" stroke-width="2.4"'
+                   + (f' stroke-dasharray="{dash.get(m, "")}"' if dash.get(m) else "") + "/>")
+        out.append(f'<text x="{x + 36}" y="{ky + 4}">{m}: all heroes</text>')
+        x += 170
+    for h in sorted({h for r in results.values() for h in r["by_hero"]}):
+        out.append(f'<line x1="{x}" x2="{x + 20}" y1="{ky}" y2="{ky}" stroke="{colours[h % len(colours)]}"/>')
+        out.append(f'<text x="{x + 24}" y="{ky + 4}">{h} {names.get(h, "")}</text>')
+        x += 90
+    out.append(f'<text x="{x0}" y="{ky + 22}">bands: one revive 60-95 % (green), one life 40-90 % (blue); '
+               f'time 90-150 s at level 30 (green)</text>')
+    out.append("</svg>")
+    with open(path, "w") as f:
+        f.write("\n".join(o for o in out if o) + "\n")
+
+
+def run_all(args, heroes, modes, out_dir):
+    jobs = [(m, h, s) for m in modes for h in heroes for s in range(1, args.runs + 1)]
+    done, lock, start = [0], threading.Lock(), time.time()
+
+    def one(job):
+        m, h, s = job
+        path = play(args.bin, s, h, m, args.attempts, args.x3, out_dir)
+        with lock:
+            done[0] += 1
+            left = (time.time() - start) / done[0] * (len(jobs) - done[0])
+            sys.stderr.write(f"\rbalance: {done[0]}/{len(jobs)} runs, about {left / 60:.0f} min left   ")
+            sys.stderr.flush()
+        return path
+
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
+        try:
+            list(pool.map(one, jobs))
+        except RuntimeError as e:
+            raise SystemExit(f"\nbalance: {e}")
+    sys.stderr.write("\n")
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--bin", default=os.path.join(ROOT, "build", "tarnvale"))
-    ap.add_argument("--runs", type=int, default=8, help="seeded runs per hero")
-    ap.add_argument("--heroes", default="0", help="comma-separated hero ids")
-    ap.add_argument("--results", type=int, default=40, help="level results per run")
-    ap.add_argument("--ads", default="simulated",
-                    help="rewarded-video mode of the runs (simulated: videos as a player meets them, now and "
-                         "then none; never: no revives, no x3 coins, hardly an upgrade)")
-    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
-    ap.add_argument("--reports", nargs="*", help="read these reports instead of playing")
+    ap.add_argument("--runs", type=int, default=48, help="seeded runs per hero and way (seeds 1..N)")
+    ap.add_argument("--heroes", default="0,1,2,3,4,5", help="comma-separated hero ids")
+    ap.add_argument("--modes", default="never,revive", help="ways to measure: never (one life), revive")
+    ap.add_argument("--attempts", type=int, default=150, help="most level results per run")
+    ap.add_argument("--x3", type=float, default=0.5, help="the bot's chance of watching the video for x3 coins")
+    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2), help="runs at once")
+    ap.add_argument("--reports", help="read the reports in this folder instead of playing")
     ap.add_argument("--keep", help="folder to keep the reports of the runs in")
     ap.add_argument("--md", default=os.path.join(ROOT, "docs", "balance.md"))
-    ap.add_argument("--png", default=os.path.join(ROOT, "docs", "balance.png"))
+    ap.add_argument("--plot", default=os.path.join(ROOT, "docs", "balance.svg"))
     args = ap.parse_args()
 
-    names = {}
+    names, heroes_json = {}, []
     try:
-        names = {h["id"]: h["name"] for h in json.load(open(os.path.join(ROOT, "content", "heroes.json")))}
+        heroes_json = json.load(open(os.path.join(ROOT, "content", "heroes.json")))
+        names = {h["id"]: h["name"] for h in heroes_json}
     except (OSError, ValueError, KeyError):
         pass
+    levels = json.load(open(os.path.join(ROOT, "content", "levels.json")))
+    modes = [m for m in args.modes.split(",") if m]
+    for m in modes:
+        if m not in MODES:
+            raise SystemExit(f"balance: unknown mode '{m}' (never, revive)")
+    heroes = [int(h) for h in args.heroes.split(",") if h.strip()]
 
     if args.reports:
-        paths = args.reports
-        note = f"Read from {len(paths)} report files."
+        out_dir = args.reports
     else:
-        heroes = [int(h) for h in args.heroes.split(",") if h.strip()]
         out_dir = args.keep or tempfile.mkdtemp(prefix="tarnvale-reports-")
         os.makedirs(out_dir, exist_ok=True)
-        jobs = [(s, h) for h in heroes for s in range(1, args.runs + 1)]
-        with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-            futures = [pool.submit(play, args.bin, s, h, args.results, args.ads, out_dir) for s, h in jobs]
-            paths = []
-            for f in futures:
-                try:
-                    paths.append(f.result())
-                except RuntimeError as e:
-                    raise SystemExit(f"balance: {e}")
-        note = (f"{args.runs} runs per hero (seeds 1-{args.runs}), heroes {args.heroes}, {args.results} level "
-                f"results per run, `--ads {args.ads}`, each from a fresh profile.")
+        run_all(args, heroes, modes, out_dir)
 
-    rows, by_hero = [], {}
-    for i, p in enumerate(paths):
-        for r in read_report(p):
-            r["_run"] = i
-            rows.append(r)
-            by_hero.setdefault(r["hero"], []).append(r)
-    if not rows:
+    results = {}
+    pattern = re.compile(r"(\w+)-hero(\d+)-seed(\d+)\.jsonl$")
+    for name in sorted(os.listdir(out_dir)):
+        m = pattern.match(name)
+        if not m or m.group(1) not in modes:
+            continue
+        res = results.setdefault(m.group(1), {"rows": [], "by_hero": {}, "land": [0, 0], "runs": 0})
+        res["runs"] += 1
+        for r in read_report(os.path.join(out_dir, name)):
+            r["_seed"] = int(m.group(3))
+            res["rows"].append(r)
+            res["by_hero"].setdefault(r["hero"], []).append(r)
+        bot = os.path.join(out_dir, name + ".bot")
+        if os.path.exists(bot):
+            b, t = (int(x) for x in open(bot).read().split())
+            res["land"][0] += b
+            res["land"][1] += t
+    results = {m: results[m] for m in modes if m in results and results[m]["rows"]}
+    if not results:
         raise SystemExit("balance: the reports hold no level results")
-    write_markdown(args.md, rows, by_hero, names, note)
-    plot(args.png, rows, by_hero, names)
-    r10, n10 = rate(rows, 1, 10)
-    print(f"balance: {len(rows)} level results; win rate over levels 1-10: {pct(r10)} of {n10}; "
-          f"wrote {args.md} and {args.png}")
+    runs = max(r["runs"] for r in results.values())
+    note = (f"{args.runs if not args.reports else '?'} seeded runs per hero and way ({runs} runs per way in all), "
+            f"heroes {args.heroes}, each from a fresh profile until level {LEVELS} is won or {args.attempts} "
+            f"attempts; the bot watches the x3 video with chance {args.x3}. Ways: " +
+            "; ".join(MODES[m][1] for m in results) + ".")
+    write_markdown(args.md, results, names, note, levels, heroes_json)
+    plot(args.plot, results, names)
+    for m, res in results.items():
+        t = per_level(res["rows"])
+        low = min(t[lv]["rate"] for lv in t if t[lv]["attempts"])
+        print(f"balance: {m}: {len(res['rows'])} level results, lowest level win rate {pct(low)}, "
+              f"taps landed {pct(res['land'][0] / max(1, res['land'][1]))}")
+    print(f"balance: wrote {args.md} and {args.plot}")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include "engine/core/Json.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -15,6 +16,10 @@
 namespace eng {
 
 namespace {
+
+constexpr float kMaxAngle = 3600;  // degrees: ten turns
+constexpr float kMaxOffset = 100000;  // metres from a bone's rest, or pixels of a UI element
+std::string kLimitText(float v) { return std::to_string(int(v)); }
 
 bool ReadKey(const nlohmann::json& k, float& t, Vec3& v) {
     if (!k.is_array() || k.size() != 4) return false;
@@ -31,6 +36,22 @@ size_t FindSegment(const std::vector<Key>& keys, float time) {
     auto it = std::upper_bound(keys.begin(), keys.end(), time,
                                [](float t, const Key& k) { return t < k.time; });
     return it == keys.begin() ? 0 : size_t(it - keys.begin()) - 1;
+}
+
+// The strike notes: the names of the striking parts and their window.
+bool ReadStrike(const nlohmann::json& s, ClipStrike& out, std::string& why) {
+    if (!s.is_object() || !s.contains("parts") || !s["parts"].is_array() || s["parts"].empty())
+        return why = "needs a non-empty \"parts\" array", false;
+    for (auto& p : s["parts"]) {
+        if (!p.is_string() || p.get<std::string>().empty()) return why = p.dump() + " is not a part name", false;
+        out.parts.push_back(p.get<std::string>());
+    }
+    if (!s.contains("begin") || !s["begin"].is_number() || !s.contains("end") || !s["end"].is_number())
+        return why = "needs \"begin\" and \"end\" (normalized time)", false;
+    out.begin = s["begin"].get<float>();
+    out.end = s["end"].get<float>();
+    if (out.begin < 0 || out.end > 1 || out.begin >= out.end) return why = "needs 0 <= begin < end <= 1", false;
+    return true;
 }
 
 }  // namespace
@@ -67,7 +88,10 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                 if (f.key() != "rotation" && f.key() != "position")
                     return fail(tw + ": unknown field \"" + f.key() + "\"");
             // Keys of one kind: [time, x, y, z], times rising inside the clip.
-            auto readKeys = [&](const char* kind, auto& out, auto convert) {
+            // Angles in degrees, positions in metres (pixels in the UI): a
+            // value past these is no pose, and 1e38 would overflow the sums
+            // that blend them.
+            auto readKeys = [&](const char* kind, float limit, auto& out, auto convert) {
                 if (!it->contains(kind)) return true;
                 const auto& keys = (*it)[kind];
                 std::string kw = tw + ": " + kind;
@@ -78,6 +102,10 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                     Vec3 v;
                     std::string ki = kw + " key " + std::to_string(i);
                     if (!ReadKey(keys[i], t, v)) return fail(ki + " must be [time, x, y, z]"), false;
+                    if (!(std::fabs(v.x) <= limit && std::fabs(v.y) <= limit && std::fabs(v.z) <= limit))
+                        return fail(ki + ": x, y and z must lie within -" + kLimitText(limit) + " to " +
+                                    kLimitText(limit)),
+                               false;
                     if (t < 0 || t > clip->length + 1e-4f || t <= last)
                         return fail(ki + " time must rise and lie within the clip's length"), false;
                     last = t;
@@ -85,8 +113,8 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                 }
                 return true;
             };
-            if (!readKeys("rotation", track.rotations, [](const Vec3& e) { return math::Euler(e); }) ||
-                !readKeys("position", track.positions, [](const Vec3& p) { return p; }))
+            if (!readKeys("rotation", kMaxAngle, track.rotations, [](const Vec3& e) { return math::Euler(e); }) ||
+                !readKeys("position", kMaxOffset, track.positions, [](const Vec3& p) { return p; }))
                 return nullptr;
             clip->tracks.push_back(std::move(track));
         }
@@ -124,24 +152,8 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                          [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
     }
     if (j.contains("strike")) {
-        const auto& s = j["strike"];
-        std::string sw = where + ", strike";
-        static const char* kParts[] = {"LeftHand",  "RightHand",   "LeftFoot",     "RightFoot",  "LeftLeg",
-                                       "RightLeg",  "LeftForeArm", "RightForeArm", "RightWeapon"};
-        if (!s.is_object() || !s.contains("parts") || !s["parts"].is_array() || s["parts"].empty())
-            return fail(sw + ": needs a non-empty \"parts\" array");
-        for (auto& p : s["parts"]) {
-            bool known = false;
-            for (auto k : kParts) known = known || (p.is_string() && p.get<std::string>() == k);
-            if (!known) return fail(sw + ": " + p.dump() + " is not a limb (LeftHand ... RightWeapon)");
-            clip->strike.parts.push_back(p.get<std::string>());
-        }
-        if (!s.contains("begin") || !s["begin"].is_number() || !s.contains("end") || !s["end"].is_number())
-            return fail(sw + ": needs \"begin\" and \"end\" (normalized time)");
-        clip->strike.begin = s["begin"].get<float>();
-        clip->strike.end = s["end"].get<float>();
-        if (clip->strike.begin < 0 || clip->strike.end > 1 || clip->strike.begin >= clip->strike.end)
-            return fail(sw + ": needs 0 <= begin < end <= 1");
+        std::string why;
+        if (!ReadStrike(j["strike"], clip->strike, why)) return fail(where + ", strike: " + why);
         clip->hasStrike = true;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {

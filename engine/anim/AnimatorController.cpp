@@ -148,6 +148,169 @@ bool ParseTransition(Parser& p, AnimatorController& c, const nlohmann::json& t, 
     return true;
 }
 
+// One entry of "parameters"; `i` is its place in the list.
+bool ParseParameter(Parser& p, AnimatorController& c, const nlohmann::json& pj, size_t i) {
+    std::string where = "parameter " + std::to_string(i);
+    if (!pj.is_object()) return p.Fail(where, "must be an object");
+    AnimatorParameter prm;
+    std::string type;
+    if (!p.OnlyKeys(pj, where, {"name", "type", "default"}) || !p.Text(pj, "name", prm.name, where)) return false;
+    where = "parameter \"" + prm.name + "\"";
+    if (!p.Text(pj, "type", type, where)) return false;
+    if (c.FindParameter(std::string_view(prm.name)) >= 0) return p.Fail(where, "is defined twice");
+    prm.hash = StringToHash(prm.name);
+    const nlohmann::json* def = pj.contains("default") ? &pj["default"] : nullptr;
+    if (type == "float") {
+        prm.type = AnimatorParameterType::Float;
+        if (def && !def->is_number()) return p.Fail(where, "default must be a number");
+        if (def) prm.defaultFloat = def->get<float>();
+    } else if (type == "int") {
+        prm.type = AnimatorParameterType::Int;
+        if (def && !def->is_number_integer()) return p.Fail(where, "default must be an integer");
+        if (def) prm.defaultInt = def->get<int>();
+    } else if (type == "bool" || type == "trigger") {
+        prm.type = type == "bool" ? AnimatorParameterType::Bool : AnimatorParameterType::Trigger;
+        if (def && !def->is_boolean()) return p.Fail(where, "default must be true or false");
+        if (def) prm.defaultBool = def->get<bool>();
+    } else {
+        return p.Fail(where, "unknown type \"" + type + "\" (float, int, bool, trigger)");
+    }
+    c.parameters.push_back(prm);
+    return true;
+}
+
+// The names of all states, read before the states themselves so that
+// transitions can point forward.
+bool ParseStateNames(Parser& p, const nlohmann::json& sj, std::vector<std::string>& names) {
+    for (size_t i = 0; i < sj.size(); ++i) {
+        std::string n;
+        if (!sj[i].is_object() || !p.Text(sj[i], "name", n, "state " + std::to_string(i))) {
+            if (p.error.empty()) p.Fail("state " + std::to_string(i), "must be an object with a \"name\"");
+            return false;
+        }
+        if (std::find(names.begin(), names.end(), n) != names.end())
+            return p.Fail("state \"" + n + "\"", "is defined twice");
+        names.push_back(n);
+    }
+    return true;
+}
+
+// Adds the bones a clip animates to the controller's bone list, once per clip.
+void AddClipBones(AnimatorController& c, const AnimationClip* clip) {
+    if (c.boneOfTrack.count(clip)) return;
+    std::vector<int> map;
+    for (auto& t : clip->tracks) {
+        auto it = std::find(c.bones.begin(), c.bones.end(), t.bone);
+        if (it == c.bones.end()) {
+            c.bones.push_back(t.bone);
+            map.push_back(int(c.bones.size()) - 1);
+        } else {
+            map.push_back(int(it - c.bones.begin()));
+        }
+    }
+    c.boneOfTrack[clip] = std::move(map);
+}
+
+// A state's "blendTree": a float parameter and clips at rising thresholds.
+bool ParseBlendTree(Parser& p, AnimatorController& c, const ClipLibrary& clips, const nlohmann::json& bt,
+                    const std::string& where, AnimatorStateDef& st) {
+    const std::string bw = where + ", blendTree";
+    if (!bt.is_object() || !p.OnlyKeys(bt, bw, {"parameter", "children"})) {
+        if (p.error.empty()) p.Fail(bw, "must be an object");
+        return false;
+    }
+    std::string param;
+    if (!p.Text(bt, "parameter", param, bw)) return false;
+    st.blendParameter = c.FindParameter(std::string_view(param));
+    if (st.blendParameter < 0 || c.parameters[st.blendParameter].type != AnimatorParameterType::Float)
+        return p.Fail(bw, "parameter \"" + param + "\" must be a float parameter of the controller");
+    if (!bt.contains("children") || !bt["children"].is_array() || bt["children"].empty())
+        return p.Fail(bw, "needs a non-empty \"children\" array");
+    for (size_t k = 0; k < bt["children"].size(); ++k) {
+        const auto& ch = bt["children"][k];
+        std::string cw = bw + ", child " + std::to_string(k);
+        if (!ch.is_object() || !p.OnlyKeys(ch, cw, {"clip", "threshold"})) {
+            if (p.error.empty()) p.Fail(cw, "must be an object");
+            return false;
+        }
+        std::string cn;
+        BlendChild bc;
+        if (!p.Text(ch, "clip", cn, cw)) return false;
+        bc.clip = clips.Find(cn);
+        if (!bc.clip) return p.Fail(cw, "names clip \"" + cn + "\", which does not exist");
+        if (!ch.contains("threshold")) return p.Fail(cw, "needs a \"threshold\"");
+        if (!p.Number(ch, "threshold", bc.threshold, cw)) return false;
+        if (!st.blend.empty() && bc.threshold <= st.blend.back().threshold)
+            return p.Fail(cw, "thresholds must rise from child to child");
+        st.blend.push_back(bc);
+        AddClipBones(c, bc.clip);
+    }
+    st.loop = true;
+    return true;
+}
+
+// A state's "behaviours": each an object with a "type"; the rest of the
+// object is handed to the behaviour when it is made.
+bool ParseBehaviours(Parser& p, const nlohmann::json& s, const std::string& where, AnimatorStateDef& st) {
+    if (!s.contains("behaviours")) return true;
+    if (!s["behaviours"].is_array()) return p.Fail(where, "\"behaviours\" must be an array");
+    for (size_t k = 0; k < s["behaviours"].size(); ++k) {
+        const auto& b = s["behaviours"][k];
+        BehaviourEntry be;
+        if (!b.is_object() || !p.Text(b, "type", be.type, where + ", behaviour " + std::to_string(k))) {
+            if (p.error.empty()) p.Fail(where + ", behaviour " + std::to_string(k), "must be an object");
+            return false;
+        }
+        be.params = b;
+        st.behaviours.push_back(std::move(be));
+    }
+    return true;
+}
+
+// One entry of "states", whose name was read already.
+bool ParseState(Parser& p, AnimatorController& c, const ClipLibrary& clips, const nlohmann::json& s,
+                const std::string& name, const std::vector<std::string>& names, AnimatorStateDef& st) {
+    st.name = name;
+    const std::string where = "state \"" + st.name + "\"";
+    if (!p.OnlyKeys(s, where,
+                    {"name", "clip", "blendTree", "speed", "speedParameter", "loop", "behaviours", "transitions"}))
+        return false;
+    st.shortNameHash = StringToHash(st.name);
+    st.fullPathHash = StringToHash(std::string(AnimatorController::kLayerName) + "." + st.name);
+    const bool hasClip = s.contains("clip"), hasTree = s.contains("blendTree");
+    if (hasClip == hasTree) return p.Fail(where, "needs exactly one of \"clip\" and \"blendTree\"");
+    if (hasClip) {
+        std::string cn;
+        if (!p.Text(s, "clip", cn, where)) return false;
+        st.clip = clips.Find(cn);
+        if (!st.clip) return p.Fail(where, "names clip \"" + cn + "\", which does not exist");
+        st.loop = st.clip->loop;
+        AddClipBones(c, st.clip);
+    } else if (!ParseBlendTree(p, c, clips, s["blendTree"], where, st)) {
+        return false;
+    }
+    if (!p.Number(s, "speed", st.speed, where) || !p.Bool(s, "loop", st.loop, where)) return false;
+    if (s.contains("speedParameter")) {
+        std::string sp;
+        if (!p.Text(s, "speedParameter", sp, where)) return false;
+        st.speedParameter = c.FindParameter(std::string_view(sp));
+        if (st.speedParameter < 0 || c.parameters[st.speedParameter].type != AnimatorParameterType::Float)
+            return p.Fail(where, "speedParameter \"" + sp + "\" must be a float parameter of the controller");
+    }
+    if (!ParseBehaviours(p, s, where, st)) return false;
+    if (s.contains("transitions")) {
+        if (!s["transitions"].is_array()) return p.Fail(where, "\"transitions\" must be an array");
+        for (size_t k = 0; k < s["transitions"].size(); ++k) {
+            AnimatorTransition tr;
+            if (!ParseTransition(p, c, s["transitions"][k], where + ", transition " + std::to_string(k), false, names,
+                                 tr))
+                return false;
+            st.transitions.push_back(std::move(tr));
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlohmann::json& j,
@@ -164,197 +327,28 @@ std::shared_ptr<const AnimatorController> AnimatorController::FromJson(const nlo
     if (!p.OnlyKeys(j, "controller", {"name", "parameters", "defaultState", "states", "anyState"})) return nullptr;
     if (!p.Text(j, "name", c->name, "controller")) return nullptr;
 
-    // Parameters.
     if (j.contains("parameters")) {
         if (!j["parameters"].is_array()) {
             p.Fail("controller", "\"parameters\" must be an array");
             return nullptr;
         }
-        for (size_t i = 0; i < j["parameters"].size(); ++i) {
-            const auto& pj = j["parameters"][i];
-            std::string where = "parameter " + std::to_string(i);
-            if (!pj.is_object()) {
-                p.Fail(where, "must be an object");
-                return nullptr;
-            }
-            AnimatorParameter prm;
-            std::string type;
-            if (!p.OnlyKeys(pj, where, {"name", "type", "default"}) || !p.Text(pj, "name", prm.name, where))
-                return nullptr;
-            where = "parameter \"" + prm.name + "\"";
-            if (!p.Text(pj, "type", type, where)) return nullptr;
-            if (c->FindParameter(std::string_view(prm.name)) >= 0) {
-                p.Fail(where, "is defined twice");
-                return nullptr;
-            }
-            prm.hash = StringToHash(prm.name);
-            const nlohmann::json* def = pj.contains("default") ? &pj["default"] : nullptr;
-            if (type == "float") {
-                prm.type = AnimatorParameterType::Float;
-                if (def && !def->is_number()) return p.Fail(where, "default must be a number"), nullptr;
-                if (def) prm.defaultFloat = def->get<float>();
-            } else if (type == "int") {
-                prm.type = AnimatorParameterType::Int;
-                if (def && !def->is_number_integer()) return p.Fail(where, "default must be an integer"), nullptr;
-                if (def) prm.defaultInt = def->get<int>();
-            } else if (type == "bool" || type == "trigger") {
-                prm.type = type == "bool" ? AnimatorParameterType::Bool : AnimatorParameterType::Trigger;
-                if (def && !def->is_boolean()) return p.Fail(where, "default must be true or false"), nullptr;
-                if (def) prm.defaultBool = def->get<bool>();
-            } else {
-                p.Fail(where, "unknown type \"" + type + "\" (float, int, bool, trigger)");
-                return nullptr;
-            }
-            c->parameters.push_back(prm);
-        }
+        for (size_t i = 0; i < j["parameters"].size(); ++i)
+            if (!ParseParameter(p, *c, j["parameters"][i], i)) return nullptr;
     }
 
-    // States: names first, so transitions can point forward.
     if (!j.contains("states") || !j["states"].is_array() || j["states"].empty()) {
         p.Fail("controller", "needs a non-empty \"states\" array");
         return nullptr;
     }
     const auto& sj = j["states"];
     std::vector<std::string> names;
+    if (!ParseStateNames(p, sj, names)) return nullptr;
     for (size_t i = 0; i < sj.size(); ++i) {
-        std::string n;
-        if (!sj[i].is_object() || !p.Text(sj[i], "name", n, "state " + std::to_string(i))) {
-            if (error.empty()) p.Fail("state " + std::to_string(i), "must be an object with a \"name\"");
-            return nullptr;
-        }
-        if (std::find(names.begin(), names.end(), n) != names.end()) {
-            p.Fail("state \"" + n + "\"", "is defined twice");
-            return nullptr;
-        }
-        names.push_back(n);
-    }
-    auto addClipBones = [&](const AnimationClip* clip) {
-        if (c->boneOfTrack.count(clip)) return;
-        std::vector<int> map;
-        for (auto& t : clip->tracks) {
-            auto it = std::find(c->bones.begin(), c->bones.end(), t.bone);
-            if (it == c->bones.end()) {
-                c->bones.push_back(t.bone);
-                map.push_back(int(c->bones.size()) - 1);
-            } else {
-                map.push_back(int(it - c->bones.begin()));
-            }
-        }
-        c->boneOfTrack[clip] = std::move(map);
-    };
-    for (size_t i = 0; i < sj.size(); ++i) {
-        const auto& s = sj[i];
         AnimatorStateDef st;
-        st.name = names[i];
-        std::string where = "state \"" + st.name + "\"";
-        if (!p.OnlyKeys(s, where,
-                        {"name", "clip", "blendTree", "speed", "speedParameter", "loop", "behaviours", "transitions"}))
-            return nullptr;
-        st.shortNameHash = StringToHash(st.name);
-        st.fullPathHash = StringToHash(std::string(kLayerName) + "." + st.name);
-        bool hasClip = s.contains("clip"), hasTree = s.contains("blendTree");
-        if (hasClip == hasTree) {
-            p.Fail(where, "needs exactly one of \"clip\" and \"blendTree\"");
-            return nullptr;
-        }
-        if (hasClip) {
-            std::string cn;
-            if (!p.Text(s, "clip", cn, where)) return nullptr;
-            st.clip = clips.Find(cn);
-            if (!st.clip) {
-                p.Fail(where, "names clip \"" + cn + "\", which does not exist");
-                return nullptr;
-            }
-            st.loop = st.clip->loop;
-            addClipBones(st.clip);
-        } else {
-            const auto& bt = s["blendTree"];
-            std::string bw = where + ", blendTree";
-            if (!bt.is_object() || !p.OnlyKeys(bt, bw, {"parameter", "children"})) {
-                if (error.empty()) p.Fail(bw, "must be an object");
-                return nullptr;
-            }
-            std::string param;
-            if (!p.Text(bt, "parameter", param, bw)) return nullptr;
-            st.blendParameter = c->FindParameter(std::string_view(param));
-            if (st.blendParameter < 0 || c->parameters[st.blendParameter].type != AnimatorParameterType::Float) {
-                p.Fail(bw, "parameter \"" + param + "\" must be a float parameter of the controller");
-                return nullptr;
-            }
-            if (!bt.contains("children") || !bt["children"].is_array() || bt["children"].empty()) {
-                p.Fail(bw, "needs a non-empty \"children\" array");
-                return nullptr;
-            }
-            for (size_t k = 0; k < bt["children"].size(); ++k) {
-                const auto& ch = bt["children"][k];
-                std::string cw = bw + ", child " + std::to_string(k);
-                if (!ch.is_object() || !p.OnlyKeys(ch, cw, {"clip", "threshold"})) {
-                    if (error.empty()) p.Fail(cw, "must be an object");
-                    return nullptr;
-                }
-                std::string cn;
-                BlendChild bc;
-                if (!p.Text(ch, "clip", cn, cw)) return nullptr;
-                bc.clip = clips.Find(cn);
-                if (!bc.clip) {
-                    p.Fail(cw, "names clip \"" + cn + "\", which does not exist");
-                    return nullptr;
-                }
-                if (!ch.contains("threshold")) {
-                    p.Fail(cw, "needs a \"threshold\"");
-                    return nullptr;
-                }
-                if (!p.Number(ch, "threshold", bc.threshold, cw)) return nullptr;
-                if (!st.blend.empty() && bc.threshold <= st.blend.back().threshold) {
-                    p.Fail(cw, "thresholds must rise from child to child");
-                    return nullptr;
-                }
-                st.blend.push_back(bc);
-                addClipBones(bc.clip);
-            }
-            st.loop = true;
-        }
-        if (!p.Number(s, "speed", st.speed, where) || !p.Bool(s, "loop", st.loop, where)) return nullptr;
-        if (s.contains("speedParameter")) {
-            std::string sp;
-            if (!p.Text(s, "speedParameter", sp, where)) return nullptr;
-            st.speedParameter = c->FindParameter(std::string_view(sp));
-            if (st.speedParameter < 0 || c->parameters[st.speedParameter].type != AnimatorParameterType::Float) {
-                p.Fail(where, "speedParameter \"" + sp + "\" must be a float parameter of the controller");
-                return nullptr;
-            }
-        }
-        if (s.contains("behaviours")) {
-            if (!s["behaviours"].is_array()) {
-                p.Fail(where, "\"behaviours\" must be an array");
-                return nullptr;
-            }
-            for (size_t k = 0; k < s["behaviours"].size(); ++k) {
-                const auto& b = s["behaviours"][k];
-                BehaviourEntry be;
-                if (!b.is_object() || !p.Text(b, "type", be.type, where + ", behaviour " + std::to_string(k))) {
-                    if (error.empty()) p.Fail(where + ", behaviour " + std::to_string(k), "must be an object");
-                    return nullptr;
-                }
-                be.params = b;
-                st.behaviours.push_back(std::move(be));
-            }
-        }
-        if (s.contains("transitions")) {
-            if (!s["transitions"].is_array()) {
-                p.Fail(where, "\"transitions\" must be an array");
-                return nullptr;
-            }
-            for (size_t k = 0; k < s["transitions"].size(); ++k) {
-                AnimatorTransition tr;
-                if (!ParseTransition(p, *c, s["transitions"][k], where + ", transition " + std::to_string(k), false,
-                                     names, tr))
-                    return nullptr;
-                st.transitions.push_back(std::move(tr));
-            }
-        }
+        if (!ParseState(p, *c, clips, sj[i], names[i], names, st)) return nullptr;
         c->states.push_back(std::move(st));
     }
+
     if (j.contains("anyState")) {
         if (!j["anyState"].is_array()) {
             p.Fail("controller", "\"anyState\" must be an array");

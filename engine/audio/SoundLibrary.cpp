@@ -48,7 +48,7 @@ struct SynthJob {
         if (song)
             synth::RenderSong(*song, pcm, stop);
         else
-            synth::Render(*recipe, pitch, seed, pcm);
+            synth::Render(*recipe, pitch, seed, pcm, stop);
         if (stop && stop->load()) return false;
         clip->samples = std::move(pcm);
         clip->ready.store(true, std::memory_order_release);
@@ -162,107 +162,119 @@ bool SoundLibrary::LoadDocument(const json& doc, const std::string& fileName, st
     return Load({{fileName, doc}}, error);
 }
 
-bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, std::string* error) {
-    struct PendingClip {
-        std::string file, name;
-        synth::Recipe recipe;
-    };
-    struct PendingSong {
-        std::string file, name;
-        synth::Song song;
-    };
-    struct PendingSet {
-        std::string file, name;
-        std::vector<std::string> members;
-    };
+namespace {
+
+struct PendingClip {
+    std::string file, name;
+    synth::Recipe recipe;
+};
+struct PendingSong {
+    std::string file, name;
+    synth::Song song;
+};
+struct PendingSet {
+    std::string file, name;
+    std::vector<std::string> members;
+};
+// What the documents of one load hold, read and checked, before anything is
+// made or changed in the library.
+struct Pending {
     std::vector<PendingClip> clips;
     std::vector<PendingSong> songs;
     std::vector<PendingSet> sets;
     std::map<std::string, std::string, std::less<>> owner;  // name -> file, for duplicates
-    float master = masterGain_, music = musicGain_;
+    float master = 1, music = 1;
+};
 
-    auto claim = [&](const std::string& file, const std::string& kind, const std::string& name) {
-        std::string where = file + ": " + kind + " '" + name + "'";
-        if (name.empty() || name.find('#') != std::string::npos)
-            return Fail(error, where + ": names must be non-empty and free of '#'");
-        auto prev = owner.find(name);
-        if (entries_.count(name) || prev != owner.end())
-            return Fail(error, where + ": the name is already used" + (prev != owner.end() ? " in " + prev->second : ""));
-        owner[name] = file;
-        return true;
-    };
+// Takes `name` for an entry of `file`, unless the library (`existing`) or
+// this load has it already.
+template <class Existing>
+bool Claim(Pending& pend, const Existing& existing, const std::string& file, const char* kind, const std::string& name,
+           std::string* error) {
+    std::string where = file + ": " + kind + " '" + name + "'";
+    if (name.empty() || name.find('#') != std::string::npos)
+        return Fail(error, where + ": names must be non-empty and free of '#'");
+    auto prev = pend.owner.find(name);
+    if (existing.count(name) || prev != pend.owner.end())
+        return Fail(error, where + ": the name is already used" + (prev != pend.owner.end() ? " in " + prev->second : ""));
+    pend.owner[name] = file;
+    return true;
+}
 
-    for (const auto& [file, doc] : docs) {
-        if (!doc.is_object()) return Fail(error, file + ": expected an object with clips, sets or music");
-        for (auto it = doc.begin(); it != doc.end(); ++it) {
-            const std::string& key = it.key();
-            if (key != "clips" && key != "sets" && key != "music" && key != "mix" && key != "comment")
-                return Fail(error, file + ": unknown section '" + key + "' (clips, sets, music, mix)");
-            if (key == "comment") continue;
-            if (!it->is_object()) return Fail(error, file + ": '" + key + "' must be an object of named entries");
-        }
-        if (auto mix = doc.find("mix"); mix != doc.end()) {
-            for (auto it = mix->begin(); it != mix->end(); ++it) {
-                if (it.key() == "comment") continue;
-                const bool isMaster = it.key() == "master";
-                if (!isMaster && it.key() != "music")
-                    return Fail(error, file + ": mix: unknown entry '" + it.key() + "' (master, music)");
-                const double g = it->is_number() ? it->get<double>() : -1;
-                const double most = isMaster ? 4 : 8;
-                if (!(g > 0 && g <= most))
-                    return Fail(error, file + ": mix: '" + it.key() + "' must be a gain above 0 and at most " +
-                                           (isMaster ? "4" : "8"));
-                (isMaster ? master : music) = float(g);
-            }
-        }
-        if (auto c = doc.find("clips"); c != doc.end())
-            for (auto it = c->begin(); it != c->end(); ++it) {
-                if (!claim(file, "clip", it.key())) return false;
-                PendingClip pc{file, it.key(), {}};
-                std::string err;
-                if (!synth::ParseRecipe(it.value(), pc.recipe, err))
-                    return Fail(error, file + ": clip '" + it.key() + "': " + err);
-                clips.push_back(std::move(pc));
-            }
-        if (auto m = doc.find("music"); m != doc.end())
-            for (auto it = m->begin(); it != m->end(); ++it) {
-                if (!claim(file, "music", it.key())) return false;
-                PendingSong ps{file, it.key(), {}};
-                std::string err;
-                if (!synth::ParseSong(it.value(), ps.song, err))
-                    return Fail(error, file + ": music '" + it.key() + "': " + err);
-                songs.push_back(std::move(ps));
-            }
-        if (auto s = doc.find("sets"); s != doc.end())
-            for (auto it = s->begin(); it != s->end(); ++it) {
-                if (!claim(file, "set", it.key())) return false;
-                const std::string where = file + ": set '" + it.key() + "'";
-                if (!it->is_array() || it->empty()) return Fail(error, where + ": must be a non-empty list of names");
-                PendingSet ps{file, it.key(), {}};
-                for (const json& m : *it) {
-                    if (!m.is_string()) return Fail(error, where + ": members must be names");
-                    ps.members.push_back(m.get<std::string>());
-                }
-                sets.push_back(std::move(ps));
-            }
+// The "mix" section: the master and music gains.
+bool ReadMix(const std::string& file, const json& mix, Pending& pend, std::string* error) {
+    for (auto it = mix.begin(); it != mix.end(); ++it) {
+        if (it.key() == "comment") continue;
+        const bool isMaster = it.key() == "master";
+        if (!isMaster && it.key() != "music")
+            return Fail(error, file + ": mix: unknown entry '" + it.key() + "' (master, music)");
+        const double g = it->is_number() ? it->get<double>() : -1;
+        const double most = isMaster ? 4 : 8;
+        if (!(g > 0 && g <= most))
+            return Fail(error, file + ": mix: '" + it.key() + "' must be a gain above 0 and at most " +
+                                   (isMaster ? "4" : "8"));
+        (isMaster ? pend.master : pend.music) = float(g);
     }
-    // Set members must exist before anything is synthesized.
-    for (const PendingSet& s : sets)
-        for (const std::string& m : s.members)
-            if (!owner.count(m) && !entries_.count(m))
-                return Fail(error, s.file + ": set '" + s.name + "': unknown clip or set '" + m + "'");
+    return true;
+}
 
-    // Every clip is made here; with background synthesis its samples come
-    // later, from the workers, songs first (they take longest).
-    std::vector<SynthJob> jobs;
-    std::map<std::string, Entry, std::less<>> added;
+// One document: its clips, music, sets and mix, checked and parsed.
+template <class Existing>
+bool ReadDocument(const std::string& file, const json& doc, const Existing& existing, Pending& pend,
+                  std::string* error) {
+    if (!doc.is_object()) return Fail(error, file + ": expected an object with clips, sets or music");
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const std::string& key = it.key();
+        if (key != "clips" && key != "sets" && key != "music" && key != "mix" && key != "comment")
+            return Fail(error, file + ": unknown section '" + key + "' (clips, sets, music, mix)");
+        if (key == "comment") continue;
+        if (!it->is_object()) return Fail(error, file + ": '" + key + "' must be an object of named entries");
+    }
+    if (auto mix = doc.find("mix"); mix != doc.end() && !ReadMix(file, *mix, pend, error)) return false;
+    if (auto c = doc.find("clips"); c != doc.end())
+        for (auto it = c->begin(); it != c->end(); ++it) {
+            if (!Claim(pend, existing, file, "clip", it.key(), error)) return false;
+            PendingClip pc{file, it.key(), {}};
+            std::string err;
+            if (!synth::ParseRecipe(it.value(), pc.recipe, err))
+                return Fail(error, file + ": clip '" + it.key() + "': " + err);
+            pend.clips.push_back(std::move(pc));
+        }
+    if (auto m = doc.find("music"); m != doc.end())
+        for (auto it = m->begin(); it != m->end(); ++it) {
+            if (!Claim(pend, existing, file, "music", it.key(), error)) return false;
+            PendingSong ps{file, it.key(), {}};
+            std::string err;
+            if (!synth::ParseSong(it.value(), ps.song, err))
+                return Fail(error, file + ": music '" + it.key() + "': " + err);
+            pend.songs.push_back(std::move(ps));
+        }
+    if (auto st = doc.find("sets"); st != doc.end())
+        for (auto it = st->begin(); it != st->end(); ++it) {
+            if (!Claim(pend, existing, file, "set", it.key(), error)) return false;
+            const std::string where = file + ": set '" + it.key() + "'";
+            if (!it->is_array() || it->empty()) return Fail(error, where + ": must be a non-empty list of names");
+            PendingSet ps{file, it.key(), {}};
+            for (const json& m : *it) {
+                if (!m.is_string()) return Fail(error, where + ": members must be names");
+                ps.members.push_back(m.get<std::string>());
+            }
+            pend.sets.push_back(std::move(ps));
+        }
+    return true;
+}
+
+// Makes every clip and song of `pend` as an entry of `added`, its samples to
+// come from `jobs` (songs first: they take longest).
+template <class Entry>
+void MakeClips(const Pending& pend, std::map<std::string, Entry, std::less<>>& added, std::vector<SynthJob>& jobs) {
     auto pending = [&](std::string name, bool loop, int frames) {
         auto c = MakeClip(std::move(name), {}, loop);
         c->ready.store(false, std::memory_order_relaxed);
         c->pendingFrames = frames;
         return c;
     };
-    for (const PendingSong& ps : songs) {
+    for (const PendingSong& ps : pend.songs) {
         auto clip = pending(ps.name, true, synth::RenderedFrames(ps.song));
         jobs.push_back({clip, nullptr, std::make_shared<const synth::Song>(ps.song)});
         Entry e;
@@ -270,7 +282,7 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
         e.clips.push_back(std::move(clip));
         added[ps.name] = std::move(e);
     }
-    for (const PendingClip& pc : clips) {
+    for (const PendingClip& pc : pend.clips) {
         Entry e;
         e.file = pc.file;
         auto recipe = std::make_shared<const synth::Recipe>(pc.recipe);
@@ -289,17 +301,15 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
         }
         added[pc.name] = std::move(e);
     }
-    if (!background_) {
-        const auto t0 = std::chrono::steady_clock::now();
-        for (const SynthJob& j : jobs) j.Run(nullptr);
-        synthSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
+}
 
-    size_t newClips = 0;
-    for (auto& [name, e] : added) newClips += e.clips.size();
-    // Sets may name other sets, in any order: resolve until nothing changes.
+// Sets may name other sets, in any order: each becomes an entry of `added`
+// once all its members are there; a circle of sets is an error.
+template <class Entry, class Existing>
+bool ResolveSets(const Pending& pend, const Existing& existing, std::map<std::string, Entry, std::less<>>& added,
+                 std::string* error) {
     std::vector<const PendingSet*> open;
-    for (const PendingSet& s : sets) open.push_back(&s);
+    for (const PendingSet& s : pend.sets) open.push_back(&s);
     while (!open.empty()) {
         size_t before = open.size();
         for (auto it = open.begin(); it != open.end();) {
@@ -311,7 +321,7 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
             for (const std::string& m : s.members) {
                 const Entry* src = nullptr;
                 if (auto a = added.find(m); a != added.end()) src = &a->second;
-                else if (auto b = entries_.find(m); b != entries_.end()) src = &b->second;
+                else if (auto b = existing.find(m); b != existing.end()) src = &b->second;
                 if (!src) {
                     ready = false;
                     break;
@@ -328,10 +338,41 @@ bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, s
         if (open.size() == before)
             return Fail(error, open.front()->file + ": set '" + open.front()->name + "': the sets name each other in a circle");
     }
+    return true;
+}
+
+}  // namespace
+
+bool SoundLibrary::Load(const std::vector<std::pair<std::string, json>>& docs, std::string* error) {
+    Pending pend;
+    pend.master = masterGain_;
+    pend.music = musicGain_;
+    for (const auto& [file, doc] : docs)
+        if (!ReadDocument(file, doc, entries_, pend, error)) return false;
+    // Set members must exist before anything is synthesized.
+    for (const PendingSet& s : pend.sets)
+        for (const std::string& m : s.members)
+            if (!pend.owner.count(m) && !entries_.count(m))
+                return Fail(error, s.file + ": set '" + s.name + "': unknown clip or set '" + m + "'");
+
+    // Every clip is made here; with background synthesis its samples come
+    // later, from the workers.
+    std::vector<SynthJob> jobs;
+    std::map<std::string, Entry, std::less<>> added;
+    MakeClips(pend, added, jobs);
+    if (!background_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        for (const SynthJob& j : jobs) j.Run(nullptr);
+        synthSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    size_t newClips = 0;
+    for (auto& [name, e] : added) newClips += e.clips.size();
+    if (!ResolveSets(pend, entries_, added, error)) return false;
+
     for (auto& [name, e] : added) entries_[name] = std::move(e);
     clipCount_ += newClips;
-    masterGain_ = master;
-    musicGain_ = music;
+    masterGain_ = pend.master;
+    musicGain_ = pend.music;
     if (background_ && !jobs.empty()) {
         auto batch = std::make_unique<Batch>();
         batch->jobs = std::move(jobs);

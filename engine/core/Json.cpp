@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
-#include <sstream>
+
+#include "engine/core/File.h"
 
 namespace eng {
 
@@ -33,15 +33,10 @@ bool ParseJson(std::string_view text, nlohmann::json& out, std::string* why) {
 }
 
 bool ReadJsonFile(const std::string& path, nlohmann::json& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot be opened";
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
+    std::string text;
+    if (!ReadFile(path, text, &error)) return false;
     std::string why;
-    if (!ParseJson(s.str(), out, &why)) {
+    if (!ParseJson(text, out, &why)) {
         error = path + ": " + why;
         return false;
     }

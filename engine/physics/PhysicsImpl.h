@@ -77,6 +77,10 @@ struct JointRecord {
     ColliderBody* b = nullptr;
     bool framesSet = false;
     bool toWorld = false;
+    // In the solver only while one of its ends is simulated: a joint
+    // between two kinematic bodies (a living fighter's limbs) has nothing to
+    // solve.
+    bool inSolver = false;
     btTransform frameA, frameB;
 };
 
@@ -242,8 +246,11 @@ struct PhysicsImpl {
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;
     std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records
-    std::vector<ColliderBody*> dynamicOrder;            // parents before children
-    bool orderDirty = true;
+    // Every record that owns a rigid body, parents before children; kept in
+    // order as bodies come and go (a kinematic switch leaves it as it is).
+    std::vector<ColliderBody*> dynamicOrder;
+    void JoinOrder(ColliderBody* r);
+    void LeaveOrder(ColliderBody* r);
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool attachDirty = false;
     // Objects whose rigid body came or went since the last sync: only the

@@ -453,7 +453,7 @@ PhysicsImpl::PhysicsImpl() {
 
 PhysicsImpl::~PhysicsImpl() {
     for (auto& j : joints) {
-        if (j->constraint) world.removeConstraint(j->constraint.get());
+        if (j->constraint && j->inSolver) world.removeConstraint(j->constraint.get());
         if (j->joint) j->joint->record_ = nullptr;
     }
     joints.clear();
@@ -524,7 +524,7 @@ void PhysicsImpl::RemoveFromWorld(ColliderBody* r) {
         }
         r->rb->body_ = nullptr;
         r->rb = nullptr;
-        orderDirty = true;
+        LeaveOrder(r);
     }
     if (r->inWorld) world.removeCollisionObject(r->obj.get());
     r->inWorld = false;
@@ -594,7 +594,7 @@ void PhysicsImpl::Build(ColliderBody* r) {
             r->body()->setAngularVelocity(ToBt(rb->angularVelocity_));
         }
         rb->body_ = r;
-        orderDirty = true;
+        JoinOrder(r);
     } else {
         r->rb = nullptr;
         r->kinematic = false;
@@ -658,7 +658,6 @@ void PhysicsImpl::SwitchKinematic(ColliderBody* r) {
     }
     world.RefileMotion(b);
     broadphase.Repair(b);
-    orderDirty = true;
 }
 
 // Re-enters the broadphase with the current layer filter.
@@ -705,7 +704,7 @@ void PhysicsImpl::AddJoint(CharacterJoint* j) {
 void PhysicsImpl::RemoveJoint(CharacterJoint* j) {
     for (size_t i = 0; i < joints.size(); ++i) {
         if (joints[i]->joint != j) continue;
-        if (joints[i]->constraint) world.removeConstraint(joints[i]->constraint.get());
+        if (joints[i]->constraint && joints[i]->inSolver) world.removeConstraint(joints[i]->constraint.get());
         joints.erase(joints.begin() + long(i));
         break;
     }
@@ -715,7 +714,8 @@ void PhysicsImpl::RemoveJoint(CharacterJoint* j) {
 void PhysicsImpl::DropJointsOf(ColliderBody* r) {
     for (auto& j : joints) {
         if (!j->constraint || (j->a != r && j->b != r)) continue;
-        world.removeConstraint(j->constraint.get());
+        if (j->inSolver) world.removeConstraint(j->constraint.get());
+        j->inSolver = false;
         j->constraint.reset();
         j->a = j->b = nullptr;
     }
@@ -723,7 +723,17 @@ void PhysicsImpl::DropJointsOf(ColliderBody* r) {
 
 void PhysicsImpl::BuildJoints() {
     for (auto& j : joints) {
-        if (j->constraint) continue;
+        if (j->constraint) {
+            const bool simulated = j->a->dynamic() || (j->b && j->b->dynamic());
+            if (simulated != j->inSolver) {
+                if (simulated)
+                    world.addConstraint(j->constraint.get(), !j->joint->enableCollision);
+                else
+                    world.removeConstraint(j->constraint.get());
+                j->inSolver = simulated;
+            }
+            continue;
+        }
         CharacterJoint* cj = j->joint;
         if (!cj->isActiveAndEnabled()) continue;
         Rigidbody* own = cj->GetComponent<Rigidbody>();
@@ -758,7 +768,8 @@ void PhysicsImpl::BuildJoints() {
                                 cj->twistLimit * math::kDeg2Rad);
         j->a = a;
         j->b = b;
-        world.addConstraint(j->constraint.get(), !cj->enableCollision);
+        j->inSolver = a->dynamic() || (b && b->dynamic());
+        if (j->inSolver) world.addConstraint(j->constraint.get(), !cj->enableCollision);
     }
 }
 
@@ -928,17 +939,23 @@ void PhysicsImpl::Step(float dt) {
     UpdateTriggers();
 }
 
+namespace {
+// Parents before children, then by creation (serials are unique).
+bool BodyBefore(const ColliderBody* x, const ColliderBody* y) {
+    return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
+}
+}  // namespace
+
+void PhysicsImpl::JoinOrder(ColliderBody* r) {
+    dynamicOrder.insert(std::lower_bound(dynamicOrder.begin(), dynamicOrder.end(), r, BodyBefore), r);
+}
+
+void PhysicsImpl::LeaveOrder(ColliderBody* r) {
+    auto at = std::lower_bound(dynamicOrder.begin(), dynamicOrder.end(), r, BodyBefore);
+    if (at != dynamicOrder.end() && *at == r) dynamicOrder.erase(at);
+}
+
 void PhysicsImpl::WriteBack() {
-    if (orderDirty) {
-        dynamicOrder.clear();
-        for (auto& b : bodies)
-            if (b->rb) dynamicOrder.push_back(b.get());
-        // Serials are unique: a plain sort is stable enough and needs no buffer.
-        std::sort(dynamicOrder.begin(), dynamicOrder.end(), [](const ColliderBody* x, const ColliderBody* y) {
-            return x->depth != y->depth ? x->depth < y->depth : x->serial < y->serial;
-        });
-        orderDirty = false;
-    }
     for (ColliderBody* r : dynamicOrder) {
         if (!r->dynamic()) continue;
         if (r->driven) {

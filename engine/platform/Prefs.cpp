@@ -175,10 +175,10 @@ int Prefs::Load() {
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
-bool Prefs::HasKey(std::string_view key) const { return cache_.count(std::string(key)) != 0; }
+bool Prefs::HasKey(std::string_view key) const { return cache_.find(key) != cache_.end(); }
 
 Prefs::Kind Prefs::KindOf(std::string_view key) const {
-    auto it = cache_.find(std::string(key));
+    auto it = cache_.find(key);
     if (it == cache_.end()) return Kind::Missing;
     if (std::holds_alternative<int64_t>(it->second)) return Kind::Int;
     if (std::holds_alternative<std::string>(it->second)) return Kind::Text;
@@ -186,17 +186,20 @@ Prefs::Kind Prefs::KindOf(std::string_view key) const {
 }
 
 int Prefs::GetInt(std::string_view key, int fallback) const {
-    auto it = cache_.find(std::string(key));
+    auto it = cache_.find(key);
     if (it == cache_.end()) return fallback;
     if (auto* v = std::get_if<int64_t>(&it->second)) return int(*v);
     return fallback;
 }
 
 std::string Prefs::GetString(std::string_view key, const std::string& fallback) const {
-    auto it = cache_.find(std::string(key));
-    if (it == cache_.end()) return fallback;
-    if (auto* v = std::get_if<std::string>(&it->second)) return *v;
-    return fallback;
+    const std::string* v = FindString(key);
+    return v ? *v : fallback;
+}
+
+const std::string* Prefs::FindString(std::string_view key) const {
+    auto it = cache_.find(key);
+    return it == cache_.end() ? nullptr : std::get_if<std::string>(&it->second);
 }
 
 void Prefs::ReportWriteFailure(const char* what) {
@@ -277,7 +280,7 @@ bool Prefs::SetInt(std::string_view key, int value) { return Write(key, int64_t(
 bool Prefs::SetString(std::string_view key, std::string_view value) { return Write(key, std::string(value)); }
 
 bool Prefs::DeleteKey(std::string_view key) {
-    cache_.erase(std::string(key));
+    if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
     return Change("DELETE FROM prefs WHERE key = ?1", [&](sqlite3_stmt* st) {
         sqlite3_bind_text(st, 1, key.data(), int(key.size()), SQLITE_TRANSIENT);
     });

@@ -44,6 +44,9 @@ public:
     int GetInt(std::string_view key, int fallback = 0) const;
     // The stored string, or `fallback` when absent or stored as an int.
     std::string GetString(std::string_view key, const std::string& fallback = "") const;
+    // The stored string in place (valid until the key next changes), or null
+    // when absent or not a string: a read every frame that copies nothing.
+    const std::string* FindString(std::string_view key) const;
     // A set that cannot reach the file (read-only, disk full) still changes
     // the value for this session; the first such failure is reported once.
     bool SetInt(std::string_view key, int value);
@@ -92,7 +95,12 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string path_;
-    std::unordered_map<std::string, Value> cache_;
+    // Looked up by string_view without building a key string.
+    struct KeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, Value, KeyHash, std::equal_to<>> cache_;
 };
 
 }  // namespace eng

@@ -126,6 +126,12 @@ void ImmediateLabel::OnEnable() { Labels().Add(this, registrySlot_); }
 void ImmediateLabel::OnDisable() { Labels().Remove(registrySlot_); }
 const std::vector<ImmediateLabel*>& ImmediateLabel::All() { return Labels().items(); }
 
+Vec2 ImmediateLabel::Anchor() const {
+    const int a = int(alignment);
+    const float col = float(a % 3), row = float(a / 3);  // 0 left/upper, 1 centre/middle, 2 right/lower
+    return {rect.x + rect.width * 0.5f * col, rect.y + rect.height * 0.5f * row};
+}
+
 void ImmediateLabel::SetText(const char* fmt, ...) {
     va_list ap;
     va_start(ap, fmt);

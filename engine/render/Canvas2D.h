@@ -105,10 +105,17 @@ public:
     ~ImmediateLabel() override;
 
     std::string text;
-    Vec2 position{0};
+    // The box the text is aligned in (canvas units, top-left origin): an
+    // UpperLeft label starts at its top-left corner, a MiddleCenter one sits
+    // in its middle. An empty box is a point. Text larger than the box spills
+    // out of it; nothing is cut.
+    Rect rect;
     float fontSize = 40;
     Color color{1};
     TextAlign alignment = TextAlign::UpperLeft;
+
+    // The point of `rect` the text's box is aligned to.
+    Vec2 Anchor() const;
 
     // printf-style text, written into the label's own buffer (no allocation
     // once the buffer is large enough).

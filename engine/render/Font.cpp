@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "engine/core/File.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
 #include "engine/render/GpuResources.h"
@@ -53,12 +52,9 @@ void BoxesOfRects(const stbtt_fontinfo& info, stbtt_pack_range& range, stbrp_rec
 }  // namespace
 
 std::unique_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error, bool withPixels) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error) *error = "cannot open font " + path;
-        return nullptr;
-    }
-    std::vector<unsigned char> ttf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string file;
+    if (!ReadFile(path, file, error)) return nullptr;
+    std::vector<unsigned char> ttf(file.begin(), file.end());
     stbtt_fontinfo info;
     if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
         if (error) *error = "not a TrueType font: " + path;

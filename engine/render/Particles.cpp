@@ -188,6 +188,10 @@ bool ParseParticleEmitterDef(const json& j, ParticleEmitterDef& d, std::string& 
                 err = "'colorOverLife' key " + std::to_string(i + 1) + " must be [time 0..1 rising, [r, g, b, a]]";
                 return false;
             }
+            if (std::any_of(c, c + 4, [](float x) { return x < 0 || x > 1; })) {
+                err = "'colorOverLife' key " + std::to_string(i + 1) + ": r, g, b and a must lie within 0 to 1";
+                return false;
+            }
             d.colorOverLife[i] = {t, Color(c[0], c[1], c[2], c[3])};
         }
     }

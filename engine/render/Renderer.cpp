@@ -488,7 +488,7 @@ void Renderer::Prepare(World& world) {
     }
     for (ImmediateLabel* l : ImmediateLabel::All())
         if (&l->gameObject()->world() == &world && !l->text.empty())
-            canvas_.DrawText(l->text, l->position, l->fontSize, l->color, l->alignment);
+            canvas_.DrawText(l->text, l->Anchor(), l->fontSize, l->color, l->alignment);
     CollectParticles(world, *this);
 }
 
@@ -671,6 +671,7 @@ void Renderer::DrawShadowMap(FrameView& f) {
         g.DrawInstances(*mesh, g.shadowInstanceVbo, i, n);
         ++stats_.drawCalls;
         stats_.shadowCasters += int(n);
+        stats_.shadowTriangles += int(mesh->indices.size() / 3 * n);
         i += n;
     }
     glCullFace(GL_BACK);

@@ -49,8 +49,23 @@ void SimulatedVideoService::SetAvailable(bool a) {
 }
 
 void SimulatedVideoService::StartLoad() {
+    if (CappedSeconds() > 0) {  // no video until the oldest show of the hour is an hour old
+        waitingCap_ = true;
+        return;
+    }
     loading_ = true;
     loadLeft_ = random_.Range(minLoadSeconds, maxLoadSeconds);
+}
+
+void SimulatedVideoService::SetFrequencyCap(int perHour) {
+    cap_ = std::max(0, perHour);
+    while (cap_ > 0 && int(shows_.size()) > cap_) shows_.pop_front();
+}
+
+float SimulatedVideoService::CappedSeconds() const {
+    constexpr double kHour = 3600;
+    if (mode_ != Mode::Simulated || cap_ <= 0 || int(shows_.size()) < cap_) return 0;
+    return float(std::max(0.0, shows_.front() + kHour - clock_));
 }
 
 void SimulatedVideoService::ShowRewardedVideo() {
@@ -73,6 +88,10 @@ void SimulatedVideoService::ShowRewardedVideo() {
         StartLoad();
         return;
     }
+    if (cap_ > 0) {  // a video shown counts against the cap (a no-fill does not)
+        shows_.push_back(clock_);
+        while (int(shows_.size()) > cap_) shows_.pop_front();
+    }
     playing_ = true;
     rewarded_ = false;
     playLeft_ = playSeconds;
@@ -82,6 +101,11 @@ void SimulatedVideoService::ShowRewardedVideo() {
 
 void SimulatedVideoService::Step(float dt) {
     if (paused_ || dt <= 0) return;
+    clock_ += dt;
+    if (waitingCap_ && CappedSeconds() <= 0) {
+        waitingCap_ = false;
+        StartLoad();
+    }
     if (loading_) {
         loadLeft_ -= dt;
         if (loadLeft_ <= 0) {

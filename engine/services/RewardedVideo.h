@@ -10,9 +10,12 @@
 //   Instant    available at once; a show rewards and closes at once (tests, bot)
 //   Never      never available
 //   Simulated  a video loads in 1-3 s, plays 3 s; about one show in ten
-//              reports no fill (show failed) instead
+//              reports no fill (show failed) instead; with a frequency cap
+//              of N an hour, no video is available while N were shown in
+//              the last hour (as an ad network caps rewarded videos)
 // Step() advances it (on unscaled time); RewardedVideoOverlay calls it each
 // frame and draws the overlay.
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +37,9 @@ public:
     virtual bool IsRewardedVideoAvailable() const = 0;
     virtual void ShowRewardedVideo() = 0;
     virtual void OnApplicationPause(bool paused) = 0;
+    // Seconds until the frequency cap lets the next video load; 0 while
+    // it does not hold videos back.
+    virtual float CappedSeconds() const { return 0; }
 
     Event<> onRewardedVideoAdOpened;
     Event<std::string_view> onRewardedVideoAdClicked;  // placement
@@ -60,6 +66,11 @@ public:
     bool IsRewardedVideoAvailable() const override { return available_; }
     void ShowRewardedVideo() override;
     void OnApplicationPause(bool paused) override { paused_ = paused; }
+    float CappedSeconds() const override;
+
+    // At most `perHour` videos shown in any hour (0: no cap). Simulated mode only.
+    void SetFrequencyCap(int perHour);
+    int frequencyCap() const { return cap_; }
 
     // Advances loading and playing by `dt` real seconds.
     void Step(float dt);
@@ -89,6 +100,12 @@ private:
     bool initialized_ = false, available_ = false, paused_ = false;
     bool loading_ = false, playing_ = false, rewarded_ = false;
     float loadLeft_ = 0, playLeft_ = 0;
+    // The cap: the service's own clock and when the shows of the last hour
+    // began, oldest first (at most cap_ of them).
+    int cap_ = 0;
+    double clock_ = 0;
+    std::deque<double> shows_;
+    bool waitingCap_ = false;
 };
 
 // The overlay of the simulated service: a full-screen UI canvas above every

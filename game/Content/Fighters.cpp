@@ -34,7 +34,7 @@ namespace {
 bool ReadColor(const json& j, eng::Color& out) {
     if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return false;
     for (auto& v : j)
-        if (!v.is_number()) return false;
+        if (!v.is_number() || !(v.get<double>() >= 0 && v.get<double>() <= 1)) return false;
     out = eng::Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
     return true;
 }
@@ -106,15 +106,20 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
         for (auto& [slot, c] : e["colors"].items()) {
             eng::Color col;
             if (!ReadColor(c, col)) {
-                why = "colour \"" + slot + "\" is not [r, g, b] or [r, g, b, a]";
+                why = "colour \"" + slot + "\" is not [r, g, b] or [r, g, b, a] in 0..1";
                 return false;
             }
             s.colors[slot] = col;
         }
     }
     std::string err;
-    if (!eng::RigDescription::Load(s.rig, &err)) {
+    auto rig = eng::RigDescription::Load(s.rig, &err);
+    if (!rig) {
         why = "rig \"" + s.rig + "\" does not load: " + err;
+        return false;
+    }
+    if (!CheckLimbParts(*rig, err)) {
+        why = "rig \"" + s.rig + "\": " + err;
         return false;
     }
     if (!eng::AnimatorController::Load(s.controller, &err)) {
@@ -198,6 +203,17 @@ bool IsRagdollBone(eng::HumanBone b) {
 
 }  // namespace
 
+bool CheckLimbParts(const eng::RigDescription& rig, std::string& why) {
+    for (size_t i = 0; i < rig.limbVolumes.size(); ++i) {
+        const std::string& part = rig.limbVolumes[i].name;
+        if (AttackPartFromName(part) == AttackPartEnum::None) {
+            why = "limbVolumes " + std::to_string(i) + " \"" + part + "\": is not a limb (LeftHand ... RightWeapon)";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool FighterCatalog::Load(const std::string& path, FighterCatalog& out, std::string* error) {
     auto fail = [&](const std::string& m) {
         if (error) *error = path + ": " + m;
@@ -274,11 +290,153 @@ void SetupFighterLayers() {
     Physics::IgnoreLayerCollision(ch, ch, false);
 }
 
+namespace {
+
+using namespace Kovalt::Controller;
+
+// The drawn primitives on the rig's bones, and the weapon in its socket.
+void AddDrawnBody(eng::World& world, const eng::BuiltRig& rig, const FighterDef& def) {
+    for (int b = 0; b < eng::kHumanBoneCount; ++b) {
+        eng::GameObject* bone = rig.bones[b].get();
+        if (bone && rig.drawn[b].hasPrimitive) AddDrawn(world, *bone, rig.drawn[b].primitive, def);
+    }
+    auto weapon = rig.ScaledWeapon(def.weapon);
+    eng::GameObject* socket = rig.bones[int(eng::HumanBone::WeaponSocket)].get();
+    if (weapon && socket) AddDrawn(world, *socket, weapon->primitive, def);
+}
+
+// Collision volumes: one collider per volume on its bone; the limb objects
+// become the damage detector's striking parts, the body volumes get their
+// TriggerDetectors.
+DamageDetector::BodyParts AddVolumes(const eng::BuiltRig& rig, const FighterDef& def) {
+    auto weapon = rig.ScaledWeapon(def.weapon);
+    eng::GameObject* socket = rig.bones[int(eng::HumanBone::WeaponSocket)].get();
+    DamageDetector::BodyParts parts;
+    for (const eng::BuiltVolume& v : rig.limbVolumes) {
+        eng::GameObject* bone = v.bone.get();
+        if (!bone) continue;
+        AddVolume(*bone, v.volume);
+        if (const AttackPartEnum part = AttackPartFromName(v.volume.name); part != AttackPartEnum::None)
+            parts[part] = eng::Ref<eng::GameObject>(bone);
+    }
+    if (weapon && socket) {
+        AddVolume(*socket, weapon->volume);
+        parts[AttackPartEnum::RightWeapon] = eng::Ref<eng::GameObject>(socket);
+    }
+    for (const eng::BuiltVolume& v : rig.bodyVolumes) {
+        eng::GameObject* bone = v.bone.get();
+        if (!bone) continue;
+        AddVolume(*bone, v.volume);
+        if (!bone->GetComponent<TriggerDetector>()) bone->AddComponent<TriggerDetector>();
+    }
+    return parts;
+}
+
+// Ragdoll bodies and joints: kinematic while the animation drives the bones
+// (no solver work for the living), dynamic once the body falls.
+void AddRagdoll(const eng::BuiltRig& rig) {
+    std::array<eng::Rigidbody*, eng::kHumanBoneCount> bodies{};
+    for (eng::HumanBone hb : kRagdollBones) {
+        eng::GameObject* bone = rig.bones[int(hb)].get();
+        if (!bone || !bone->GetComponent<eng::Collider>()) continue;
+        auto* rb = bone->AddComponent<eng::Rigidbody>();
+        rb->mass = hb == eng::HumanBone::Hips || hb == eng::HumanBone::Chest ? 8.0f : 3.0f;
+        rb->drag = 0.2f;
+        rb->angularDrag = 0.8f;
+        rb->SetKinematic(true);  // the animation drives it until the ragdoll takes over
+        bodies[int(hb)] = rb;
+        for (eng::HumanBone p = eng::HumanBoneParent(hb); p != eng::HumanBone::Count; p = eng::HumanBoneParent(p)) {
+            if (!IsRagdollBone(p) || !bodies[int(p)]) continue;
+            auto* joint = bone->AddComponent<eng::CharacterJoint>();
+            joint->connectedBody = eng::Ref<eng::Rigidbody>(bodies[int(p)]);
+            joint->axis = eng::Vec3(0, 1, 0);
+            joint->swingLimit1 = 40;
+            joint->swingLimit2 = 40;
+            joint->twistLimit = 25;
+            break;
+        }
+    }
+}
+
+// Slash anchors in a ring in front of the chest, each turned so its slash
+// sweeps along its own direction.
+void AddSlashAnchors(eng::World& world, eng::GameObject& root, const FighterDef& def, float scale) {
+    auto* slashes = root.AddComponent<Kovalt::Manager::SlashManager>();
+    slashes->slashId = def.isBoss ? 3 : (def.weaponId >= 0 && def.weaponId <= 2 ? def.weaponId : 0);
+    eng::GameObject* ring = world.CreateObject("SlashAnchors", &root.transform());
+    ring->tag = "Avoider";
+    ring->transform().SetLocalPosition(eng::Vec3(0, 1.15f, 0.55f) * scale);
+    struct A {
+        const char* name;
+        eng::Ref<eng::GameObject> Kovalt::Manager::SlashManager::*field;
+        float x, y, roll;
+    };
+    const A anchors[] = {{"up", &Kovalt::Manager::SlashManager::up, 0, 0.4f, 90},
+                         {"down", &Kovalt::Manager::SlashManager::down, 0, -0.4f, -90},
+                         {"left", &Kovalt::Manager::SlashManager::left, -0.4f, 0, 180},
+                         {"right", &Kovalt::Manager::SlashManager::right, 0.4f, 0, 0},
+                         {"upRight", &Kovalt::Manager::SlashManager::upRight, 0.3f, 0.3f, 45},
+                         {"upLeft", &Kovalt::Manager::SlashManager::upLeft, -0.3f, 0.3f, 135},
+                         {"downRight", &Kovalt::Manager::SlashManager::downRight, 0.3f, -0.3f, -45},
+                         {"downLeft", &Kovalt::Manager::SlashManager::downLeft, -0.3f, -0.3f, -135}};
+    for (const A& a : anchors) {
+        eng::GameObject* g = world.CreateObject(a.name, &ring->transform());
+        g->transform().SetLocalPosition(eng::Vec3(a.x, a.y, 0) * scale);
+        g->transform().SetLocalEulerAngles({0, 0, a.roll});
+        (slashes->*a.field) = eng::Ref<eng::GameObject>(g);
+    }
+}
+
+// The fighter's components: body, animator, damage, brain, off-screen
+// marker and health bar.
+void AddFighterComponents(eng::World& world, eng::GameObject& root, const FighterDef& def,
+                          const DamageDetector::BodyParts& parts, float scale) {
+    root.AddComponent<eng::SkinnedBody>();
+    auto* animator = root.AddComponent<eng::Animator>(eng::AnimatorController::Load(def.controller));
+    (void)animator;
+    root.AddComponent<CharacterStateData>();
+    root.AddComponent<CharacterAnimator>();
+    auto* dd = root.AddComponent<DamageDetector>();
+    dd->TeamID = def.isPlayer ? kHeroTeam : kEnemyTeam;
+    dd->isBoss = def.isBoss;
+    dd->forceDeath = def.forceDeath;
+    dd->BodyPartsRef = parts;
+    if (def.hasFirePoint) {
+        eng::GameObject* fp = world.CreateObject("FirePoint", &root.transform());
+        fp->transform().SetLocalPosition(def.firePoint * scale);
+        auto* wi = root.AddComponent<Kovalt::WeaponInfo>();
+        wi->firePoint = fp;
+        dd->weaponInfo = wi;
+    }
+    Kovalt::Controller::Controller* brain;
+    if (def.isPlayer) {
+        brain = root.AddComponent<PlayerController>();
+    } else {
+        auto* e = root.AddComponent<EnemyController>();
+        e->buffAttack = def.buffAttack;
+        brain = e;
+    }
+    brain->weaponId = def.weaponId;
+    brain->weaponFx = def.weaponFx;
+    brain->voice = def.voice;
+    root.AddComponent<Character>();
+    if (!def.isPlayer) {
+        // The colour of the arrow that points at this enemy while it is off screen.
+        auto* threat = root.AddComponent<Kovalt::ThreatMarker>();
+        threat->fighter = true;
+        threat->height = 1.1f * scale;
+        if (auto it = def.colors.find("marker"); it != def.colors.end()) threat->color = it->second;
+    }
+    AttachHealthBar(world, root, 2.3f * scale,
+                    def.isPlayer ? BarStyle::Hero : def.isBoss ? BarStyle::Boss : BarStyle::Enemy);
+}
+
+}  // namespace
+
 eng::Template MakeFighterTemplate(const FighterDef& def) {
     eng::Template t;
     t.name = def.isPlayer ? "Player_" + def.name : "Enemy_" + def.name;
     t.build = [def](eng::GameObject& root) {
-        using namespace Kovalt::Controller;
         eng::World& world = root.world();
         SetupFighterLayers();
         root.SetLayer(CharacterLayer());
@@ -295,128 +453,11 @@ eng::Template MakeFighterTemplate(const FighterDef& def) {
 
         eng::BuiltRig rig;
         if (desc) rig = eng::BuildRig(world, root, desc);
-
-        // Drawn primitives.
-        for (int b = 0; b < eng::kHumanBoneCount; ++b) {
-            eng::GameObject* bone = rig.bones[b].get();
-            if (bone && rig.drawn[b].hasPrimitive) AddDrawn(world, *bone, rig.drawn[b].primitive, def);
-        }
-        auto weapon = rig.ScaledWeapon(def.weapon);
-        eng::GameObject* socket = rig.bones[int(eng::HumanBone::WeaponSocket)].get();
-        if (weapon && socket) AddDrawn(world, *socket, weapon->primitive, def);
-
-        // Collision volumes: one collider per volume on its bone; the limb
-        // objects become the damage detector's striking parts.
-        DamageDetector::BodyParts parts;
-        for (const eng::BuiltVolume& v : rig.limbVolumes) {
-            eng::GameObject* bone = v.bone.get();
-            if (!bone) continue;
-            AddVolume(*bone, v.volume);
-            if (v.volume.attackPart >= 0 && v.volume.attackPart < kAttackPartCount)
-                parts.parts[size_t(v.volume.attackPart)] = eng::Ref<eng::GameObject>(bone);
-        }
-        if (weapon && socket) {
-            AddVolume(*socket, weapon->volume);
-            parts[AttackPartEnum::RightWeapon] = eng::Ref<eng::GameObject>(socket);
-        }
-        for (const eng::BuiltVolume& v : rig.bodyVolumes) {
-            eng::GameObject* bone = v.bone.get();
-            if (!bone) continue;
-            AddVolume(*bone, v.volume);
-            if (!bone->GetComponent<TriggerDetector>()) bone->AddComponent<TriggerDetector>();
-        }
-
-        // Ragdoll bodies and joints: kinematic while the animation drives the
-        // bones (no solver work for the living), dynamic once the body falls.
-        std::array<eng::Rigidbody*, eng::kHumanBoneCount> bodies{};
-        for (eng::HumanBone hb : kRagdollBones) {
-            eng::GameObject* bone = rig.bones[int(hb)].get();
-            if (!bone || !bone->GetComponent<eng::Collider>()) continue;
-            auto* rb = bone->AddComponent<eng::Rigidbody>();
-            rb->mass = hb == eng::HumanBone::Hips || hb == eng::HumanBone::Chest ? 8.0f : 3.0f;
-            rb->drag = 0.2f;
-            rb->angularDrag = 0.8f;
-            rb->SetKinematic(true);  // the animation drives it until the ragdoll takes over
-            bodies[int(hb)] = rb;
-            for (eng::HumanBone p = eng::HumanBoneParent(hb); p != eng::HumanBone::Count; p = eng::HumanBoneParent(p)) {
-                if (!IsRagdollBone(p) || !bodies[int(p)]) continue;
-                auto* joint = bone->AddComponent<eng::CharacterJoint>();
-                joint->connectedBody = eng::Ref<eng::Rigidbody>(bodies[int(p)]);
-                joint->axis = eng::Vec3(0, 1, 0);
-                joint->swingLimit1 = 40;
-                joint->swingLimit2 = 40;
-                joint->twistLimit = 25;
-                break;
-            }
-        }
-
-        // Slash anchors in a ring in front of the chest, each turned so its
-        // slash sweeps along its own direction.
-        {
-            auto* slashes = root.AddComponent<Kovalt::Manager::SlashManager>();
-            slashes->slashId = def.isBoss ? 3 : (def.weaponId >= 0 && def.weaponId <= 2 ? def.weaponId : 0);
-            eng::GameObject* ring = world.CreateObject("SlashAnchors", &root.transform());
-            ring->tag = "Avoider";
-            ring->transform().SetLocalPosition(eng::Vec3(0, 1.15f, 0.55f) * scale);
-            struct A {
-                const char* name;
-                eng::Ref<eng::GameObject> Kovalt::Manager::SlashManager::*field;
-                float x, y, roll;
-            };
-            const A anchors[] = {{"up", &Kovalt::Manager::SlashManager::up, 0, 0.4f, 90},
-                                 {"down", &Kovalt::Manager::SlashManager::down, 0, -0.4f, -90},
-                                 {"left", &Kovalt::Manager::SlashManager::left, -0.4f, 0, 180},
-                                 {"right", &Kovalt::Manager::SlashManager::right, 0.4f, 0, 0},
-                                 {"upRight", &Kovalt::Manager::SlashManager::upRight, 0.3f, 0.3f, 45},
-                                 {"upLeft", &Kovalt::Manager::SlashManager::upLeft, -0.3f, 0.3f, 135},
-                                 {"downRight", &Kovalt::Manager::SlashManager::downRight, 0.3f, -0.3f, -45},
-                                 {"downLeft", &Kovalt::Manager::SlashManager::downLeft, -0.3f, -0.3f, -135}};
-            for (const A& a : anchors) {
-                eng::GameObject* g = world.CreateObject(a.name, &ring->transform());
-                g->transform().SetLocalPosition(eng::Vec3(a.x, a.y, 0) * scale);
-                g->transform().SetLocalEulerAngles({0, 0, a.roll});
-                (slashes->*a.field) = eng::Ref<eng::GameObject>(g);
-            }
-        }
-
-        root.AddComponent<eng::SkinnedBody>();
-        auto* animator = root.AddComponent<eng::Animator>(eng::AnimatorController::Load(def.controller));
-        (void)animator;
-        root.AddComponent<CharacterStateData>();
-        root.AddComponent<CharacterAnimator>();
-        auto* dd = root.AddComponent<DamageDetector>();
-        dd->TeamID = def.isPlayer ? kHeroTeam : kEnemyTeam;
-        dd->isBoss = def.isBoss;
-        dd->forceDeath = def.forceDeath;
-        dd->BodyPartsRef = parts;
-        if (def.hasFirePoint) {
-            eng::GameObject* fp = world.CreateObject("FirePoint", &root.transform());
-            fp->transform().SetLocalPosition(def.firePoint * scale);
-            auto* wi = root.AddComponent<Kovalt::WeaponInfo>();
-            wi->firePoint = fp;
-            dd->weaponInfo = wi;
-        }
-        Kovalt::Controller::Controller* brain;
-        if (def.isPlayer) {
-            brain = root.AddComponent<PlayerController>();
-        } else {
-            auto* e = root.AddComponent<EnemyController>();
-            e->buffAttack = def.buffAttack;
-            brain = e;
-        }
-        brain->weaponId = def.weaponId;
-        brain->weaponFx = def.weaponFx;
-        brain->voice = def.voice;
-        root.AddComponent<Character>();
-        if (!def.isPlayer) {
-            // The colour of the arrow that points at this enemy while it is off screen.
-            auto* threat = root.AddComponent<Kovalt::ThreatMarker>();
-            threat->fighter = true;
-            threat->height = 1.1f * scale;
-            if (auto it = def.colors.find("marker"); it != def.colors.end()) threat->color = it->second;
-        }
-        AttachHealthBar(world, root, 2.3f * scale,
-                        def.isPlayer ? BarStyle::Hero : def.isBoss ? BarStyle::Boss : BarStyle::Enemy);
+        AddDrawnBody(world, rig, def);
+        const DamageDetector::BodyParts parts = AddVolumes(rig, def);
+        AddRagdoll(rig);
+        AddSlashAnchors(world, root, def, scale);
+        AddFighterComponents(world, root, def, parts, scale);
     };
     return t;
 }

@@ -443,6 +443,20 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
         visual->transform().SetLocalScale(eng::Vec3(1.4f));
         visual->AddComponent<ItemSpin>();
         DrawItem(world, &visual->transform(), k);
+        // A dark plate with a rim of the item's colour on the floor under it,
+        // so the item reads on any floor, a yellow one too.
+        static const std::array<std::shared_ptr<eng::Material>, 4> rims = {
+            Decal({0.96f, 0.5f, 0.15f, 0.85f}), Decal({0.29f, 0.64f, 0.87f, 0.85f}),
+            Decal({0.91f, 0.3f, 0.24f, 0.85f}), Decal({0.96f, 0.73f, 0.23f, 0.85f})};
+        static const auto plate = Decal({0.08f, 0.1f, 0.16f, 0.8f});
+        Drawn(world, "Rim", &item->transform(), eng::PrimitiveType::Cylinder, {0, -0.085f, 0}, {1.15f, 0.005f, 1.15f},
+              rims[size_t(k)])
+            ->GetComponent<eng::MeshRenderer>()
+            ->castShadows = false;
+        Drawn(world, "Plate", &item->transform(), eng::PrimitiveType::Cylinder, {0, -0.08f, 0}, {0.95f, 0.005f, 0.95f},
+              plate)
+            ->GetComponent<eng::MeshRenderer>()
+            ->castShadows = false;
         item->SetActive(false);
         crate->items.emplace_back(item);
     }

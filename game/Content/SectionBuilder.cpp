@@ -17,6 +17,7 @@
 #include "game/Controller/MapModule.h"
 #include "game/Core/DitherFade.h"
 #include "game/Core/GameLayers.h"
+#include "game/Manager/DataManager.h"
 
 namespace Kovalt::Content {
 
@@ -176,8 +177,13 @@ struct Builder {
                  glow)
                 ->castShadows = false;
         const eng::Color railColour = Tint(l.wallColor, tint);
+        // The rails run on along the pad to a low bar across the far end:
+        // whoever crosses the pad without touching it (a dodge over it) stops
+        // there instead of walking off into the void. The bar is lower than
+        // the pad's flight at that point, so a launch clears it.
+        const float railEnd = kBridgeLength + kPadLength + kEndBarGap;
         for (float side : {-1.0f, 1.0f}) {
-            SectionLayout::Wall rail{{side * (kBridgeWidth * 0.5f + 0.15f), 0}, {side * (kBridgeWidth * 0.5f + 0.15f), kBridgeLength}, 1.0f};
+            SectionLayout::Wall rail{{side * (kBridgeWidth * 0.5f + 0.15f), 0}, {side * (kBridgeWidth * 0.5f + 0.15f), railEnd}, 1.0f};
             const Vec2 d = rail.to - rail.from;
             const float len = glm::length(d);
             eng::GameObject* go = Object("Rail", &con->transform(), {rail.from.x, 0, len * 0.5f});
@@ -197,6 +203,12 @@ struct Builder {
             Box(post, {0.8f, 4, 0.8f}, {0, 2, 0}, eng::Layers::kDefault);
             Mesh(post, eng::PrimitiveType::Box, {0, 2, 0}, {0.8f, 4, 0.8f}, Lit(railColour), true);
         }
+        eng::GameObject* bar = Object("EndBar", &con->transform(), {0, 0, railEnd});
+        Box(bar, {kBridgeWidth + 0.6f, kEndBarHeight, 0.3f}, {0, kEndBarHeight * 0.5f, 0}, eng::Layers::kDefault);
+        Mesh(bar, eng::PrimitiveType::Box, {0, kEndBarHeight - 0.1f, 0}, {kBridgeWidth + 0.6f, 0.2f, 0.22f}, Lit(railColour));
+        for (float x : {-1.0f, 0.0f, 1.0f})
+            Mesh(bar, eng::PrimitiveType::Box, {x * (kBridgeWidth * 0.5f), kEndBarHeight * 0.5f, 0},
+                 {0.2f, kEndBarHeight, 0.2f}, Lit(railColour));
         eng::GameObject* lintel = Object("GateLintel", &con->transform(), {0, 4.2f, 0.3f});
         Mesh(lintel, eng::PrimitiveType::Box, {0, 0, 0}, {kBridgeWidth + 2, 0.5f, 0.9f}, glow, true);
 
@@ -242,10 +254,10 @@ struct Builder {
 
 }  // namespace
 
-AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout) {
+AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel) {
     AssetManager::SectionTemplate t;
     t.name = layout->name;
-    t.build = [layout](eng::GameObject& root, const AssetManager::SectionOptions& options) {
+    t.build = [layout, cratesFromLevel](eng::GameObject& root, const AssetManager::SectionOptions& options) {
         const SectionLayout& l = *layout;
         eng::World& world = root.world();
         Builder b{world, root};
@@ -258,7 +270,11 @@ AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionL
         const eng::Color wall = Tint(l.wallColor, b.tint);
         for (const auto& w : l.walls) b.Wall(w, wall);
         for (const auto& p : l.scenery) b.Piece(p, l);
-        for (const Vec2& c : l.crates) BuildCrate(world, &root, {c.x, 0, c.y});
+        // The first levels teach one thing at a time: crates (and their
+        // items) come in at a later level.
+        auto* dm = Manager::DataManager::Instance();
+        if (!dm || dm->userData.currentLevel + 1 >= cratesFromLevel)
+            for (const Vec2& c : l.crates) BuildCrate(world, &root, {c.x, 0, c.y});
 
         eng::GameObject* start = b.Object("PlayerPosition", nullptr, {l.start.x, 0, l.start.y});
         eng::GameObject* con = b.Connection(l);

@@ -75,24 +75,10 @@ const char* kSceneryKinds[] = {"pillar", "rock", "block", "tree", "stall"};
 
 namespace {
 
-bool ReadSectionLayout(const json& doc, Reader& r, const std::vector<std::string>& kinds, SectionLayout& out) {
-    out = SectionLayout{};
-
-    if (const json* v = Field(doc, "floor_color"); v && !Colour(*v, out.floorColor))
-        return r.Fail("\"floor_color\" must be [r, g, b] in 0..1");
-    if (const json* v = Field(doc, "wall_color"); v && !Colour(*v, out.wallColor))
-        return r.Fail("\"wall_color\" must be [r, g, b] in 0..1");
-
-    auto list = [&](const char* key, bool required, const json*& arr) {
-        arr = Field(doc, key);
-        if (!arr) return !required;
-        return arr->is_array();
-    };
-    const json* arr = nullptr;
-
-    if (!list("floor", true, arr) || arr->empty()) return r.Fail("\"floor\" must be a non-empty array");
-    for (size_t i = 0; i < arr->size(); ++i) {
-        const json& e = (*arr)[i];
+// The "floor" pieces: boxes and discs.
+bool ReadFloor(const json& arr, Reader& r, SectionLayout& out) {
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const json& e = arr[i];
         const std::string entry = "\"floor\" entry " + std::to_string(i);
         SectionLayout::Floor f;
         float n[4];
@@ -110,70 +96,82 @@ bool ReadSectionLayout(const json& doc, Reader& r, const std::vector<std::string
         }
         out.floor.push_back(f);
     }
+    return true;
+}
 
-    if (!list("walls", false, arr)) return r.Fail("\"walls\" must be an array");
-    if (arr)
-        for (size_t i = 0; i < arr->size(); ++i) {
-            const json& e = (*arr)[i];
-            const std::string entry = "\"walls\" entry " + std::to_string(i);
-            SectionLayout::Wall w;
-            float a[2], b[2];
-            if (!e.is_object() || !Field(e, "from") || !Numbers(*Field(e, "from"), 2, a) || !Field(e, "to") ||
-                !Numbers(*Field(e, "to"), 2, b))
-                return r.Fail(entry + ": needs \"from\" and \"to\" as [x, z]");
-            w.from = {a[0], a[1]};
-            w.to = {b[0], b[1]};
-            if (glm::length(w.to - w.from) < 0.5f) return r.Fail(entry + ": is shorter than half a unit");
-            if (const json* h = Field(e, "height")) {
-                if (!h->is_number() || h->get<double>() < 0.5 || h->get<double>() > 20)
-                    return r.Fail(entry + ": \"height\" must be a number from 0.5 to 20");
-                w.height = h->get<float>();
-            }
-            out.walls.push_back(w);
+// The "walls": segments from one point to another, with a height.
+bool ReadWalls(const json& arr, Reader& r, SectionLayout& out) {
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const json& e = arr[i];
+        const std::string entry = "\"walls\" entry " + std::to_string(i);
+        SectionLayout::Wall w;
+        float a[2], b[2];
+        if (!e.is_object() || !Field(e, "from") || !Numbers(*Field(e, "from"), 2, a) || !Field(e, "to") ||
+            !Numbers(*Field(e, "to"), 2, b))
+            return r.Fail(entry + ": needs \"from\" and \"to\" as [x, z]");
+        w.from = {a[0], a[1]};
+        w.to = {b[0], b[1]};
+        if (glm::length(w.to - w.from) < 0.5f) return r.Fail(entry + ": is shorter than half a unit");
+        if (const json* h = Field(e, "height")) {
+            if (!h->is_number() || h->get<double>() < 0.5 || h->get<double>() > 20)
+                return r.Fail(entry + ": \"height\" must be a number from 0.5 to 20");
+            w.height = h->get<float>();
         }
+        out.walls.push_back(w);
+    }
+    return true;
+}
 
-    if (!list("scenery", false, arr)) return r.Fail("\"scenery\" must be an array");
-    if (arr)
-        for (size_t i = 0; i < arr->size(); ++i) {
-            const json& e = (*arr)[i];
-            const std::string entry = "\"scenery\" entry " + std::to_string(i);
-            SectionLayout::Piece p;
-            const json* kind = e.is_object() ? Field(e, "kind") : nullptr;
-            if (!kind || !kind->is_string() ||
-                std::find(std::begin(kSceneryKinds), std::end(kSceneryKinds), kind->get<std::string>()) ==
-                    std::end(kSceneryKinds))
-                return r.Fail(entry + ": \"kind\" must be one of pillar, rock, block, tree, stall");
-            p.kind = kind->get<std::string>();
-            float a[3];
-            if (!Field(e, "at") || !Numbers(*Field(e, "at"), 2, a)) return r.Fail(entry + ": \"at\" must be [x, z]");
-            p.at = {a[0], a[1]};
-            if (const json* s = Field(e, "size")) {
-                if (!Numbers(*s, 3, a) || a[0] <= 0 || a[1] <= 0 || a[2] <= 0)
-                    return r.Fail(entry + ": \"size\" must be three positive numbers [w, h, d]");
-                p.size = {a[0], a[1], a[2]};
-            }
-            if (const json* y = Field(e, "yaw")) {
-                if (!y->is_number()) return r.Fail(entry + ": \"yaw\" must be a number of degrees");
-                p.yaw = y->get<float>();
-            }
-            if (const json* c = Field(e, "color")) {
-                if (!Colour(*c, p.color)) return r.Fail(entry + ": \"color\" must be [r, g, b] in 0..1");
-                p.hasColor = true;
-            }
-            out.scenery.push_back(p);
+// The "scenery" pieces: a kind of a short list, a spot, optional size, yaw
+// and colour.
+bool ReadScenery(const json& arr, Reader& r, SectionLayout& out) {
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const json& e = arr[i];
+        const std::string entry = "\"scenery\" entry " + std::to_string(i);
+        SectionLayout::Piece p;
+        const json* kind = e.is_object() ? Field(e, "kind") : nullptr;
+        if (!kind || !kind->is_string() ||
+            std::find(std::begin(kSceneryKinds), std::end(kSceneryKinds), kind->get<std::string>()) ==
+                std::end(kSceneryKinds))
+            return r.Fail(entry + ": \"kind\" must be one of pillar, rock, block, tree, stall");
+        p.kind = kind->get<std::string>();
+        float a[3];
+        if (!Field(e, "at") || !Numbers(*Field(e, "at"), 2, a)) return r.Fail(entry + ": \"at\" must be [x, z]");
+        p.at = {a[0], a[1]};
+        if (const json* s = Field(e, "size")) {
+            if (!Numbers(*s, 3, a) || a[0] <= 0 || a[1] <= 0 || a[2] <= 0)
+                return r.Fail(entry + ": \"size\" must be three positive numbers [w, h, d]");
+            p.size = {a[0], a[1], a[2]};
         }
+        if (const json* y = Field(e, "yaw")) {
+            if (!y->is_number()) return r.Fail(entry + ": \"yaw\" must be a number of degrees");
+            p.yaw = y->get<float>();
+        }
+        if (const json* c = Field(e, "color")) {
+            if (!Colour(*c, p.color)) return r.Fail(entry + ": \"color\" must be [r, g, b] in 0..1");
+            p.hasColor = true;
+        }
+        out.scenery.push_back(p);
+    }
+    return true;
+}
 
-    if (!list("crates", true, arr)) return r.Fail("\"crates\" must be an array of [x, z]");
-    if (arr->size() < 2 || arr->size() > 5) return r.Fail("\"crates\" must list 2 to 5 crate spots");
-    for (size_t i = 0; i < arr->size(); ++i) {
+// The "crates": 2 to 5 spots.
+bool ReadCrates(const json& arr, Reader& r, SectionLayout& out) {
+    if (arr.size() < 2 || arr.size() > 5) return r.Fail("\"crates\" must list 2 to 5 crate spots");
+    for (size_t i = 0; i < arr.size(); ++i) {
         float a[2];
-        if (!Numbers((*arr)[i], 2, a)) return r.Fail("\"crates\" entry " + std::to_string(i) + ": must be [x, z]");
+        if (!Numbers(arr[i], 2, a)) return r.Fail("\"crates\" entry " + std::to_string(i) + ": must be [x, z]");
         out.crates.push_back({a[0], a[1]});
     }
+    return true;
+}
 
-    if (!list("enemies", true, arr) || arr->empty()) return r.Fail("\"enemies\" must be a non-empty array");
-    for (size_t i = 0; i < arr->size(); ++i) {
-        const json& e = (*arr)[i];
+// The "enemies": an enemy kind of fighters.json, a spot, the level it
+// appears from.
+bool ReadEnemies(const json& arr, Reader& r, const std::vector<std::string>& kinds, SectionLayout& out) {
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const json& e = arr[i];
         const std::string entry = "\"enemies\" entry " + std::to_string(i);
         SectionLayout::Spawn s;
         const json* kind = e.is_object() ? Field(e, "kind") : nullptr;
@@ -191,15 +189,12 @@ bool ReadSectionLayout(const json& doc, Reader& r, const std::vector<std::string
         }
         out.enemies.push_back(s);
     }
+    return true;
+}
 
-    float a[2];
-    if (!Field(doc, "start") || !Numbers(*Field(doc, "start"), 2, a)) return r.Fail("\"start\" must be [x, z]");
-    out.start = {a[0], a[1]};
-    const json* exit = Field(doc, "exit");
-    if (!exit || !exit->is_number()) return r.Fail("\"exit\" must be the local z where the connection leaves");
-    out.exit = exit->get<float>();
-
-    // Where things stand.
+// Where things stand: the start in the landing area, the exit on the far
+// edge, crates and enemies on the floor.
+bool CheckPlacement(Reader& r, const SectionLayout& out) {
     if (glm::length(out.start - kLandingPoint) > kStartAreaRadius)
         return r.Fail("\"start\" must stand within " + std::to_string(int(kStartAreaRadius)) +
                       " units of (0, -15), where the jump pad's flight lands");
@@ -214,6 +209,42 @@ bool ReadSectionLayout(const json& doc, Reader& r, const std::vector<std::string
         if (!out.OnFloor(out.enemies[i].at, 0.5f))
             return r.Fail("\"enemies\" entry " + std::to_string(i) + ": not on the floor");
     return true;
+}
+
+bool ReadSectionLayout(const json& doc, Reader& r, const std::vector<std::string>& kinds, SectionLayout& out) {
+    out = SectionLayout{};
+
+    if (const json* v = Field(doc, "floor_color"); v && !Colour(*v, out.floorColor))
+        return r.Fail("\"floor_color\" must be [r, g, b] in 0..1");
+    if (const json* v = Field(doc, "wall_color"); v && !Colour(*v, out.wallColor))
+        return r.Fail("\"wall_color\" must be [r, g, b] in 0..1");
+
+    auto list = [&](const char* key, bool required, const json*& arr) {
+        arr = Field(doc, key);
+        if (!arr) return !required;
+        return arr->is_array();
+    };
+    const json* arr = nullptr;
+
+    if (!list("floor", true, arr) || arr->empty()) return r.Fail("\"floor\" must be a non-empty array");
+    if (!ReadFloor(*arr, r, out)) return false;
+    if (!list("walls", false, arr)) return r.Fail("\"walls\" must be an array");
+    if (arr && !ReadWalls(*arr, r, out)) return false;
+    if (!list("scenery", false, arr)) return r.Fail("\"scenery\" must be an array");
+    if (arr && !ReadScenery(*arr, r, out)) return false;
+    if (!list("crates", true, arr)) return r.Fail("\"crates\" must be an array of [x, z]");
+    if (!ReadCrates(*arr, r, out)) return false;
+    if (!list("enemies", true, arr) || arr->empty()) return r.Fail("\"enemies\" must be a non-empty array");
+    if (!ReadEnemies(*arr, r, kinds, out)) return false;
+
+    float a[2];
+    if (!Field(doc, "start") || !Numbers(*Field(doc, "start"), 2, a)) return r.Fail("\"start\" must be [x, z]");
+    out.start = {a[0], a[1]};
+    const json* exit = Field(doc, "exit");
+    if (!exit || !exit->is_number()) return r.Fail("\"exit\" must be the local z where the connection leaves");
+    out.exit = exit->get<float>();
+
+    return CheckPlacement(r, out);
 }
 
 bool ReadThemes(const json& doc, Reader& r, std::vector<AssetManager::ThemeMap>& out);

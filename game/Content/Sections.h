@@ -81,6 +81,9 @@ struct SectionLayout {
 constexpr float kBridgeLength = 49;
 constexpr float kBridgeWidth = 5;
 constexpr float kPadLength = 2;
+// The low bar across the way past the pad, this far beyond it.
+constexpr float kEndBarGap = 0.6f;
+constexpr float kEndBarHeight = 0.5f;
 // Where the pad's flight lands in the next section, and how close to it the
 // start marker must stand.
 inline const eng::Vec2 kLandingPoint{0, -15};
@@ -97,9 +100,9 @@ bool ParseThemes(std::string_view json, std::string_view file, std::vector<Asset
                  std::string* error);
 
 // A template that builds the section: floor, walls and rails tinted by the
-// theme, scenery, crates, enemies (those the level's enemy_lv asks for, none in
-// a start area), the start marker and the hidden connection, under a MapModule
-// on the root.
-AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout);
+// theme, scenery, crates (from level `cratesFromLevel` on, counted from 1),
+// enemies (those the level's enemy_lv asks for, none in a start area), the
+// start marker and the hidden connection, under a MapModule on the root.
+AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel = 1);
 
 }  // namespace Kovalt::Content

@@ -72,6 +72,16 @@ bool Settings::Parse(std::string_view text, std::string_view file, Settings& out
             return fail("\"targetFps\" must be a whole number from 1 to 240");
         s.targetFps = int(v->get<int64_t>());
     }
+    if (auto v = doc.find("videosPerHour"); v != doc.end()) {
+        if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 3600)
+            return fail("\"videosPerHour\" must be a whole number from 0 to 3600");
+        s.videosPerHour = int(v->get<int64_t>());
+    }
+    if (auto v = doc.find("cratesFromLevel"); v != doc.end()) {
+        if (!v->is_number_integer() || v->get<int64_t>() < 1 || v->get<int64_t>() > 1000)
+            return fail("\"cratesFromLevel\" must be a whole number from 1 to 1000");
+        s.cratesFromLevel = int(v->get<int64_t>());
+    }
     out = std::move(s);
     return true;
 }

@@ -126,14 +126,15 @@ bool DamageDetector::CheckOpponentAttack(bool block, bool ingorePlayer) {
 }
 
 bool DamageDetector::CheckAttack(bool block, bool ingorePlayer) {
+    // Nothing touches this fighter's body: no attack can land (most frames).
+    if (collidingParts.empty()) return false;
     auto* am = Kovalt::AttackManager::Instance();
     const auto& list = am->CurrentAttacks();
     for (size_t i = 0; i < list.size(); ++i) {
         AttackInfo* info = list[i];
         if (ingorePlayer && info->canDodge) continue;
-        if (!CheckAttackIsValid(info)) continue;
         if (!info->mustCollide) continue;
-        if (collidingParts.empty()) continue;
+        if (!CheckAttackIsValid(info)) continue;
         TriggerDetector* hit = nullptr;
         if (CheckCollide(info, hit) == AttackPartEnum::None) continue;
         TakeDamage(hit, info, false);

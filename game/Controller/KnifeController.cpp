@@ -5,6 +5,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Particles.h"
 #include "game/Controller/DamageDetector.h"
+#include "game/Controller/MapModule.h"
 #include "game/Core/AssetManager.h"
 #include "game/Manager/EffectManager.h"
 #include "game/Utility/ObjectPool.h"
@@ -45,6 +46,10 @@ void KnifeController::OnTriggerEnter(eng::Collider* other) {
             if (p.y - hit.y > 0.3f) f = eng::math::Normalized(f + eng::Vec3(0, -0.8f, 0));  // into the ground, point first
             b->transform().SetPositionAndRotation(hit - f * 0.2f, eng::math::LookRotation(f));
         }
+        // Stuck in a section, it goes when the section goes instead of
+        // hanging in the air where the section stood.
+        if (MapModule* section = other->gameObject()->GetComponentInParent<MapModule>())
+            transform().SetParent(&section->transform(), true);
     }
     OffArea();
 }

@@ -84,7 +84,10 @@ void MapModule::LeaveMaps() {
     gameObject()->SetActive(false);
 }
 
+// The last section has no way out: its pad would throw the hero into the
+// void. Clearing it wins the level instead.
 void MapModule::ShowConnection() {
+    if (isLastModule) return;
     if (eng::GameObject* c = connection.get()) c->SetActive(true);
     if (eng::GameObject* g = closedGate.get()) g->SetActive(false);
 }

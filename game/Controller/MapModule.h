@@ -43,6 +43,7 @@ public:
     // The hero has left for the next section: this one goes, and with it the
     // bodies of its fallen and whoever of it is still standing.
     void LeaveMaps();
+    // Opens the way out (never on the last section).
     void ShowConnection();
 
     eng::Vec3 PlayerPosition() const;

@@ -15,19 +15,32 @@ void TimeManager::CountDownTimer::Init(std::string key) {
     KEY = std::move(key);
     totalTimeSpan = eng::TimeSpan::FromSeconds(double(hh) * 3600.0 + double(mm) * 60.0 + double(ss));
     start_.reset();
+    startText_.clear();
+    ReadStart();
+}
+
+void TimeManager::CountDownTimer::ReadStart() {
     eng::Prefs& prefs = eng::Prefs::Main();
-    std::string text = prefs.GetString(KEY);
-    if (text.empty()) return;
-    start_ = eng::DateTime::ParseRoundTrip(text);
+    const std::string* text = prefs.FindString(KEY);
+    if (!text || text->empty()) {
+        start_.reset();
+        startText_.clear();
+        return;
+    }
+    if (start_ && *text == startText_) return;
+    startText_ = *text;
+    start_ = eng::DateTime::ParseRoundTrip(startText_);
     if (!start_) {
         // An unreadable start would lock the gift for ever: drop it, the gift is free again.
         eng::Log::Warning("timers: %s holds \"%s\", not a time; the countdown is cleared", KEY.c_str(),
-                          text.c_str());
+                          startText_.c_str());
+        startText_.clear();
         prefs.DeleteKey(KEY);
     }
 }
 
 void TimeManager::CountDownTimer::Update(const eng::DateTime& now) {
+    ReadStart();
     if (!start_) {
         if (!Callback.Empty()) Callback(false, 0, 0, 0);
         return;
@@ -35,6 +48,7 @@ void TimeManager::CountDownTimer::Update(const eng::DateTime& now) {
     const eng::TimeSpan elapsed = now - *start_;
     if (elapsed >= totalTimeSpan) {
         start_.reset();
+        startText_.clear();
         eng::Prefs::Main().DeleteKey(KEY);
         if (!Callback.Empty()) Callback(false, 0, 0, 0);
         return;
@@ -44,9 +58,11 @@ void TimeManager::CountDownTimer::Update(const eng::DateTime& now) {
 }
 
 void TimeManager::CountDownTimer::StartCountDown(const eng::DateTime& now) {
+    ReadStart();
     if (start_) return;
+    startText_ = now.ToRoundTrip();
     start_ = now;
-    eng::Prefs::Main().SetString(KEY, now.ToRoundTrip());
+    eng::Prefs::Main().SetString(KEY, startText_);
 }
 
 // ---- Daily -----------------------------------------------------------------------------------

@@ -31,9 +31,11 @@ public:
         void StartCountDown(const eng::DateTime& now);
 
     private:
-        // The stored start, read once from the store at Init and kept in step
-        // with it, so a frame reads no text.
+        // Reads the stored start: the store is read every frame, and its text
+        // parsed again only when it changed. An unreadable start is dropped.
+        void ReadStart();
         std::optional<eng::DateTime> start_;
+        std::string startText_;  // the text start_ was parsed from
     };
 
     // The daily-reward check. No state of its own: it reads the store.

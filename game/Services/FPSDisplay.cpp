@@ -46,11 +46,17 @@ void FPSDisplay::LateUpdate() {
     const eng::Display& d = eng::Display::Main();
     // The game's screen is the letterboxed 9:16 view of the window.
     const eng::Canvas2D* canvas = eng::Canvas2D::Main();
-    int w = canvas && canvas->view().width > 0 ? int(canvas->view().width) : d.Width();
-    if (w <= 0) w = int(eng::Canvas2D::kReferenceWidth);
+    const bool view = canvas && canvas->view().width > 0 && canvas->view().height > 0;
+    int w = view ? int(canvas->view().width) : d.Width();
+    int h = view ? int(canvas->view().height) : d.Height();
+    if (w <= 0 || h <= 0) {
+        w = int(eng::Canvas2D::kReferenceWidth);
+        h = int(eng::Canvas2D::kReferenceHeight);
+    }
     // Pixels to canvas units: the canvas is 1080 units across the view.
     const float unit = eng::Canvas2D::kReferenceWidth / float(w);
-    label_->position = eng::Vec2(0, 0);
+    const eng::Rect box = LabelRect(w, h);
+    label_->rect = eng::Rect{box.x * unit, box.y * unit, box.width * unit, box.height * unit};
     label_->fontSize = float(FontSize(w)) * unit;
     label_->color = eng::Color(1, 0, 0, 1);
     label_->alignment = eng::TextAlign::UpperLeft;

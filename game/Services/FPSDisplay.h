@@ -9,10 +9,8 @@
 #include <cstddef>
 
 #include "engine/core/Component.h"
+#include "engine/render/Canvas2D.h"
 
-namespace eng {
-class ImmediateLabel;
-}
 
 class FPSDisplay : public eng::Component {
 public:
@@ -24,6 +22,9 @@ public:
     static int FormatText(char* out, size_t size, float deltaTime, float dpi);
     // Font size in pixels on a screen `width` pixels wide.
     static int FontSize(int width) { return width * 2 / 50; }
+    // The label's box in pixels on a `width` x `height` screen: the full
+    // width, a fiftieth of the height, at the top-left corner.
+    static eng::Rect LabelRect(int width, int height) { return {0, 0, float(width), float(height * 2 / 100)}; }
 
     void Awake() override;
     void Update() override;

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/File.h"
 #include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Paths.h"
@@ -87,20 +87,10 @@ struct Reader {
     }
 };
 
-constexpr std::array<const char*, 10> kParts = {"LeftHand",    "RightHand",    "LeftFoot",   "RightFoot",
-                                                "LeftLeg",     "RightLeg",     "LeftForeArm", "RightForeArm",
-                                                "RightWeapon", "None"};
 constexpr std::array<const char*, 9> kSlash = {"up",      "down",   "left",      "right",   "upRight",
                                                "upLeft", "downRight", "downLeft", "None"};
 constexpr std::array<const char*, 3> kPos = {"High", "Mid", "Low"};
 constexpr std::array<const char*, 6> kDir = {"Front", "Back", "Left", "Right", "Up", "Down"};
-
-bool ReadFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
 
 }  // namespace
 
@@ -194,7 +184,7 @@ std::shared_ptr<StateBase> ActionLibrary::Parse(const json& e, std::string& erro
             }
             for (const json& v : *p) {
                 AttackPartEnum part;
-                if (!r.EnumValue(v, "attackParts", part, kParts)) return nullptr;
+                if (!r.EnumValue(v, "attackParts", part, kAttackPartNames)) return nullptr;
                 s->attackParts.push_back(part);
             }
         }
@@ -258,12 +248,13 @@ bool ActionLibrary::LoadDirectory(const std::string& dir, std::string* error) {
     for (const auto& f : files) {
         std::string text;
         const std::string name = folder + "/" + f.filename().string();
-        if (!ReadFile(f.string(), text)) {
-            if (error) *error = name + ": cannot read the file";
+        std::string why;
+        if (!eng::ReadFile(f.string(), text, &why)) {
+            // The message names the file as content/ does; the reason stays.
+            if (error) *error = name + why.substr(f.string().size());
             return false;
         }
         json doc;
-        std::string why;
         if (!eng::ParseJson(text, doc, &why)) {
             if (error) *error = name + ": " + why;
             return false;

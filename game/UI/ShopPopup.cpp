@@ -46,7 +46,7 @@ void ShopPopup::Unsubscribe() {
     timerHandle_ = 0;
 }
 
-void ShopPopup::GiftTimerCallback(bool running, int, int minutes, int seconds) {
+void ShopPopup::GiftTimerCallback(bool running, int hours, int minutes, int seconds) {
     if (!running) {
         if (AdsButton* a = adsButton.get()) a->SetCanChanged(true, true);
         Show(getnowGift.get(), true);
@@ -59,7 +59,13 @@ void ShopPopup::GiftTimerCallback(bool running, int, int minutes, int seconds) {
     Show(Panel(countdownText), true);
     if (eng::Button* b = giftBtn.get()) b->interactable = false;
     Show(dot.get(), false);
-    if (eng::Text* t = countdownText.get()) t->SetText("Remaining\n%02d:%02d", minutes, seconds);
+    // Hours when there are any: a 4-hour lock must not read as 59 minutes.
+    if (eng::Text* t = countdownText.get()) {
+        if (hours > 0)
+            t->SetText("Remaining\n%d:%02d:%02d", hours, minutes, seconds);
+        else
+            t->SetText("Remaining\n%02d:%02d", minutes, seconds);
+    }
 }
 
 void ShopPopup::OnClick_GetNow() {

@@ -1,9 +1,16 @@
 #include "game/UI/Widgets.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/services/RewardedVideo.h"
+#include "engine/ui/Builder.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
 #include "game/Manager/DataManager.h"
 #include "game/Services/AdsController.h"
 
@@ -61,6 +68,23 @@ void AdsButton::OnDisable() {
 void AdsButton::RewardedVideoAvailabilityFunc(bool a) {
     if (!canChanged_) return;
     if (eng::Button* b = button.get()) b->interactable = a;
+}
+
+void AdsButton::Update() {
+    const float wait = canChanged_ ? eng::RewardedVideoService::Main().CappedSeconds() : 0.0f;
+    const int minutes = wait > 0 ? std::max(1, int(std::ceil(wait / 60))) : -1;
+    if (minutes == capShown_) return;
+    capShown_ = minutes;
+    if (!capLabel_ && minutes > 0) {
+        auto* rect = GetComponent<eng::RectTransform>();
+        const float w = rect ? std::max(240.0f, rect->sizeDelta.x) : 320.0f;
+        capLabel_ = eng::ui::Label(gameObject(), "VideoLimit", "", 34, {0.5f, 0}, {0, -26}, {w + 80, 48},
+                                   eng::Color(1, 0.86f, 0.55f, 1));
+    }
+    if (eng::Text* t = capLabel_.get()) {
+        t->gameObject()->SetActive(minutes > 0);
+        if (minutes > 0) t->SetText("Video limit: next in %d min", minutes);
+    }
 }
 
 void AdsButton::SetCanChanged(bool v, bool update) {

@@ -35,11 +35,16 @@ public:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
+    // While the video service's frequency cap holds videos back, a line
+    // under the button says when the next one comes.
+    void Update() override;
 
 private:
     bool canChanged_ = true;
     eng::Ref<eng::Button> button;
     eng::Event<bool>::Handle handle_ = 0;
+    eng::Ref<eng::Text> capLabel_;
+    int capShown_ = -1;  // minutes shown, -1: hidden
 };
 
 }  // namespace Kovalt::UI

@@ -89,8 +89,11 @@ eng::Vec3 Util::ScreenToCanvasPosition(const CanvasView& canvas, const eng::Vec3
 
 std::string Util::ConvertToTimeFormat(int t) {
     if (t >= 10 || t <= -10) return std::to_string(t);
-    if (t < 0) return "-0" + std::to_string(-t);
-    return "0" + std::to_string(t);
+    // Appended rather than "0" + std::to_string(t): GCC 12 at -O3 warns
+    // (-Wrestrict, wrongly) on a literal added to a temporary string.
+    std::string out(t < 0 ? "-0" : "0");
+    out += std::to_string(t < 0 ? -t : t);
+    return out;
 }
 
 }  // namespace Kovalt

@@ -23,7 +23,7 @@ public:
     void Awake() override {
         label_ = GetComponent<ImmediateLabel>();
         if (!label_) label_ = gameObject()->AddComponent<ImmediateLabel>();
-        label_->position = Vec2(0, 0);
+        label_->rect = Rect{};
         label_->fontSize = Canvas2D::kReferenceWidth * 2 / 50;
         label_->color = Color(1, 0, 0, 1);
         label_->alignment = TextAlign::UpperLeft;

@@ -406,6 +406,21 @@ TEST(AnimLoad, ContentErrorsNameTheFileAndTheEntry) {
     EXPECT_FALSE(AnimationClip::FromJson({{"name", "x"}, {"length", 1}, {"tracks", {{"Arm", {{"rotation", {{0.5, 1, 2, 3}, {0.2, 0, 0, 0}}}}}}}},
                                          "x.json", e));
     EXPECT_NE(e.find("x.json: clip \"x\", track \"Arm\": rotation key 1"), std::string::npos) << e;
+    // A value past any pose (1e38 would overflow the blending sums) names its key.
+    for (const char* kind : {"rotation", "position"}) {
+        for (float huge : {1e38f, -1e38f}) {
+            EXPECT_FALSE(AnimationClip::FromJson(
+                {{"name", "x"}, {"length", 1}, {"tracks", {{"Arm", {{kind, {{0, 0, 0, 0}, {0.5, 0, huge, 0}}}}}}}}, "x.json",
+                e));
+            EXPECT_NE(e.find(std::string("x.json: clip \"x\", track \"Arm\": ") + kind + " key 1: x, y and z must lie"),
+                      std::string::npos)
+                << e;
+        }
+    }
+    EXPECT_TRUE(AnimationClip::FromJson(
+        {{"name", "x"}, {"length", 1}, {"tracks", {{"Arm", {{"rotation", {{0, 3600, -3600, 0}}}, {"position", {{0, 1e5, 0, -1e5}}}}}}}},
+        "x.json", e))
+        << e;
     EXPECT_FALSE(AnimationClip::FromJson({{"name", "x"}, {"length", 1}, {"events", {{{"time", 2}, {"name", "Hit"}}}}},
                                          "x.json", e));
     EXPECT_NE(e.find("event 0 \"Hit\": time lies outside the clip"), std::string::npos) << e;

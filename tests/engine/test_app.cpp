@@ -1,5 +1,8 @@
 // The command line contract of the tarnvale binary.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -11,6 +14,8 @@
 
 #include "app/CommandLine.h"
 #include "tests/RunApp.h"
+
+extern char** environ;
 
 namespace {
 
@@ -168,6 +173,46 @@ TEST(App, AFolderThatCannotHoldTheProfileIsSaidOnceAndTheGamePlaysOn) {
 // One fight is chaotic: a slight change anywhere moves every blow, and a
 // single short fight can miss them all. Four minute-long fights on different
 // seeds together must land blows, so the bot's taps really reach the combat.
+TEST(App, AStopSignalWhileLoadingEndsTheGameBeforeItPlays) {
+    NEED_BINARY();
+    // The signal is sent before the game has started loading: it waits,
+    // blocked, until the game takes it, so the stop lands in the loading.
+    for (int sig : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(sig);
+        testutil::TempDir tmp("stop-loading");
+        const std::string errFile = tmp / "stderr.txt";
+        const std::string data = tmp / "data";
+        const char* bin = std::getenv("TV_TEST_BIN");
+        std::vector<std::string> args = {bin, "--headless", "--max-seconds", "5", "--data-dir", data};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t files;
+        posix_spawn_file_actions_init(&files);
+        posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&files, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawnattr_t attr;
+        posix_spawnattr_init(&attr);
+        sigset_t blocked;
+        sigemptyset(&blocked);
+        sigaddset(&blocked, sig);
+        posix_spawnattr_setsigmask(&attr, &blocked);
+        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, bin, &files, &attr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&files);
+        posix_spawnattr_destroy(&attr);
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        const std::string err = testutil::ReadAll(errFile);
+        ASSERT_TRUE(WIFEXITED(status)) << "it ends by itself, not by the signal: " << err;
+        EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+        EXPECT_NE(err.find("tarnvale: stopped while loading"), std::string::npos) << err;
+        EXPECT_EQ(err.find("tarnvale: ran "), std::string::npos) << "no frame was played: " << err;
+    }
+}
+
 TEST(App, ArenaBotFightsHeadless) {
     NEED_BINARY();
     int taps = 0, blows = 0;

@@ -42,7 +42,9 @@ TEST(BlockPool, LiveBlocksNeverOverlap) {
     EXPECT_EQ(starts.size(), live.size());
     uintptr_t last = 0;
     for (uintptr_t s : starts) {
-        if (last) EXPECT_GE(s - last, 48u) << "a 40-byte block takes a 48-byte slot";
+        if (last) {
+            EXPECT_GE(s - last, 48u) << "a 40-byte block takes a 48-byte slot";
+        }
         last = s;
     }
     for (size_t i = 0; i < live.size(); ++i) EXPECT_EQ(static_cast<unsigned char>(live[i][39]), i & 0xff);

@@ -77,7 +77,7 @@ TEST(Json, ReadFileNamesTheFile) {
     json doc;
     std::string err;
     EXPECT_FALSE(eng::ReadJsonFile(path, doc, err));
-    EXPECT_EQ(err, path + ": cannot be opened");
+    EXPECT_EQ(err, path + ": cannot be read (No such file or directory)");
     std::ofstream(path) << R"({"a": )";
     EXPECT_FALSE(eng::ReadJsonFile(path, doc, err));
     EXPECT_EQ(err.rfind(path + ": not valid JSON (byte 7: ", 0), 0u) << err;

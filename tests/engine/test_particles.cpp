@@ -259,6 +259,8 @@ TEST(ParticleDef, ParsesTheJsonForm) {
                           Case{R"({"shape": "box"})", "'shape' must be"},
                           Case{R"({"colorOverLife": [[0, [1, 1, 1, 1]]]})", "2 to 4"},
                           Case{R"({"colorOverLife": [[0.5, [1, 1, 1, 1]], [0.2, [1, 1, 1, 0]]]})", "key 2"},
+                          Case{R"({"colorOverLife": [[0, [1, 1e38, 1, 1]], [1, [1, 1, 1, 0]]]})",
+                               "'colorOverLife' key 1: r, g, b and a must lie within 0 to 1"},
                           Case{R"({"maxParticles": 0})", "'maxParticles'"},
                           Case{R"({"direction": [0, 0, 0]})", "'direction'"}}) {
         EXPECT_FALSE(ParseParticleEmitterDef(json::parse(c.doc), d, err)) << c.doc;

@@ -215,6 +215,33 @@ TEST_F(BodyTest, RagdollFallsAndComesToRestInOnePiece) {
     }
 }
 
+// A fighter's ragdoll rides the animation, kinematic, until death: its
+// joints then join the solver and hold the pieces as they fall.
+TEST_F(BodyTest, KinematicRagdollLetGoKeepsItsJoints) {
+    Ragdoll doll = BuildRagdoll(w, {0, 3, 0});
+    for (Rigidbody* rb : doll.bodies) rb->SetKinematic(true);
+    for (int i = 0; i < 20; ++i) {  // carried along, as the animation does
+        doll.bodies[0]->transform().SetPosition({0.05f * float(i), 3, 0});
+        w.Step(0.02f);
+    }
+    EXPECT_NEAR(doll.bodies[0]->transform().position().y, 3.0f, 1e-4f) << "kinematic: it does not fall";
+    for (Rigidbody* rb : doll.bodies) {
+        rb->SetKinematic(false);
+        rb->SetVelocity(Vec3(2, 1, 0));
+    }
+    float worstGap = 0;
+    for (int i = 0; i < 2 * 50; ++i) {
+        w.Step(0.02f);
+        for (size_t k = 0; k < doll.links.size(); ++k) {
+            Vec3 a = doll.links[k].first->transform().TransformPoint(doll.anchorsLocalA[k]);
+            Vec3 b = doll.links[k].second->transform().TransformPoint(doll.anchorsLocalB[k]);
+            worstGap = std::max(worstGap, glm::length(a - b));
+        }
+    }
+    EXPECT_LT(worstGap, 0.1f);
+    EXPECT_LT(doll.bodies[0]->transform().position().y, 1.0f) << "it fell once let go";
+}
+
 TEST_F(BodyTest, SameSceneSameResult) {
     auto run = [] {
         World w2;

@@ -307,6 +307,24 @@ TEST(RenderCanvas, ScreenPixelsMapThroughTheLetterbox) {
     EXPECT_NEAR(centre.y, 960, 1e-3f);
 }
 
+TEST(ImmediateLabelBox, TheTextIsAlignedInItsBox) {
+    World w;
+    auto* label = w.CreateObject("label")->AddComponent<ImmediateLabel>();
+    label->rect = Rect{10, 20, 100, 40};
+    struct Case {
+        TextAlign align;
+        Vec2 at;
+    } cases[] = {{TextAlign::UpperLeft, {10, 20}}, {TextAlign::MiddleCenter, {60, 40}},
+                 {TextAlign::LowerRight, {110, 60}}, {TextAlign::UpperRight, {110, 20}}};
+    for (const Case& c : cases) {
+        label->alignment = c.align;
+        EXPECT_EQ(label->Anchor(), c.at) << int(c.align);
+    }
+    label->rect = Rect{540, 1750, 0, 0};
+    label->alignment = TextAlign::MiddleCenter;
+    EXPECT_EQ(label->Anchor(), Vec2(540, 1750)) << "an empty box is a point";
+}
+
 TEST(RenderNull, FrameSetsCamerasAndRunsLabelsWithoutDrawing) {
     World w;
     auto* renderer = w.AddSystem<Renderer>(std::make_unique<NullRenderer>());

@@ -1,6 +1,9 @@
 // The shipped content, the start-up content check and the two scenes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "GameFixture.h"
@@ -8,6 +11,7 @@
 #include "game/Boot.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/TimeManager.h"
+#include "tests/TempDir.h"
 
 using Kovalt::Boot;
 using Kovalt::GameContent;
@@ -60,12 +64,59 @@ TEST(Content, ShippedLevelCatalogue) {
         SCOPED_TRACE(l.id);
         EXPECT_EQ(l.id, int(i));
         if (i > 0) {
-            EXPECT_GT(l.enemy_lv, levels[i - 1].enemy_lv) << "enemies grow stronger";
+            EXPECT_GE(l.enemy_lv, levels[i - 1].enemy_lv) << "enemies never grow weaker";
         }
         EXPECT_EQ(l.HasBoss(), i % 5 == 4) << "a boss on every fifth level";
         const auto config = DataManager::BuildConfig(l);
         EXPECT_GE(config.size(), 2u);
-        EXPECT_LE(config.size(), 5u);
+        EXPECT_LE(config.size(), 9u) << "the HUD shows nine sections at most";
+    }
+}
+
+// The first levels teach one thing at a time: level 1 is a fight of brawlers
+// only, each of the next brings one new thing (swordsmen, knife throwers,
+// rocketeers, the first boss, crates), and no level has fewer enemies than
+// the one before it.
+TEST(Content, FirstLevelsBringOneThingAtATime) {
+    GameContent c = ShippedContent();
+    std::vector<DataManager::LevelData> levels;
+    ASSERT_TRUE(DataManager::ParseLevels(c.levelDataJson, c.levelFile, levels, nullptr));
+    auto kindsOf = [&](size_t i, int& count) {
+        std::set<std::string> kinds;
+        count = 0;
+        const auto& l = levels[i];
+        const auto config = DataManager::BuildConfig(l);
+        for (size_t k = 1; k < config.size(); ++k) {  // the first section is the safe start
+            const bool boss = l.HasBoss() && k + 1 == config.size();
+            const auto& list = boss ? c.sections.bossSections : c.sections.sections;
+            const auto& layout = list.at(size_t(config[k])).layout;
+            for (const auto& e : layout->enemies)
+                if (e.fromLv <= l.enemy_lv) {
+                    kinds.insert(e.kind);
+                    ++count;
+                }
+        }
+        if (int(i) + 1 >= c.settings.cratesFromLevel) kinds.insert("crates");
+        return kinds;
+    };
+    int count = 0, before = 0;
+    EXPECT_EQ(kindsOf(0, count), std::set<std::string>{"brawler"});
+    EXPECT_GE(count, 4);
+    const char* news[] = {"swordsman", "knife_thrower", "rocketeer", "boss", "crates"};
+    std::set<std::string> met = {"brawler"};
+    for (size_t i = 0; i < levels.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        std::set<std::string> kinds = kindsOf(i, count);
+        if (i > 0) {
+            EXPECT_GE(count, before) << "no level has fewer enemies than the one before";
+        }
+        before = count;
+        if (i == 0 || i > 5) continue;
+        std::set<std::string> fresh;
+        for (const auto& k : kinds)
+            if (!met.count(k)) fresh.insert(k);
+        EXPECT_EQ(fresh, std::set<std::string>{news[i - 1]});
+        met.insert(kinds.begin(), kinds.end());
     }
 }
 
@@ -127,7 +178,48 @@ TEST(Content, MissingFileIsNamed) {
     GameContent c;
     std::string error;
     EXPECT_FALSE(Boot::LoadContent("/nonexistent/tarnvale", c, &error));
-    EXPECT_EQ(error, "/nonexistent/tarnvale/heroes.json: cannot read the file");
+    EXPECT_EQ(error, "/nonexistent/tarnvale/heroes.json: cannot be read (No such file or directory)");
+}
+
+TEST(Content, AMissingOrUnreadableFileOfAContentFolderStopsTheLoadNamingIt) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* file;
+        bool folder;  // a folder in the file's place, else the file is gone
+        const char* expected;
+    } cases[] = {
+        {"actions/attacks.json", true, ": is a folder, not a file"},
+        {"actions/attacks.json", false, ": cannot be read (No such file or directory)"},
+        {"effects/combat.json", false, ": cannot be read (No such file or directory)"},
+        {"sounds/music.json", false, ": cannot be read (No such file or directory)"},
+        {"sounds/ui.json", true, ": is a folder, not a file"},
+        {"sections/ring_wall.json", true, ": is a folder, not a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.folder ? " as a folder" : " missing"));
+        testutil::TempDir dir("content");
+        fs::copy(eng::ContentDir(), dir.path(), fs::copy_options::recursive);
+        fs::remove(dir.path() / c.file);
+        if (c.folder) fs::create_directories(dir.path() / c.file / "inside");
+        GameContent content;
+        std::string error;
+        EXPECT_FALSE(Boot::LoadContent(dir.str(), content, &error));
+        EXPECT_EQ(error, (dir.path() / c.file).string() + c.expected);
+    }
+}
+
+TEST(Content, AnOutOfRangeColourStopsTheLoadNamingTheFileAndTheEntry) {
+    namespace fs = std::filesystem;
+    testutil::TempDir dir("content-range");
+    fs::copy(eng::ContentDir(), dir.path(), fs::copy_options::recursive);
+    const fs::path file = dir.path() / "effects/combat.json";
+    nlohmann::json doc = nlohmann::json::parse(testutil::ReadAll(file));
+    doc["effects"][0]["emitters"][0]["colorOverLife"][0][1][0] = 1e38;
+    std::ofstream(file) << doc.dump(1);
+    GameContent content;
+    std::string error;
+    EXPECT_FALSE(Boot::LoadContent(dir.str(), content, &error));
+    EXPECT_EQ(error, R"(effects/combat.json: entry 0 ("hit"), emitter 0: 'colorOverLife' key 1: r, g, b and a must lie within 0 to 1)");
 }
 
 TEST_F(GameFixture, LoadingSceneLoadsTheGameSceneWithItsManagers) {

@@ -2,6 +2,8 @@
 // overlay and the build settings.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "GameFixture.h"
 #include "engine/core/FrameTimer.h"
 #include "engine/core/World.h"
@@ -168,6 +170,13 @@ TEST(FPSDisplayText, ReadsMillisecondsFramesAndDensity) {
     }
     EXPECT_EQ(FPSDisplay::FontSize(1080), 43);
     EXPECT_EQ(FPSDisplay::FontSize(540), 21);
+    for (auto [w, h, height] : {std::tuple{1080, 2340, 46.0f}, {540, 960, 19.0f}}) {
+        const eng::Rect r = FPSDisplay::LabelRect(w, h);
+        EXPECT_EQ(r.x, 0);
+        EXPECT_EQ(r.y, 0);
+        EXPECT_EQ(r.width, float(w));
+        EXPECT_EQ(r.height, height) << w << "x" << h;
+    }
 }
 
 TEST_F(DeviceTest, OverlaySmoothsTheFrameTimeAndF3TogglesIt) {
@@ -186,7 +195,12 @@ TEST_F(DeviceTest, OverlaySmoothsTheFrameTimeAndF3TogglesIt) {
     EXPECT_TRUE(FPSDisplay::shown);
     EXPECT_EQ(label->text, "16.7 ms (60 fps) - 401.0 dpi");
     EXPECT_FLOAT_EQ(label->fontSize, 43);
-    EXPECT_EQ(label->position, eng::Vec2(0));
+    // The whole width, 2 % of the height (1080 x 2340 pixels, 1080 units across).
+    EXPECT_EQ(label->rect.x, 0);
+    EXPECT_EQ(label->rect.y, 0);
+    EXPECT_FLOAT_EQ(label->rect.width, 1080);
+    EXPECT_FLOAT_EQ(label->rect.height, 46);
+    EXPECT_EQ(label->Anchor(), eng::Vec2(0)) << "upper-left: the text starts at the corner";
     EXPECT_EQ(label->color, eng::Color(1, 0, 0, 1));
     eng::Input::SetKey(eng::Key::F3, false);
     eng::Input::BeginFrame();
@@ -218,7 +232,8 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
     std::string err;
     ASSERT_TRUE(Settings::Parse(
         R"({"appIdentifier": "com.kovalt.tarnvale", "privacyPolicyUrl": "https://tarnvale.example/privacy",
-            "renderScale": 0.75, "targetFps": 30, "appkey": "kept for the ads"})",
+            "renderScale": 0.75, "targetFps": 30, "appkey": "kept for the ads", "videosPerHour": 6,
+            "cratesFromLevel": 6})",
         "settings.json", s, &err))
         << err;
     EXPECT_EQ(s.appIdentifier, "com.kovalt.tarnvale");
@@ -226,6 +241,8 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
     EXPECT_FLOAT_EQ(s.renderScale, 0.75f);
     EXPECT_EQ(s.targetFps, 30);
     EXPECT_EQ(s.appkey, "kept for the ads");
+    EXPECT_EQ(s.videosPerHour, 6);
+    EXPECT_EQ(s.cratesFromLevel, 6);
 
     const std::string ok = R"("appIdentifier": "com.a.b", "privacyPolicyUrl": "https://x.org/p")";
     struct Case {
@@ -243,6 +260,9 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
         {"{" + ok + R"(, "targetFps": 0})", "targetFps"},
         {"{" + ok + R"(, "targetFps": 29.97})", "targetFps"},
         {"{" + ok + R"(, "appkey": ""})", "appkey"},
+        {"{" + ok + R"(, "videosPerHour": -1})", "videosPerHour"},
+        {"{" + ok + R"(, "cratesFromLevel": 0})", "cratesFromLevel"},
+        {"{" + ok + R"(, "cratesFromLevel": 2.5})", "cratesFromLevel"},
     };
     for (const Case& c : bad) {
         err.clear();

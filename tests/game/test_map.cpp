@@ -10,6 +10,7 @@
 #include "GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "game/Core/DitherFade.h"
@@ -186,6 +187,35 @@ TEST_F(MapTest, ClearingAMiddleSectionOpensItAndDropsTheNextOneIn) {
     EXPECT_EQ(Section(1)->remainCharacters, 0);
 }
 
+// Past the pad the way ends in a low bar, and the rails run on beside the
+// pad: a hero who crossed the pad without touching it (a dodge over it)
+// meets the bar, and one who steps off its side meets a rail, instead of
+// walking off into the void. The bar stays below a launch's flight.
+TEST_F(MapTest, TheWayPastThePadEndsInABarWithRailsBesideThePad) {
+    Load(R"([{"id":0,"enemy_lv":0,"module_1":3,"module_2":0}])");
+    GameplayManager::Instance()->OnStartGame();
+    KillAll();
+    ASSERT_TRUE(Section(0)->connection->activeSelf());
+    eng::Transform* pad = Section(0)->connection->transform().FindDeep("JumpPad");
+    ASSERT_NE(pad, nullptr);
+    world.Step(1.0f / 60);  // the colliders take their places
+    using namespace Kovalt::Content;
+    const eng::Vec3 p = pad->position();
+    const float padEnd = p.z + kPadLength * 0.5f;
+    // Knee high rays along and across the pad: each meets a barrier within a step.
+    for (float x : {-2.2f, 0.0f, 2.2f}) {
+        const eng::Vec3 from(p.x + x, p.y + 0.25f, padEnd - 0.2f);
+        EXPECT_TRUE(eng::Physics::Raycast(from, {0, 0, 1}, 1.0f)) << "nothing past the pad at x " << x;
+        EXPECT_FALSE(eng::Physics::Raycast(from + eng::Vec3(0, kEndBarHeight, 0), {0, 0, 1}, 1.0f))
+            << "the bar stands in the flight's way at x " << x;
+    }
+    for (float side : {-1.0f, 1.0f})
+        for (float z : {p.z - 0.8f, p.z, p.z + 0.8f}) {
+            const eng::Vec3 from(p.x + side * 2.0f, p.y + 0.25f, z);
+            EXPECT_TRUE(eng::Physics::Raycast(from, {side, 0, 0}, 1.0f)) << "no rail beside the pad at z " << z - p.z;
+        }
+}
+
 TEST_F(MapTest, FightersLeftStandingGoWithTheirSection) {
     Load(R"([{"id":0,"enemy_lv":2,"module_1":2,"module_2":0,"module_3":3}])");
     Run(3);
@@ -209,6 +239,9 @@ TEST_F(MapTest, ClearingTheLastSectionWinsAndAOneSectionLevelFightsInItsOnlySect
     EXPECT_TRUE(Section(0)->isLastModule);
     EXPECT_EQ(Map()->GetNextPlayerPosition(), nullptr);
     ASSERT_GT(Section(0)->remainCharacters, 0) << "no start area in a level of one section";
+    GameplayManager::Instance()->OnStartGame();
+    EXPECT_FALSE(Section(0)->connection->activeSelf()) << "the start of play opens no way out of the last section";
+    EXPECT_TRUE(Section(0)->closedGate->activeSelf());
     Map()->ShowNextModule();  // none: nothing happens
     KillAll();
     EXPECT_EQ(Wins(), 1);
@@ -352,7 +385,7 @@ TEST(SectionContent, ABrokenSectionFileStopsTheLoadNamingIt) {
     EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + R"(: "floor" must be a non-empty array)");
     fs::remove(dir / "sections" / "ring_wall.json");
     EXPECT_FALSE(Boot::LoadContent(dir.string(), c, &error));
-    EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + ": cannot read the file");
+    EXPECT_EQ(error, (dir / "sections" / "ring_wall.json").string() + ": cannot be read (No such file or directory)");
     fs::remove_all(dir);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/Content/Fighters.h"
 #include "game/Content/Props.h"
+#include "game/Controller/MapModule.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Core/WeaponInfo.h"
 
@@ -171,6 +172,25 @@ TEST_F(ShotTest, AKnifeSticksInAWallAndItsMarkerReturnsForTheNextKnife) {
     ASSERT_NE(next, nullptr);
     EXPECT_NE(next, k) << "a stuck knife is never reused";
     EXPECT_EQ(next->areaNotify(), marker);
+}
+
+TEST_F(ShotTest, AKnifeStuckInASectionGoesWithTheSection) {
+    hero.go->transform().SetPosition({0, 0, -30});
+    eng::GameObject* section = world.CreateObject("section");
+    section->AddComponent<Kovalt::Controller::MapModule>();
+    Wall(4)->transform().SetParent(&section->transform());
+    Step();
+    shooter.dd->ThrowKnife({0, 0, 10});
+    KnifeController* k = FlyingKnife();
+    ASSERT_NE(k, nullptr);
+    int steps = 0;
+    while (!k->stopped() && steps++ < 100) Step();
+    ASSERT_TRUE(k->stopped());
+    const eng::Vec3 at = k->transform().position();
+    Step(0.02f, 3);
+    EXPECT_NEAR(glm::distance(k->transform().position(), at), 0.0f, 1e-4f) << "it stays where it stuck";
+    section->SetActive(false);  // the hero has moved on
+    EXPECT_FALSE(k->gameObject()->activeInHierarchy()) << "no knife hangs where the section stood";
 }
 
 // A stuck knife has let go of its marker: when the knife goes away later, the

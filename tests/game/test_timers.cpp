@@ -63,6 +63,29 @@ TEST_F(TimerTest, CountdownReportsTheRemainingTimeThenClearsItself) {
     EXPECT_EQ(Last(), Report(false, 0, 0, 0));
 }
 
+// The store is the countdown's state: a start written or removed by anyone
+// else counts from the next frame on.
+TEST_F(TimerTest, CountdownFollowsTheStoreEveryFrame) {
+    timer.Init("SHOP_REWARD_TIMER");
+    timer.Update(At(12, 0, 0));
+    EXPECT_EQ(Last(), Report(false, 0, 0, 0));
+    eng::Prefs::Main().SetString("SHOP_REWARD_TIMER", "2026-03-05T10:00:00.0000000+01:00");
+    timer.Update(At(12, 30, 15));
+    EXPECT_EQ(Last(), Report(true, 1, 29, 45)) << "a start stored after Init";
+    eng::Prefs::Main().SetString("SHOP_REWARD_TIMER", "2026-03-05T11:00:00.0000000+01:00");
+    timer.Update(At(12, 30, 15));
+    EXPECT_EQ(Last(), Report(true, 2, 29, 45)) << "a start changed in the store";
+    eng::Prefs::Main().DeleteKey("SHOP_REWARD_TIMER");
+    timer.Update(At(12, 30, 16));
+    EXPECT_EQ(Last(), Report(false, 0, 0, 0)) << "a start removed from the store";
+    timer.StartCountDown(At(13, 0, 0));
+    EXPECT_EQ(Stored("SHOP_REWARD_TIMER"), "2026-03-05T13:00:00.0000000+01:00") << "and the gift locks again";
+    eng::Prefs::Main().SetString("SHOP_REWARD_TIMER", "soon");
+    timer.Update(At(13, 0, 1));
+    EXPECT_EQ(Last(), Report(false, 0, 0, 0)) << "an unreadable start frees the gift";
+    EXPECT_FALSE(eng::Prefs::Main().HasKey("SHOP_REWARD_TIMER"));
+}
+
 TEST_F(TimerTest, StartingARunningCountdownKeepsItsStart) {
     timer.Init("SHOP_REWARD_TIMER");
     timer.StartCountDown(At(10, 0, 0));

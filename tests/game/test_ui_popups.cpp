@@ -298,14 +298,17 @@ TEST_F(PopupTest, LockedGiftCountsDownAndComesBackWhileOpen) {
                                  eng::DeviceClock::Now().AddSeconds(-(2 * 3600 + 57 * 60 + 56.5)).ToRoundTrip());
     TimeManager* tm = MakeTimeManager();
     ASSERT_TRUE(Tap("Shop"));
-    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n02:03");
+    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n1:02:03") << "hours while there are any";
     EXPECT_TRUE(Shown("ShopPopup/Panel/Countdown"));
     EXPECT_FALSE(Shown("GetNowGift"));
     EXPECT_FALSE(Shown("GetNow/Dot"));
     EXPECT_FALSE(Interactable("GetNow"));
 
-    // The clock runs to a second before the end, then past it.
-    tm->now = tm->now.AddSeconds(3600 + 2 * 60 + 2);
+    // The clock runs under the hour, to a second before the end, then past it.
+    tm->now = tm->now.AddSeconds(2 * 60 + 4);
+    Step();
+    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n59:59");
+    tm->now = tm->now.AddSeconds(3600 - 2);
     Step();
     EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n00:01");
     tm->now = tm->now.AddSeconds(1.5);
@@ -330,7 +333,7 @@ TEST_F(PopupTest, GiftPaysAfterTheVideoAndLocks) {
     EXPECT_NE(Stored(TimeManager::kShopRewardKey), "") << "the lock starts";
     EXPECT_EQ(TextOf("UpgradeAttack/Price"), "600<sprite=0>");
     Step();
-    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n59:59");
+    EXPECT_EQ(TextOf("Countdown/Text"), "Remaining\n3:59:59") << "the full lock, not its last hour";
     EXPECT_FALSE(Interactable("GetNow"));
     Tap("GetNow");  // locked: no click
     Step();

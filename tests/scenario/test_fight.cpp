@@ -66,9 +66,10 @@ TEST_F(Duel, ATapSwingsOnceAndTheBlowLandsThroughTheLimb) {
         if (reaction.empty() && es.rfind("High_Back", 0) == 0) reaction = es;
         if (getenv("TV_DEBUG")) {
             std::string who;
-            for (auto* r : Kovalt::AttackManager::Instance()->CurrentAttacks())
-                who += (r->attacker() == Hero() ? "H" : "E") + std::string(r->isRegistered ? "r" : "-") +
-                       (r->isFinished ? "f " : " ");
+            for (auto* r : Kovalt::AttackManager::Instance()->CurrentAttacks()) {
+                who += r->attacker() == Hero() ? "H" : "E";
+                who += std::string(r->isRegistered ? "r" : "-") + (r->isFinished ? "f " : " ");
+            }
             printf("%d hero=%s enemy=%s combo=%d hp=%d attacks=%s\n", i, s.c_str(), es.c_str(), Gameplay()->combo,
                    dd->health, who.c_str());
         }
@@ -173,9 +174,11 @@ struct DodgeDuel : Duel {
             Step();
             if (getenv("TV_DEBUG")) {
                 std::string who;
-                for (auto* r : Kovalt::AttackManager::Instance()->CurrentAttacks())
-                    who += (r->attacker() == Hero() ? "H" : "E") + std::string(r->isRegistered ? "r" : "-") +
-                           (r->isFinished ? "f" : "") + (r->canDodge ? "d " : " ");
+                for (auto* r : Kovalt::AttackManager::Instance()->CurrentAttacks()) {
+                    who += r->attacker() == Hero() ? "H" : "E";
+                    who += std::string(r->isRegistered ? "r" : "-") + (r->isFinished ? "f" : "") +
+                           (r->canDodge ? "d " : " ");
+                }
                 printf("%d hero=%s enemy=%s hp=%d dist=%.2f attacks=%s\n", i, StateOf(hero).c_str(),
                        StateOf(enemy).c_str(), hero->damageDetector()->health,
                        glm::distance(hero->transform().position(), enemy->transform().position()), who.c_str());

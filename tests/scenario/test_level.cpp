@@ -113,7 +113,8 @@ TEST_F(LevelTest, TheHeroCrossesEverySectionToTheWin) {
     for (int s = 0; s < 14; ++s) {
         const bool boss = s >= 10;
         const int next = boss ? s - 10 : (s + 1) % 10;
-        levels += (s ? "," : "") + std::string(R"({"id":)") + std::to_string(s) + R"(,"enemy_lv":3,"boss_lv":)" +
+        levels += s ? "," : "";
+        levels += std::string(R"({"id":)") + std::to_string(s) + R"(,"enemy_lv":3,"boss_lv":)" +
                   (boss ? "0" : "-1") + R"(,"module_1":)" + std::to_string(boss ? (s - 10) * 2 : s) +
                   R"(,"module_2":)" + std::to_string(next) + "}";
     }

@@ -68,7 +68,8 @@ TEST_F(JourneyTest, FreshProfileWinsLevelOneAndMeetsLevelTwo) {
     for (int k = 0; k < sections; ++k) {
         ClearSection();
         if (k + 1 == sections) break;
-        EXPECT_EQ(TextOf("IngameScreen/Coins/CoinText"), "+" + std::to_string(Gameplay()->totalCoin()));
+        const std::string coins = std::to_string(Gameplay()->totalCoin());
+        EXPECT_EQ(TextOf("IngameScreen/Coins/CoinText"), "+" + coins);
         ASSERT_TRUE(RunAhead(25, [&] { return map->currentModulesIndex == k + 1; })) << "section " << k;
     }
     const int earned = Gameplay()->totalCoin();
@@ -79,7 +80,8 @@ TEST_F(JourneyTest, FreshProfileWinsLevelOneAndMeetsLevelTwo) {
     EXPECT_EQ(Find("ReviveScreen"), nullptr);
     EXPECT_EQ(TextOf("WinScreen/Panel/Level"), "LEVEL 1");
     Run(1.1f);
-    EXPECT_EQ(TextOf("WinScreen/Panel/Coins"), "+" + std::to_string(earned) + "<sprite=0>");
+    const std::string coins = std::to_string(earned);
+    EXPECT_EQ(TextOf("WinScreen/Panel/Coins"), "+" + coins + "<sprite=0>");
     EXPECT_EQ(dm->userData.coin, 500);  // not banked yet
 
     Press("NoThanks");

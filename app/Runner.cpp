@@ -359,6 +359,13 @@ int Run(const RunOptions& opt) {
     int frame = 0;
     int winsSeen = 0;
     int drawn = 0;  // frames drawn in the window
+#ifdef __EMSCRIPTEN__
+    // The level bot in a browser: fixed steps (see the frames below).
+    const bool fixedSteps = windowed && opt.autoplay;
+    double owed = 0, lastDrawn = eng::PlatformSeconds();
+#else
+    constexpr bool fixedSteps = false;
+#endif
     double last = eng::PlatformSeconds();
     bool foreground = true;
     bool fullscreen = window.fullscreen();
@@ -397,7 +404,8 @@ int Run(const RunOptions& opt) {
             // The time the game steps: a stall (start-up, a busy machine, a
             // suspended process) counts as one long frame at most, and a
             // recording holds what was stepped, so it replays.
-            dt = opt.screenshot.empty() ? std::min(float(now - last), eng::World::kMaxFrameTime) : kHeadlessFrame;
+            dt = opt.screenshot.empty() && !fixedSteps ? std::min(float(now - last), eng::World::kMaxFrameTime)
+                                                       : kHeadlessFrame;
             last = now;
         }
         // Losing the focus or being minimised pauses the game (the fight
@@ -478,8 +486,27 @@ int Run(const RunOptions& opt) {
     };
 #ifdef __EMSCRIPTEN__
     // The browser calls the frames from now on, and `finish` after the last:
-    // this never returns to main().
-    eng::web::RunFrames(step, finish);
+    // this never returns to main(). The level bot's game runs in fixed steps
+    // of 1/60 s, as headless, however fast the browser draws: as many steps
+    // in an animation frame as keep up with the clock (at most
+    // kMostStepsPerFrame; a slower machine plays it in slow motion), and only
+    // the last of them is drawn.
+    auto frames = [&]() -> bool {
+        if (!fixedSteps) return step();
+        constexpr int kMostStepsPerFrame = 6;
+        const double now = eng::PlatformSeconds();
+        owed = std::min(owed + (now - lastDrawn), double(kMostStepsPerFrame) * kHeadlessFrame);
+        lastDrawn = now;
+        const int n = std::clamp(int(owed / kHeadlessFrame), 1, kMostStepsPerFrame);
+        owed = std::max(0.0, owed - n * double(kHeadlessFrame));
+        auto* renderer = world.GetSystem<eng::Renderer>();
+        for (int i = 0; i < n; ++i) {
+            if (renderer && i + 1 < n) renderer->SkipNextDraw();
+            if (!step()) return false;
+        }
+        return true;
+    };
+    eng::web::RunFrames(frames, finish);
 #endif
     while (step()) {
     }

@@ -145,6 +145,9 @@ bool InputRecorder::OnFeed(const InputFeed& f) {
         case InputFeed::Kind::PadCount:
             std::fprintf(file_, "pc %d\n", f.count);
             break;
+        case InputFeed::Kind::Focus:
+            std::fprintf(file_, "f %d\n", f.down ? 1 : 0);
+            break;
     }
     dirty_ = true;
     return true;
@@ -169,6 +172,7 @@ InputPlayer::Entry InputPlayer::Pack(int frame, const InputFeed& f) {
             break;
         case InputFeed::Kind::PadButton: e.flag = f.down, e.code = uint16_t(f.button); break;
         case InputFeed::Kind::PadCount: e.code = uint16_t(f.count); break;
+        case InputFeed::Kind::Focus: e.flag = f.down; break;
         case InputFeed::Kind::MouseDelta:
         case InputFeed::Kind::WindowSize:
         case InputFeed::Kind::PadStick: break;
@@ -183,6 +187,7 @@ InputFeed InputPlayer::Unpack(const Entry& e) {
         case InputFeed::Kind::Pointer: f.pointer = {PointerEvent::Type(e.flag), int(e.code), Vec2(e.x, e.y)}; break;
         case InputFeed::Kind::PadButton: f.down = e.flag != 0, f.button = PadButton(e.code); break;
         case InputFeed::Kind::PadCount: f.count = int(e.code); break;
+        case InputFeed::Kind::Focus: f.down = e.flag != 0; break;
         case InputFeed::Kind::MouseDelta:
         case InputFeed::Kind::WindowSize:
         case InputFeed::Kind::PadStick: f.value = Vec2(e.x, e.y); break;
@@ -332,6 +337,11 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
                 if (!needWords(2) || !ToInt(w[1], 0, 64, n)) return fail("a controller count is 'pc COUNT'");
                 feed.kind = InputFeed::Kind::PadCount;
                 feed.count = int(n);
+            } else if (kind == "f") {
+                long long on = 0;
+                if (!needWords(2) || !ToInt(w[1], 0, 1, on)) return fail("a focus change is 'f 0|1'");
+                feed.kind = InputFeed::Kind::Focus;
+                feed.down = on == 1;
             } else {
                 return fail("unknown line '" + std::string(kind) + "'");
             }
@@ -383,6 +393,7 @@ void InputPlayer::Feed(int frame) {
             case InputFeed::Kind::PadButton: Input::SetPadButton(f.button, f.down); break;
             case InputFeed::Kind::PadStick: Input::SetPadStick(f.value); break;
             case InputFeed::Kind::PadCount: Input::SetPadCount(f.count); break;
+            case InputFeed::Kind::Focus: Input::SetFocus(f.down); break;
         }
     }
     feeding_ = false;

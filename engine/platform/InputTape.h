@@ -1,6 +1,6 @@
 #pragma once
 // InputTape: writes down every call that feeds Input during a run (pointer
-// events, keys, mouse motion, window size changes, game controllers) with its frame number and
+// events, keys, mouse motion, window size changes, game controllers, focus) with its frame number and
 // the frame times, and feeds such a recording back through the same calls, so
 // a run can be played again exactly.
 //
@@ -18,7 +18,8 @@
 //     tarnvale-input 1            format and version
 //     set seed 7                  settings of the run (name, value)
 //     window 1080 1920            window size at the start
-//     dt 0.0166666675             frame time from this frame on
+//     dt 0.0166666675             frame time from this frame on: the time the game
+//                                 stepped, never above 1 s
 //     @120                        the calls below belong to frame 120
 //     p d 1 540 1500              pointer down / m move / u up: id, x, y (window pixels)
 //     k 12 1                      key (Input's Key value) down 1 / up 0
@@ -27,6 +28,8 @@
 //     pc 1                        game controllers plugged in
 //     pb 0 1                      controller button (Input's PadButton value) down 1 / up 0
 //     ps 0.5 -0.25                the controller's left stick
+//     f 0                         the application left the foreground (focus lost,
+//                                 minimised) 0 / came back 1
 //     end 3600                    frames the run lasted
 //
 // A recording is outside input: Load checks every line and names the first

@@ -178,6 +178,48 @@ TEST(InputTape, GameControllerInputReplaysToo) {
     }
 }
 
+// Leaving the foreground is recorded where it happened and replayed there;
+// the window's own focus changes are held back during a replay.
+TEST(InputTape, FocusLossAndReturnReplayOnTheirFrames) {
+    TempDir dir;
+    const auto file = dir.path() / "focus.tape";
+    Input::Reset();
+    const bool focus[] = {true, false, false, true, true};
+    {
+        InputRecorder rec;
+        ASSERT_TRUE(rec.Open(file.string(), {}, nullptr));
+        Input::SetFeedHook(&rec);
+        for (int f = 0; f < 5; ++f) {
+            Input::BeginFrame();
+            rec.BeginFrame(f);
+            Input::SetFocus(focus[f]);  // the window says where it is every frame: changes only are written
+            rec.FrameTime(1 / 60.0f);
+        }
+        rec.Close(5);
+        Input::SetFeedHook(nullptr);
+    }
+    const std::string text = testutil::ReadAll(file);
+    EXPECT_NE(text.find("@1\nf 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("@3\nf 1\n"), std::string::npos) << text;
+    Input::Reset();
+    InputPlayer tape;
+    std::string err;
+    ASSERT_TRUE(tape.Load(file.string(), &err)) << err;
+    Input::SetFeedHook(&tape);
+    tape.Start();
+    for (int f = 0; f < 5; ++f) {
+        Input::BeginFrame();
+        tape.Feed(f);
+        Input::SetFocus(!focus[f]);  // the live window: held back
+        EXPECT_EQ(Input::HasFocus(), focus[f]) << "frame " << f;
+    }
+    Input::SetFeedHook(nullptr);
+    Input::Reset();
+    InputPlayer t;
+    EXPECT_FALSE(t.Parse("tarnvale-input 1\nwindow 1080 1920\n@0\nf 2\n", "tape", &err));
+    EXPECT_EQ(err, "tape: line 4: a focus change is 'f 0|1'");
+}
+
 TEST(InputTape, RecordingCutShortStillReplaysWhatWasWritten) {
     TempDir dir;
     const auto file = dir.path() / "cut.tape";

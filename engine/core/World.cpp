@@ -506,7 +506,7 @@ void World::Step(float realDt) {
     for (auto& s : systems_) s->BeginFrame(*this);
 
     Time::unscaledDelta_ = realDt;
-    Time::delta_ = std::min(realDt, 1.0f / 3.0f) * Time::scale_;
+    Time::delta_ = std::min(realDt, kMaxFrameTime) * Time::scale_;
     Time::unscaledTime_ += realDt;
     Time::time_ += Time::delta_;
 

@@ -1,5 +1,6 @@
 #include "engine/platform/InputTape.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -144,6 +145,9 @@ bool InputRecorder::OnFeed(const InputFeed& f) {
         case InputFeed::Kind::PadCount:
             std::fprintf(file_, "pc %d\n", f.count);
             break;
+        case InputFeed::Kind::Focus:
+            std::fprintf(file_, "f %d\n", f.down ? 1 : 0);
+            break;
     }
     dirty_ = true;
     return true;
@@ -157,6 +161,39 @@ void InputRecorder::Close(int frames) {
 }
 
 // ---- replay ---------------------------------------------------------------------
+
+InputPlayer::Entry InputPlayer::Pack(int frame, const InputFeed& f) {
+    Entry e{int32_t(frame), f.kind, 0, 0, f.value.x, f.value.y};
+    switch (f.kind) {
+        case InputFeed::Kind::Key: e.flag = f.down, e.code = uint16_t(f.key); break;
+        case InputFeed::Kind::Pointer:
+            e.flag = uint8_t(f.pointer.type), e.code = uint16_t(f.pointer.pointerId);
+            e.x = f.pointer.position.x, e.y = f.pointer.position.y;
+            break;
+        case InputFeed::Kind::PadButton: e.flag = f.down, e.code = uint16_t(f.button); break;
+        case InputFeed::Kind::PadCount: e.code = uint16_t(f.count); break;
+        case InputFeed::Kind::Focus: e.flag = f.down; break;
+        case InputFeed::Kind::MouseDelta:
+        case InputFeed::Kind::WindowSize:
+        case InputFeed::Kind::PadStick: break;
+    }
+    return e;
+}
+
+InputFeed InputPlayer::Unpack(const Entry& e) {
+    InputFeed f{e.kind};
+    switch (e.kind) {
+        case InputFeed::Kind::Key: f.down = e.flag != 0, f.key = Key(e.code); break;
+        case InputFeed::Kind::Pointer: f.pointer = {PointerEvent::Type(e.flag), int(e.code), Vec2(e.x, e.y)}; break;
+        case InputFeed::Kind::PadButton: f.down = e.flag != 0, f.button = PadButton(e.code); break;
+        case InputFeed::Kind::PadCount: f.count = int(e.code); break;
+        case InputFeed::Kind::Focus: f.down = e.flag != 0; break;
+        case InputFeed::Kind::MouseDelta:
+        case InputFeed::Kind::WindowSize:
+        case InputFeed::Kind::PadStick: f.value = Vec2(e.x, e.y); break;
+    }
+    return f;
+}
 
 bool InputPlayer::Load(const std::string& path, std::string* error) {
     std::string text, why;
@@ -184,6 +221,11 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
         if (error) *error = std::string(name) + ": line " + std::to_string(lineNo) + ": " + what;
         return false;
     };
+    // Room for every line that may be a call, at once: growing by doubling
+    // would hold twice what a long recording needs.
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    entries_.shrink_to_fit();
+    entries_.reserve(std::min(lines, kMaxCalls));
     int frame = -1;  // no frame marker yet
     bool sawWindow = false, sawEnd = false;
     std::unordered_set<std::string_view> settingNames;  // views into `text`
@@ -295,10 +337,17 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
                 if (!needWords(2) || !ToInt(w[1], 0, 64, n)) return fail("a controller count is 'pc COUNT'");
                 feed.kind = InputFeed::Kind::PadCount;
                 feed.count = int(n);
+            } else if (kind == "f") {
+                long long on = 0;
+                if (!needWords(2) || !ToInt(w[1], 0, 1, on)) return fail("a focus change is 'f 0|1'");
+                feed.kind = InputFeed::Kind::Focus;
+                feed.down = on == 1;
             } else {
                 return fail("unknown line '" + std::string(kind) + "'");
             }
-            entries_.push_back({frame, feed});
+            if (entries_.size() == kMaxCalls)
+                return fail("more than " + std::to_string(kMaxCalls) + " calls: a recording holds at most that many");
+            entries_.push_back(Pack(frame, feed));
         }
     }
     if (!sawWindow) {
@@ -335,7 +384,7 @@ void InputPlayer::Feed(int frame) {
     while (next_ < entries_.size() && entries_[next_].frame <= frame) {
         const Entry& e = entries_[next_++];
         if (e.frame < frame) continue;  // a frame skipped by the caller: its calls are gone
-        const InputFeed& f = e.feed;
+        const InputFeed f = Unpack(e);
         switch (f.kind) {
             case InputFeed::Kind::Key: Input::SetKey(f.key, f.down); break;
             case InputFeed::Kind::Pointer: Input::PushPointer(f.pointer.type, f.pointer.pointerId, f.pointer.position); break;
@@ -344,6 +393,7 @@ void InputPlayer::Feed(int frame) {
             case InputFeed::Kind::PadButton: Input::SetPadButton(f.button, f.down); break;
             case InputFeed::Kind::PadStick: Input::SetPadStick(f.value); break;
             case InputFeed::Kind::PadCount: Input::SetPadCount(f.count); break;
+            case InputFeed::Kind::Focus: Input::SetFocus(f.down); break;
         }
     }
     feeding_ = false;

@@ -71,6 +71,7 @@ private:
     std::vector<void*> pads_;  // SDL_GameController*, open ones
     Vec2 padStick_{0};
     bool focused_ = true, minimized_ = false;
+    bool reportedForeground_ = true;  // what Input was last told
     bool fullscreen_ = false;
 };
 

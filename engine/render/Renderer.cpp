@@ -671,6 +671,7 @@ void Renderer::DrawShadowMap(FrameView& f) {
         g.DrawInstances(*mesh, g.shadowInstanceVbo, i, n);
         ++stats_.drawCalls;
         stats_.shadowCasters += int(n);
+        stats_.shadowTriangles += int(mesh->indices.size() / 3 * n);
         i += n;
     }
     glCullFace(GL_BACK);

@@ -113,8 +113,13 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
         }
     }
     std::string err;
-    if (!eng::RigDescription::Load(s.rig, &err)) {
+    auto rig = eng::RigDescription::Load(s.rig, &err);
+    if (!rig) {
         why = "rig \"" + s.rig + "\" does not load: " + err;
+        return false;
+    }
+    if (!CheckLimbParts(*rig, err)) {
+        why = "rig \"" + s.rig + "\": " + err;
         return false;
     }
     if (!eng::AnimatorController::Load(s.controller, &err)) {
@@ -197,6 +202,17 @@ bool IsRagdollBone(eng::HumanBone b) {
 }
 
 }  // namespace
+
+bool CheckLimbParts(const eng::RigDescription& rig, std::string& why) {
+    for (size_t i = 0; i < rig.limbVolumes.size(); ++i) {
+        const std::string& part = rig.limbVolumes[i].name;
+        if (AttackPartFromName(part) == AttackPartEnum::None) {
+            why = "limbVolumes " + std::to_string(i) + " \"" + part + "\": is not a limb (LeftHand ... RightWeapon)";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool FighterCatalog::Load(const std::string& path, FighterCatalog& out, std::string* error) {
     auto fail = [&](const std::string& m) {
@@ -300,8 +316,8 @@ DamageDetector::BodyParts AddVolumes(const eng::BuiltRig& rig, const FighterDef&
         eng::GameObject* bone = v.bone.get();
         if (!bone) continue;
         AddVolume(*bone, v.volume);
-        if (v.volume.attackPart >= 0 && v.volume.attackPart < kAttackPartCount)
-            parts.parts[size_t(v.volume.attackPart)] = eng::Ref<eng::GameObject>(bone);
+        if (const AttackPartEnum part = AttackPartFromName(v.volume.name); part != AttackPartEnum::None)
+            parts[part] = eng::Ref<eng::GameObject>(bone);
     }
     if (weapon && socket) {
         AddVolume(*socket, weapon->volume);

@@ -21,18 +21,13 @@
 #include "engine/services/Notifications.h"
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
+#include "tests/Env.h"
+#include "tests/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string TempDir(const char* name) {
-    fs::path p = fs::temp_directory_path() / ("tarnvale-" + std::string(name) + "-" + std::to_string(getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
 
 NotificationChannel Channel(const char* id = "reminders") {
     NotificationChannel c;
@@ -99,7 +94,8 @@ TEST(Notifications, DueTimeComparesInstantsAcrossOffsets) {
 }
 
 TEST(Notifications, ChannelsAndRemindersSurviveARestart) {
-    const std::string dir = TempDir("notifications");
+    testutil::TempDir tmp("notifications");
+    const std::string dir = tmp.str();
     int id = 0;
     {
         SqliteNotifications n;
@@ -131,7 +127,6 @@ TEST(Notifications, ChannelsAndRemindersSurviveARestart) {
     EXPECT_EQ(all[0].notification.title, "Title with 'quotes'); DROP TABLE notifications; --");
     EXPECT_EQ(all[0].notification.largeIcon, "icon_1");
     EXPECT_EQ(all[0].notification.fireTime, kNoon);
-    fs::remove_all(dir);
 }
 
 TEST(Notifications, ARepeatingReminderComesBackAfterItIsShown) {
@@ -149,8 +144,30 @@ TEST(Notifications, ARepeatingReminderComesBackAfterItIsShown) {
     EXPECT_EQ(all[1].notification.fireTime, kNoon.AddDays(3));
 }
 
+TEST(Notifications, StoredTextsAreBoundedWhenRead) {
+    SqliteNotifications n;
+    ASSERT_TRUE(n.Open(""));
+    n.RegisterNotificationChannel(Channel());
+    std::string title;  // "é" is two bytes: the cut falls inside one unless it keeps to the boundary
+    for (int i = 0; i < 50000; ++i) title += "\xc3\xa9";
+    const std::string text = "a" + title;
+    n.SendNotification(At(kNoon, title.c_str()), "reminders");
+    Notification shortOne = At(kNoon, "Come back");
+    shortOne.text = std::string(Notification::kMaxTextBytes, 'x');
+    n.SendNotification(shortOne, "reminders");
+    Notification longText = At(kNoon);
+    longText.text = text;
+    n.SendNotification(longText, "reminders");
+    const auto due = n.DeliverDue(kNoon);
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_EQ(due[0].notification.title, title.substr(0, Notification::kMaxTextBytes));
+    EXPECT_EQ(due[1].notification.text, shortOne.text);  // just at the bound: all of it
+    EXPECT_EQ(due[2].notification.text, text.substr(0, Notification::kMaxTextBytes - 1));
+}
+
 TEST(Notifications, AnUnreadableFileIsReportedByName) {
-    const std::string dir = TempDir("notifications-bad");
+    testutil::TempDir tmp("notifications-bad");
+    const std::string dir = tmp.str();
     std::ofstream(fs::path(dir) / "notifications.db") << "this is not a database, just text that is long enough";
     SqliteNotifications n;
     std::string err;
@@ -158,13 +175,13 @@ TEST(Notifications, AnUnreadableFileIsReportedByName) {
     EXPECT_TRUE(n.Open(dir, &err)) << "moved aside, a fresh store starts: " << err;
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("notifications.db is damaged"), std::string::npos) << log;
-    fs::remove_all(dir);
 }
 
 // ---- notify-send ---------------------------------------------------------------------
 
 TEST(DesktopNotify, TextReachesTheProgramAsPlainArguments) {
-    const std::string dir = TempDir("notify-send");
+    testutil::TempDir tmp("notify-send");
+    const std::string dir = tmp.str();
     const fs::path log = fs::path(dir) / "args.txt";
     const fs::path marker = fs::path(dir) / "pwned";
     {
@@ -173,32 +190,28 @@ TEST(DesktopNotify, TextReachesTheProgramAsPlainArguments) {
                << "mv '" << log.string() << ".tmp' '" << log.string() << "'\n";
     }
     chmod((fs::path(dir) / "notify-send").c_str(), 0755);
-    const char* oldPath = std::getenv("PATH");
-    const std::string saved = oldPath ? oldPath : "";
-    setenv("PATH", (dir + ":" + saved).c_str(), 1);
-    EXPECT_EQ(FindNotifySend(), (fs::path(dir) / "notify-send").string());
+    {
+        const char* path = std::getenv("PATH");
+        testutil::ScopedEnv onPath("PATH", dir + ":" + (path ? path : ""));
+        EXPECT_EQ(FindNotifySend(), (fs::path(dir) / "notify-send").string());
+        const std::string title = "-u critical $(touch " + marker.string() + ")";
+        ASSERT_TRUE(ShowDesktopNotification("Tarnvale", title, "500 coins; `touch " + marker.string() + "`"));
+        for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const std::string title = "-u critical $(touch " + marker.string() + ")";
-    ASSERT_TRUE(ShowDesktopNotification("Tarnvale", title, "500 coins; `touch " + marker.string() + "`"));
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    setenv("PATH", saved.c_str(), 1);
     std::ifstream in(log);
     std::vector<std::string> args;
     for (std::string line; std::getline(in, line);) args.push_back(line);
     EXPECT_EQ(args, (std::vector<std::string>{"--app-name=Tarnvale", "--", title,
                                               "500 coins; `touch " + marker.string() + "`"}));
     EXPECT_FALSE(fs::exists(marker));
-    fs::remove_all(dir);
 }
 
 TEST(DesktopNotify, MissingProgramIsNoError) {
-    const char* oldPath = std::getenv("PATH");
-    const std::string saved = oldPath ? oldPath : "";
-    const std::string empty = TempDir("no-notify-send");
-    setenv("PATH", empty.c_str(), 1);
+    testutil::TempDir empty("no-notify-send");
+    testutil::ScopedEnv path("PATH", empty.str());
     EXPECT_EQ(FindNotifySend(), "");
     EXPECT_FALSE(ShowDesktopNotification("Tarnvale", "t", "x"));
-    setenv("PATH", saved.c_str(), 1);
-    fs::remove_all(empty);
 }
 
 // ---- display --------------------------------------------------------------------------

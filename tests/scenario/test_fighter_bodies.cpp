@@ -2,9 +2,11 @@
 // be struck and fall: limbs, volumes, ragdoll bodies, layers and stats.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "tests/TempDir.h"
+#include "engine/anim/Rig.h"
 #include "engine/core/Layers.h"
 #include "engine/physics/CharacterJoint.h"
 #include "engine/physics/Collider.h"
@@ -135,4 +137,19 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
         EXPECT_NE(err.find(c.expect), std::string::npos) << err;
         EXPECT_EQ(err.rfind(path, 0), 0u) << "the message names the file: " << err;
     }
+}
+
+// A rig's limb volumes become the fighter's striking parts, so each must name one.
+TEST(FighterCatalogTest, RigLimbVolumesNameStrikingParts) {
+    auto humanoid = eng::RigDescription::Load("humanoid");
+    ASSERT_TRUE(humanoid);
+    std::string why;
+    EXPECT_TRUE(Kovalt::Content::CheckLimbParts(*humanoid, why)) << why;
+    nlohmann::json tail = {{"name", "r"},
+                           {"limbVolumes", {{{"part", "Tail"}, {"bone", "Hips"}, {"shape", "box"}, {"size", {1, 1, 1}}}}}};
+    std::string err;
+    auto rig = eng::RigDescription::FromJson(tail, "r.json", err, humanoid);
+    ASSERT_TRUE(rig) << err;
+    EXPECT_FALSE(Kovalt::Content::CheckLimbParts(*rig, why));
+    EXPECT_NE(why.find("limbVolumes 0 \"Tail\": is not a limb (LeftHand ... RightWeapon)"), std::string::npos) << why;
 }

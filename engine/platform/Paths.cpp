@@ -81,4 +81,11 @@ std::string FindFontFile(const std::string& contentDir) {
 
 std::string FontFile() { return FindFontFile(ContentDir()); }
 
+bool IsPlainName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
 }  // namespace eng

@@ -218,6 +218,8 @@ std::shared_ptr<const RigDescription> RigDescription::LoadFile(const std::string
     std::shared_ptr<const RigDescription> base;
     if (j.is_object() && j.contains("base")) {
         if (!j["base"].is_string()) return error = path + ": rig: \"base\" must be a rig name", nullptr;
+        if (!IsPlainName(j["base"].get<std::string>()))
+            return error = path + ": rig: \"base\" " + kPlainNameRule + " (it names a file beside the rig)", nullptr;
         std::string bp = (std::filesystem::path(path).parent_path() / (j["base"].get<std::string>() + ".json")).string();
         if (bp == path) return error = path + ": rig: \"base\" names the rig itself", nullptr;
         base = LoadFile(bp, error);
@@ -235,6 +237,12 @@ std::shared_ptr<const RigDescription> RigDescription::Load(const std::string& na
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     std::string err;
+    if (!IsPlainName(name)) {
+        err = "rig name \"" + name + "\" " + kPlainNameRule + " (it names a file in rigs/)";
+        Log::Error("%s", err.c_str());
+        if (error) *error = err;
+        return nullptr;
+    }
     auto d = LoadFile(ContentDir() + "/rigs/" + name + ".json", err);
     if (!d) {
         Log::Error("%s", err.c_str());

@@ -10,12 +10,13 @@
 #include <sys/stat.h>
 
 #include "engine/core/File.h"
+#include "engine/platform/AppName.h"
 #include "engine/platform/Application.h"
 
 namespace eng {
 
 namespace {
-constexpr const char* kMagic = "tarnvale-input";
+constexpr const char* kMagic = TV_APP_ID "-input";  // the application's id (AppName.h)
 constexpr int kVersion = 1;
 constexpr long long kMaxFileBytes = 256ll << 20;  // hours of play are a few MB
 constexpr float kMaxCoordinate = 1e6f;
@@ -241,7 +242,7 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
         auto w = Words(line);
         if (lineNo == 1) {
             long long v = 0;
-            if (w.size() != 2 || w[0] != kMagic) return fail("not a tarnvale input recording");
+            if (w.size() != 2 || w[0] != kMagic) return fail(std::string("not a ") + app::kId + " input recording");
             if (!ToInt(w[1], 0, 1 << 30, v) || v != kVersion)
                 return fail("recording format version " + std::string(w[1]) + "; this build reads version " +
                             std::to_string(kVersion));

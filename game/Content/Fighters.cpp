@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Rig.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
@@ -57,6 +59,12 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
     if (!str("rig", s.rig) || !str("controller", s.controller) || !str("weapon", s.weapon) || !str("weaponFx", fx) ||
         !str("voice", voice))
         return false;
+    // These two name files of the content's rigs/ and animators/ folders.
+    for (auto [key, name, folder] : {std::tuple{"rig", &s.rig, "rigs/"}, std::tuple{"controller", &s.controller, "animators/"}})
+        if (!eng::IsPlainName(*name)) {
+            why = std::string("\"") + key + "\" " + eng::kPlainNameRule + " (it names a file in " + folder + ")";
+            return false;
+        }
     if (e.contains("weaponId") && !eng::JsonInt(e["weaponId"], s.weaponId, 0)) {
         why = "\"weaponId\" is not an integer of 0 or more";
         return false;

@@ -18,6 +18,7 @@
 #include "engine/core/Hash.h"
 #include "engine/core/World.h"
 #include "engine/platform/Paths.h"
+#include "tests/TempDir.h"
 
 using namespace eng;
 
@@ -223,6 +224,29 @@ TEST(AnimContent, BadRigsAreReported) {
     EXPECT_FALSE(RigDescription::FromJson(k, "r.json", err, RigDescription::Load("humanoid")));
     EXPECT_NE(err.find("limbVolumes 0 \"Tail\": names bone \"Tail\", which does not exist"), std::string::npos)
         << err;
+}
+
+// A rig or controller name from content names a file of its folder and
+// nothing else: a name that could climb out is refused before any file is read.
+TEST(AnimContent, NamesThatCouldLeaveTheirFolderAreRefused) {
+    for (const char* name : {"../../etc/passwd", "/etc/passwd", "..", "", ".hidden", "Humanoid", "a b", "rigs/humanoid"}) {
+        SCOPED_TRACE(name);
+        std::string err;
+        EXPECT_FALSE(RigDescription::Load(name, &err));
+        EXPECT_EQ(err, "rig name \"" + std::string(name) + "\" must use only a-z, 0-9 and _ (it names a file in rigs/)");
+        EXPECT_FALSE(AnimatorController::Load(name, &err));
+        EXPECT_EQ(err, "controller name \"" + std::string(name) +
+                           "\" must use only a-z, 0-9 and _ (it names a file in animators/)");
+    }
+    EXPECT_TRUE(RigDescription::Load("humanoid"));
+    EXPECT_TRUE(AnimatorController::Load("melee"));
+    // A rig's base is another rig beside it, named the same way.
+    testutil::TempDir dir("rig-base");
+    const std::string path = dir / "child.json";
+    std::ofstream(path) << R"({"name": "child", "base": "../rigs/humanoid"})";
+    std::string err;
+    EXPECT_FALSE(RigDescription::LoadFile(path, err));
+    EXPECT_EQ(err, path + ": rig: \"base\" must use only a-z, 0-9 and _ (it names a file beside the rig)");
 }
 
 // Every blow moves its striking limbs forward into the space in front of the

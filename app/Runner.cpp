@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -160,9 +161,12 @@ int Run(const RunOptions& opt) {
     eng::Random::InitState(seed);
     std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
                  (unsigned long long)seed);
-    // Headless runs and replays keep a clock of their own that runs with
-    // simulated time (a headless one is set once the profile is open).
-    const bool ownClock = opt.headless || tape;
+    // Headless runs, replays and recorded runs keep a clock of their own
+    // that runs with the time the game stepped (a headless one is set once
+    // the profile is open): a recording then replays with the same times.
+    const bool ownClock = opt.headless || tape || !opt.record.empty();
+    if (ownClock && !opt.headless && !tape && !eng::DeviceClock::IsManual())
+        eng::DeviceClock::Set(eng::DeviceClock::Now());  // a recorded windowed run starts from now
 
     // Where the profile lives. A headless run without --data-dir plays on a
     // temporary profile in memory: tests, the bot and benchmarks never touch
@@ -389,15 +393,19 @@ int Run(const RunOptions& opt) {
                 fullscreen = window.fullscreen();
                 eng::Prefs::Main().SetInt("FULLSCREEN", fullscreen ? 1 : 0);
             }
-            // Losing the focus or being minimised pauses the game (the fight
-            // opens its pause popup); coming back resumes it.
-            if (window.IsForeground() != foreground) {
-                foreground = window.IsForeground();
-                world.SetApplicationPaused(!foreground);
-            }
             double now = eng::PlatformSeconds();
-            dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
+            // The time the game steps: a stall (start-up, a busy machine, a
+            // suspended process) counts as one long frame at most, and a
+            // recording holds what was stepped, so it replays.
+            dt = opt.screenshot.empty() ? std::min(float(now - last), eng::World::kMaxFrameTime) : kHeadlessFrame;
             last = now;
+        }
+        // Losing the focus or being minimised pauses the game (the fight
+        // opens its pause popup); coming back resumes it. It reaches the game
+        // through Input, so a replay pauses where the run did.
+        if (eng::Input::HasFocus() != foreground) {
+            foreground = eng::Input::HasFocus();
+            world.SetApplicationPaused(!foreground);
         }
         if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);

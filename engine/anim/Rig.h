@@ -69,20 +69,19 @@ struct BonePrimitive : BoneShape {
     std::string colorSlot;  // "skin", "cloth", "armor", "hair", "weapon", ... mapped to colours per character
 };
 
-// A collision volume riding on a bone. `name` is the limb for limb volumes
-// ("LeftHand", "RightHand", "LeftFoot", "RightFoot", "LeftLeg", "RightLeg",
-// "LeftForeArm", "RightForeArm", "RightWeapon"; `attackPart` is its index in
-// that order) or the body part for body volumes ("Head", "Chest", ...).
+// A collision volume riding on a bone. `name` is what the rig calls it: the
+// "part" of a limb volume, the "name" of a body volume, empty for a held
+// weapon's volume. The engine gives the names no meaning; whoever builds
+// colliders from the volumes does.
 struct RigVolume : BoneShape {
     std::string name;
     HumanBone bone = HumanBone::Hips;
-    int attackPart = -1;
 };
 
 struct RigWeapon {
     std::string name;  // "sword", "spear", ...
     BonePrimitive primitive;  // on the weapon socket
-    RigVolume volume;         // the "RightWeapon" limb volume
+    RigVolume volume;         // on the weapon socket
 };
 
 struct RigBone {
@@ -129,8 +128,8 @@ struct BuiltRig {
 
     Transform* Bone(HumanBone b) const;
     Transform* Bone(std::string_view name) const;
-    // The limb volume for an attack-part index (0..8), or null.
-    const BuiltVolume* Limb(int attackPart) const;
+    // The limb volume of that part name, or null.
+    const BuiltVolume* LimbVolume(std::string_view part) const;
     // The scaled weapon entry for a weapon name, or null (fists).
     std::unique_ptr<RigWeapon> ScaledWeapon(std::string_view name) const;
     // The weapon in the right hand (scaled), or none for bare fists.

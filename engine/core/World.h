@@ -110,7 +110,10 @@ public:
     bool HasScene(int index) const { return scenes_.count(index) != 0; }
 
     // ---- frame ----------------------------------------------------------------
+    // Game time moves by at most kMaxFrameTime a frame (scaled time; the
+    // unscaled clock takes what it is given).
     void Step(float realDeltaSeconds);
+    static constexpr float kMaxFrameTime = 1.0f / 3.0f;
     void SetFixedDeltaTime(float dt) { Time::fixedDelta_ = dt; }
     void SetApplicationPaused(bool paused);
 

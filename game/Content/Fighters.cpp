@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <tuple>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/Rig.h"
@@ -11,6 +12,7 @@
 #include "engine/core/Layers.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Physics.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
@@ -57,6 +59,12 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
     if (!str("rig", s.rig) || !str("controller", s.controller) || !str("weapon", s.weapon) || !str("weaponFx", fx) ||
         !str("voice", voice))
         return false;
+    // These two name files of the content's rigs/ and animators/ folders.
+    for (auto [key, name, folder] : {std::tuple{"rig", &s.rig, "rigs/"}, std::tuple{"controller", &s.controller, "animators/"}})
+        if (!eng::IsPlainName(*name)) {
+            why = std::string("\"") + key + "\" " + eng::kPlainNameRule + " (it names a file in " + folder + ")";
+            return false;
+        }
     if (e.contains("weaponId") && !eng::JsonInt(e["weaponId"], s.weaponId, 0)) {
         why = "\"weaponId\" is not an integer of 0 or more";
         return false;
@@ -113,8 +121,13 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
         }
     }
     std::string err;
-    if (!eng::RigDescription::Load(s.rig, &err)) {
+    auto rig = eng::RigDescription::Load(s.rig, &err);
+    if (!rig) {
         why = "rig \"" + s.rig + "\" does not load: " + err;
+        return false;
+    }
+    if (!CheckLimbParts(*rig, err)) {
+        why = "rig \"" + s.rig + "\": " + err;
         return false;
     }
     if (!eng::AnimatorController::Load(s.controller, &err)) {
@@ -198,6 +211,17 @@ bool IsRagdollBone(eng::HumanBone b) {
 }
 
 }  // namespace
+
+bool CheckLimbParts(const eng::RigDescription& rig, std::string& why) {
+    for (size_t i = 0; i < rig.limbVolumes.size(); ++i) {
+        const std::string& part = rig.limbVolumes[i].name;
+        if (AttackPartFromName(part) == AttackPartEnum::None) {
+            why = "limbVolumes " + std::to_string(i) + " \"" + part + "\": is not a limb (LeftHand ... RightWeapon)";
+            return false;
+        }
+    }
+    return true;
+}
 
 bool FighterCatalog::Load(const std::string& path, FighterCatalog& out, std::string* error) {
     auto fail = [&](const std::string& m) {
@@ -301,8 +325,8 @@ DamageDetector::BodyParts AddVolumes(const eng::BuiltRig& rig, const FighterDef&
         eng::GameObject* bone = v.bone.get();
         if (!bone) continue;
         AddVolume(*bone, v.volume);
-        if (v.volume.attackPart >= 0 && v.volume.attackPart < kAttackPartCount)
-            parts.parts[size_t(v.volume.attackPart)] = eng::Ref<eng::GameObject>(bone);
+        if (const AttackPartEnum part = AttackPartFromName(v.volume.name); part != AttackPartEnum::None)
+            parts[part] = eng::Ref<eng::GameObject>(bone);
     }
     if (weapon && socket) {
         AddVolume(*socket, weapon->volume);

@@ -558,7 +558,7 @@ void World::Step(float realDt) {
     }
     for (auto& s : systems_) s->EndFrame(*this);
     // A scene built just now has not started nor updated (its camera is not
-    // placed, its fighters not spawned): its first picture is the next frame's.
+    // placed, its objects not all made): its first picture is the next frame's.
     if (!sceneLoadedThisFrame_)
         for (auto& s : systems_) s->Render(*this);
     ++Time::frames_;

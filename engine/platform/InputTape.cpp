@@ -11,12 +11,13 @@
 
 #include "engine/core/File.h"
 #include "engine/core/Text.h"
+#include "engine/platform/AppName.h"
 #include "engine/platform/Application.h"
 
 namespace eng {
 
 namespace {
-constexpr const char* kMagic = "tarnvale-input";
+constexpr const char* kMagic = TV_APP_ID "-input";  // the application's id (AppName.h)
 constexpr int kVersion = 1;
 constexpr long long kMaxFileBytes = 256ll << 20;  // hours of play are a few MB
 constexpr float kMaxCoordinate = 1e6f;
@@ -209,6 +210,79 @@ InputFeed InputPlayer::Unpack(const Entry& e) {
     return f;
 }
 
+namespace {
+
+// One call line of a frame (pointer, key, mouse, window size, pad, focus)
+// into `feed`; false with `why` when the line is not what its kind says, or
+// of no kind this build knows.
+bool ReadCall(const std::vector<std::string_view>& w, InputFeed& feed, std::string& why) {
+    const std::string_view kind = w[0];
+    if (kind == "p") {
+        long long id = 0;
+        float x = 0, y = 0;
+        if (w.size() != 5 || w[1].size() != 1 || !ToInt(w[2], 0, kMaxPointerId, id) ||
+            !ToFloat(w[3], kMaxCoordinate, x) || !ToFloat(w[4], kMaxCoordinate, y))
+            return why = "a pointer event is 'p d|m|u ID X Y'", false;
+        PointerEvent::Type t;
+        switch (w[1][0]) {
+            case 'd': t = PointerEvent::Type::Down; break;
+            case 'm': t = PointerEvent::Type::Move; break;
+            case 'u': t = PointerEvent::Type::Up; break;
+            default: return why = "a pointer event is 'p d|m|u ID X Y'", false;
+        }
+        feed.kind = InputFeed::Kind::Pointer;
+        feed.pointer = {t, int(id), Vec2(x, y)};
+    } else if (kind == "k") {
+        long long key = 0, down = 0;
+        if (w.size() != 3 || !ToInt(w[1], 1, int(Key::Count) - 1, key) || !ToInt(w[2], 0, 1, down))
+            return why = "a key is 'k KEY 0|1' with a key this build knows", false;
+        feed.kind = InputFeed::Kind::Key;
+        feed.key = Key(key);
+        feed.down = down == 1;
+    } else if (kind == "md") {
+        float x = 0, y = 0;
+        if (w.size() != 3 || !ToFloat(w[1], kMaxCoordinate, x) || !ToFloat(w[2], kMaxCoordinate, y))
+            return why = "mouse motion is 'md DX DY'", false;
+        feed.kind = InputFeed::Kind::MouseDelta;
+        feed.value = Vec2(x, y);
+    } else if (kind == "ws") {
+        long long ww = 0, wh = 0;
+        if (w.size() != 3 || !ToInt(w[1], 1, kMaxWindowSide, ww) || !ToInt(w[2], 1, kMaxWindowSide, wh))
+            return why = "a window size change is 'ws WIDTH HEIGHT'", false;
+        feed.kind = InputFeed::Kind::WindowSize;
+        feed.value = Vec2(float(ww), float(wh));
+    } else if (kind == "pb") {
+        long long b = 0, down = 0;
+        if (w.size() != 3 || !ToInt(w[1], 0, int(PadButton::Count) - 1, b) || !ToInt(w[2], 0, 1, down))
+            return why = "a controller button is 'pb BUTTON 0|1' with a button this build knows", false;
+        feed.kind = InputFeed::Kind::PadButton;
+        feed.button = PadButton(b);
+        feed.down = down == 1;
+    } else if (kind == "ps") {
+        float x = 0, y = 0;
+        if (w.size() != 3 || !ToFloat(w[1], 1.0f, x) || !ToFloat(w[2], 1.0f, y))
+            return why = "a stick position is 'ps X Y', each -1 to 1", false;
+        feed.kind = InputFeed::Kind::PadStick;
+        feed.value = Vec2(x, y);
+    } else if (kind == "pc") {
+        long long n = 0;
+        if (w.size() != 2 || !ToInt(w[1], 0, 64, n)) return why = "a controller count is 'pc COUNT'", false;
+        feed.kind = InputFeed::Kind::PadCount;
+        feed.count = int(n);
+    } else if (kind == "f") {
+        long long on = 0;
+        if (w.size() != 2 || !ToInt(w[1], 0, 1, on)) return why = "a focus change is 'f 0|1'", false;
+        feed.kind = InputFeed::Kind::Focus;
+        feed.down = on == 1;
+    } else {
+        why = "unknown line '" + std::string(kind) + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool InputPlayer::Load(const std::string& path, std::string* error) {
     std::string text, why;
     if (!ReadFile(path, text, &why, kMaxFileBytes)) {
@@ -218,9 +292,9 @@ bool InputPlayer::Load(const std::string& path, std::string* error) {
     return Parse(text, path, error);
 }
 
-// Long on purpose: this is the whole recording format in one pass, a branch
-// per kind of line, so the rules that hold between lines (settings before the
-// first frame marker, rising frames, one end line) read together in one place.
+// The whole recording in one pass: the rules that hold between lines
+// (settings before the first frame marker, rising frames, one end line) read
+// together here; each call line is read by ReadCall.
 bool InputPlayer::Parse(std::string_view text, std::string_view name, std::string* error) {
     settings_.clear();
     entries_.clear();
@@ -256,7 +330,7 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
         auto w = Words(line);
         if (lineNo == 1) {
             long long v = 0;
-            if (w.size() != 2 || w[0] != kMagic) return fail("not a tarnvale input recording");
+            if (w.size() != 2 || w[0] != kMagic) return fail(std::string("not a ") + app::kId + " input recording");
             if (!ToInt(w[1], 0, 1 << 30, v) || v != kVersion)
                 return fail("recording format version " + std::string(w[1]) + "; this build reads version " +
                             std::to_string(kVersion));
@@ -300,65 +374,8 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
                     return fail("a frame time is 'dt SECONDS', above 0 and at most 1");
                 dts_.emplace_back(frame, dt);
                 continue;
-            } else if (kind == "p") {
-                long long id = 0;
-                float x = 0, y = 0;
-                if (!needWords(5) || w[1].size() != 1 || !ToInt(w[2], 0, kMaxPointerId, id) ||
-                    !ToFloat(w[3], kMaxCoordinate, x) || !ToFloat(w[4], kMaxCoordinate, y))
-                    return fail("a pointer event is 'p d|m|u ID X Y'");
-                PointerEvent::Type t;
-                switch (w[1][0]) {
-                    case 'd': t = PointerEvent::Type::Down; break;
-                    case 'm': t = PointerEvent::Type::Move; break;
-                    case 'u': t = PointerEvent::Type::Up; break;
-                    default: return fail("a pointer event is 'p d|m|u ID X Y'");
-                }
-                feed.kind = InputFeed::Kind::Pointer;
-                feed.pointer = {t, int(id), Vec2(x, y)};
-            } else if (kind == "k") {
-                long long key = 0, down = 0;
-                if (!needWords(3) || !ToInt(w[1], 1, int(Key::Count) - 1, key) || !ToInt(w[2], 0, 1, down))
-                    return fail("a key is 'k KEY 0|1' with a key this build knows");
-                feed.kind = InputFeed::Kind::Key;
-                feed.key = Key(key);
-                feed.down = down == 1;
-            } else if (kind == "md") {
-                float x = 0, y = 0;
-                if (!needWords(3) || !ToFloat(w[1], kMaxCoordinate, x) || !ToFloat(w[2], kMaxCoordinate, y))
-                    return fail("mouse motion is 'md DX DY'");
-                feed.kind = InputFeed::Kind::MouseDelta;
-                feed.value = Vec2(x, y);
-            } else if (kind == "ws") {
-                long long ww = 0, wh = 0;
-                if (!needWords(3) || !ToInt(w[1], 1, kMaxWindowSide, ww) || !ToInt(w[2], 1, kMaxWindowSide, wh))
-                    return fail("a window size change is 'ws WIDTH HEIGHT'");
-                feed.kind = InputFeed::Kind::WindowSize;
-                feed.value = Vec2(float(ww), float(wh));
-            } else if (kind == "pb") {
-                long long b = 0, down = 0;
-                if (!needWords(3) || !ToInt(w[1], 0, int(PadButton::Count) - 1, b) || !ToInt(w[2], 0, 1, down))
-                    return fail("a controller button is 'pb BUTTON 0|1' with a button this build knows");
-                feed.kind = InputFeed::Kind::PadButton;
-                feed.button = PadButton(b);
-                feed.down = down == 1;
-            } else if (kind == "ps") {
-                float x = 0, y = 0;
-                if (!needWords(3) || !ToFloat(w[1], 1.0f, x) || !ToFloat(w[2], 1.0f, y))
-                    return fail("a stick position is 'ps X Y', each -1 to 1");
-                feed.kind = InputFeed::Kind::PadStick;
-                feed.value = Vec2(x, y);
-            } else if (kind == "pc") {
-                long long n = 0;
-                if (!needWords(2) || !ToInt(w[1], 0, 64, n)) return fail("a controller count is 'pc COUNT'");
-                feed.kind = InputFeed::Kind::PadCount;
-                feed.count = int(n);
-            } else if (kind == "f") {
-                long long on = 0;
-                if (!needWords(2) || !ToInt(w[1], 0, 1, on)) return fail("a focus change is 'f 0|1'");
-                feed.kind = InputFeed::Kind::Focus;
-                feed.down = on == 1;
-            } else {
-                return fail("unknown line '" + std::string(kind) + "'");
+            } else if (std::string why; !ReadCall(w, feed, why)) {
+                return fail(why);
             }
             if (entries_.size() == kMaxCalls)
                 return fail("more than " + std::to_string(kMaxCalls) + " calls: a recording holds at most that many");

@@ -152,17 +152,26 @@ eng::Rigidbody* ShotBody(eng::GameObject& root) {
     return rb;
 }
 
-eng::ParticleEmitterDef FlameTrail() {
+// A stream behind a flying shot: emitted steadily (no burst), backward
+// along the shot's -z.
+eng::ParticleEmitterDef ShotStream(float rate, int maxParticles, bool playOnAwake) {
     eng::ParticleEmitterDef d;
     d.burstCount = 0;
-    d.rate = 90;
+    d.rate = rate;
     d.duration = 1;
     d.looping = true;
+    d.direction = {0, 0, -1};
+    d.maxParticles = maxParticles;
+    d.playOnAwake = playOnAwake;
+    return d;
+}
+
+eng::ParticleEmitterDef FlameTrail() {
+    eng::ParticleEmitterDef d = ShotStream(90, 80, true);
     d.lifetime = {0.25f, 0.55f};
     d.speed = {0.3f, 1.2f};
     d.size = {0.22f, 0.36f};
     d.coneAngle = 14;
-    d.direction = {0, 0, -1};
     d.sizeKeyCount = 3;
     d.sizeOverLife = {{{0, 0.8f}, {0.3f, 1.3f}, {1, 2.2f}, {1, 2.2f}}};
     d.colorKeyCount = 4;
@@ -171,28 +180,19 @@ eng::ParticleEmitterDef FlameTrail() {
                         {0.5f, {0.45f, 0.42f, 0.4f, 0.6f}},
                         {1, {0.55f, 0.55f, 0.55f, 0}}}};
     d.drag = 1.5f;
-    d.maxParticles = 80;
-    d.playOnAwake = true;
     return d;
 }
 
 eng::ParticleEmitterDef KnifeStreak() {
-    eng::ParticleEmitterDef d;
-    d.burstCount = 0;
-    d.rate = 140;
-    d.duration = 1;
-    d.looping = true;
+    eng::ParticleEmitterDef d = ShotStream(140, 40, false);
     d.lifetime = {0.12f, 0.2f};
     d.speed = {0, 0.1f};
     d.size = {0.1f, 0.14f};
     d.coneAngle = 5;
-    d.direction = {0, 0, -1};
     d.sizeKeyCount = 2;
     d.sizeOverLife = {{{0, 1}, {1, 0.3f}, {1, 0.3f}, {1, 0.3f}}};
     d.colorKeyCount = 2;
     d.colorOverLife = {{{0, {0.92f, 0.96f, 1, 0.85f}}, {1, {0.6f, 0.8f, 1, 0}}, {1, {1, 1, 1, 0}}, {1, {1, 1, 1, 0}}}};
-    d.maxParticles = 40;
-    d.playOnAwake = false;
     return d;
 }
 

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "engine/core/File.h"
+#include "engine/core/Text.h"
 #include "engine/platform/AppName.h"
 #include "engine/platform/Application.h"
 
@@ -57,7 +58,10 @@ bool ToInt(std::string_view w, long long lo, long long hi, long long& out) {
     return r.ec == std::errc() && r.ptr == w.data() + w.size() && out >= lo && out <= hi;
 }
 
+// As the recorder prints them ("%.9g": "540", "0.0166666675", "1.5e-07");
+// strtof alone would take "0x10", "inf" and "nan" too.
 bool ToFloat(std::string_view w, float limit, float& out) {
+    if (!IsDecimalNumber(w, true)) return false;
     std::string s(w);  // strtof needs a terminated string
     char* end = nullptr;
     errno = 0;
@@ -84,11 +88,13 @@ bool InputRecorder::Open(const std::string& path, const TapeSettings& settings, 
         if (error) *error = "cannot write the recording " + path + ": " + std::strerror(errno);
         return false;
     }
+    path_ = path;
+    writeErrno_ = 0;
     std::fprintf(file_, "%s %d\n", kMagic, kVersion);
     for (const auto& [name, value] : settings) std::fprintf(file_, "set %s %s\n", name.c_str(), value.c_str());
     Vec2 ws = Input::WindowSize();
     std::fprintf(file_, "window %d %d\n", int(ws.x), int(ws.y));
-    std::fflush(file_);
+    CheckWrite(std::fflush(file_) == 0);
     frame_ = 0;
     markedFrame_ = -1;
     dt_ = -1;
@@ -98,7 +104,7 @@ bool InputRecorder::Open(const std::string& path, const TapeSettings& settings, 
 void InputRecorder::BeginFrame(int frame) {
     if (!file_) return;
     if (dirty_) {  // what the last frame fed is on disk before this one runs
-        std::fflush(file_);
+        CheckWrite(std::fflush(file_) == 0);
         dirty_ = false;
     }
     frame_ = frame;
@@ -154,11 +160,19 @@ bool InputRecorder::OnFeed(const InputFeed& f) {
     return true;
 }
 
-void InputRecorder::Close(int frames) {
-    if (!file_) return;
+void InputRecorder::CheckWrite(bool ok) {
+    if (!ok && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
+}
+
+bool InputRecorder::Close(int frames, std::string* error) {
+    if (!file_) return true;
     std::fprintf(file_, "end %d\n", frames);
-    std::fclose(file_);
+    CheckWrite(std::fflush(file_) == 0 && !std::ferror(file_));
+    CheckWrite(std::fclose(file_) == 0);
     file_ = nullptr;
+    if (writeErrno_ == 0) return true;
+    if (error) *error = "cannot write the recording " + path_ + ": " + std::strerror(writeErrno_);
+    return false;
 }
 
 // ---- replay ---------------------------------------------------------------------
@@ -292,7 +306,8 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
 
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
-        if (error) *error = std::string(name) + ": line " + std::to_string(lineNo) + ": " + what;
+        // What it quotes of the line may hold any byte: shown escaped, whole.
+        if (error) *error = std::string(name) + ": line " + std::to_string(lineNo) + ": " + Printable(what);
         return false;
     };
     // Room for every line that may be a call, at once: growing by doubling

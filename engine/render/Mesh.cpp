@@ -41,7 +41,7 @@ const std::shared_ptr<Mesh>& Mesh::Primitive(PrimitiveType type, MeshDetail deta
         switch (type) {
             case PrimitiveType::Box: meshgen::Box(*slot, Vec3(1)); break;
             case PrimitiveType::Sphere: meshgen::Sphere(*slot, 0.5f, slices, small ? 8 : 16); break;
-            case PrimitiveType::Capsule: meshgen::Capsule(*slot, 0.5f, 2.0f, slices, small ? 3 : 8); break;
+            case PrimitiveType::Capsule: meshgen::Capsule(*slot, 0.5f, 2.0f, slices, small ? 2 : 8); break;
             case PrimitiveType::Cylinder: meshgen::Cylinder(*slot, 0.5f, 2.0f, slices); break;
             case PrimitiveType::Plane: meshgen::Plane(*slot, 10.0f, 10); break;
         }

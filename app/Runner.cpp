@@ -460,9 +460,11 @@ int Run(const RunOptions& opt) {
             if (dm && dm->userData.currentLevel >= opt.untilLevel) return false;
         }
         if (tape && frame >= tape->endFrame()) return false;
-        // A frame that loaded a scene draws nothing: the window keeps the last
-        // picture and a screenshot counts the frames that were drawn.
-        if (windowed && !world.sceneLoadedThisFrame()) {
+        // A frame that loaded a scene draws nothing, and the scene's first
+        // frame (its objects' starts, the driver's first sight of its shaders
+        // and meshes) is not shown: the window keeps the last picture for
+        // those two and a screenshot counts the frames that were shown.
+        if (windowed && !world.sceneLoadedThisFrame() && !world.sceneStartedThisFrame()) {
             ++drawn;
             if (!opt.screenshot.empty() && drawn >= opt.frames) {
                 std::vector<uint8_t> px;

@@ -165,7 +165,8 @@ void AddDrawn(eng::World& world, eng::GameObject& bone, const eng::BonePrimitive
     m->transform().SetLocalScale(PrimitiveScale(p));
     auto it = def.colors.find(p.colorSlot);
     eng::Color c = it != def.colors.end() ? it->second : eng::Color(0.55f, 0.55f, 0.6f, 1);
-    auto* r = m->AddComponent<eng::MeshRenderer>(ToPrimitive(p.shape), eng::Material::Lit(c));
+    // A fighter's parts are small on screen at every camera the game has.
+    auto* r = m->AddComponent<eng::MeshRenderer>(ToPrimitive(p.shape), eng::Material::Lit(c), eng::MeshDetail::Small);
     r->material().SetColor(eng::prop::EmissionColor, eng::Color(0, 0, 0, 1));
 }
 

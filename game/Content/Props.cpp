@@ -59,12 +59,12 @@ std::shared_ptr<eng::Material> CrateMaterial() {
 
 eng::GameObject* Drawn(eng::World& world, const char* name, eng::Transform* parent, eng::PrimitiveType type,
                        const eng::Vec3& pos, const eng::Vec3& scale, std::shared_ptr<eng::Material> mat,
-                       const eng::Vec3& euler = eng::Vec3(0)) {
+                       const eng::Vec3& euler = eng::Vec3(0), eng::MeshDetail detail = eng::MeshDetail::Full) {
     eng::GameObject* go = world.CreateObject(name, parent);
     go->transform().SetLocalPosition(pos);
     go->transform().SetLocalScale(scale);
     if (euler != eng::Vec3(0)) go->transform().SetLocalEulerAngles(euler);
-    go->AddComponent<eng::MeshRenderer>(type, std::move(mat));
+    go->AddComponent<eng::MeshRenderer>(type, std::move(mat), detail);
     return go;
 }
 
@@ -210,11 +210,13 @@ eng::Template RocketTemplate() {
         static auto hull = Glow({0.78f, 0.78f, 0.74f, 1}, 0.25f), nose = Glow({0.91f, 0.3f, 0.24f, 1}, 0.5f),
                     fin = Glow({0.3f, 0.3f, 0.34f, 1}, 0.2f), flame = eng::Material::Unlit({1, 0.8f, 0.35f, 1});
         eng::GameObject* body = world.CreateObject("Body", &root.transform());
-        Drawn(world, "hull", &body->transform(), P::Cylinder, {0, 0, 0}, {0.2f, 0.32f, 0.2f}, hull, {90, 0, 0});
-        Drawn(world, "nose", &body->transform(), P::Sphere, {0, 0, 0.33f}, {0.2f, 0.2f, 0.3f}, nose);
+        // A rocket is a few dozen pixels long at the fight camera.
+        constexpr auto kSmall = eng::MeshDetail::Small;
+        Drawn(world, "hull", &body->transform(), P::Cylinder, {0, 0, 0}, {0.2f, 0.32f, 0.2f}, hull, {90, 0, 0}, kSmall);
+        Drawn(world, "nose", &body->transform(), P::Sphere, {0, 0, 0.33f}, {0.2f, 0.2f, 0.3f}, nose, {}, kSmall);
         Drawn(world, "fin_h", &body->transform(), P::Box, {0, 0, -0.27f}, {0.46f, 0.03f, 0.16f}, fin);
         Drawn(world, "fin_v", &body->transform(), P::Box, {0, 0, -0.27f}, {0.03f, 0.46f, 0.16f}, fin);
-        Drawn(world, "exhaust", &body->transform(), P::Sphere, {0, 0, -0.36f}, {0.16f, 0.16f, 0.16f}, flame)
+        Drawn(world, "exhaust", &body->transform(), P::Sphere, {0, 0, -0.36f}, {0.16f, 0.16f, 0.16f}, flame, {}, kSmall)
             ->GetComponent<eng::MeshRenderer>()->castShadows = false;
         eng::GameObject* trail = world.CreateObject("Trail", &root.transform());
         trail->transform().SetLocalPosition({0, 0, -0.4f});

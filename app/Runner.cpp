@@ -17,6 +17,7 @@
 #include "app/PlatformServices.h"
 
 #include "engine/core/FrameTimer.h"
+#include "engine/core/Text.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
@@ -85,6 +86,30 @@ uint64_t SeedFromClock() {
 // the day it is made (the daily reward would).
 eng::DateTime HeadlessClockStart() { return eng::DateTime::FromParts(2026, 6, 1, 10, 0, 0); }
 
+// Whether `path` is one of the saved game's own files in `dir` (the stores,
+// their SQLite side files and the backups kept of them, the lock, the
+// analytics and its older part), by name or as the same file under another
+// name (a link). A report or a recording written there would destroy it.
+bool IsProfileFile(const std::string& dir, const std::string& path) {
+    namespace fs = std::filesystem;
+    static const char* const kOwn[] = {"prefs.db", "notifications.db", Kovalt::Services::AnalyticsSession::kFileName,
+                                       ".lock"};
+    auto own = [](const fs::path& p) {
+        const std::string name = p.filename().string();
+        for (const char* prefix : kOwn)
+            if (name.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (target.parent_path() == folder && own(target)) return true;
+    if (!fs::exists(target, ec)) return false;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (own(e.path()) && fs::equivalent(e.path(), target, ec)) return true;
+    return false;
+}
+
 double PeakRssMegabytes() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -112,13 +137,12 @@ int Run(const RunOptions& opt) {
         }
         if (const std::string* s = tape->Setting("seed")) {
             uint64_t recorded = 0;
-            try {
-                size_t used = 0;
-                recorded = std::stoull(*s, &used);
-                if (used != s->size()) throw std::invalid_argument(*s);
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "tarnvale: %s: the recorded seed '%s' is not a number\n", opt.replay.c_str(),
-                             s->c_str());
+            // Digits only, as --seed: "-1" would wrap around to 2^64 - 1.
+            if (!eng::ParseUnsigned(*s, recorded)) {
+                std::fprintf(stderr,
+                             "tarnvale: %s: the recorded seed '%s' is not a whole number from 0 to "
+                             "18446744073709551615\n",
+                             opt.replay.c_str(), eng::Printable(*s).c_str());
                 return 1;
             }
             if (opt.seedGiven && recorded != opt.seed) {
@@ -134,7 +158,7 @@ int Run(const RunOptions& opt) {
             eng::SimulatedVideoService::Mode recorded;
             if (!eng::SimulatedVideoService::ParseMode(*a, recorded)) {
                 std::fprintf(stderr, "tarnvale: %s: the recorded video mode '%s' is not instant, never or simulated\n",
-                             opt.replay.c_str(), a->c_str());
+                             opt.replay.c_str(), eng::Printable(*a).c_str());
                 return 1;
             }
             if (opt.adsGiven && *a != opt.ads) {
@@ -149,7 +173,7 @@ int Run(const RunOptions& opt) {
             auto t = eng::DateTime::ParseRoundTrip(*c);
             if (!t) {
                 std::fprintf(stderr, "tarnvale: %s: the recorded clock '%s' is not a date and time\n",
-                             opt.replay.c_str(), c->c_str());
+                             opt.replay.c_str(), eng::Printable(*c).c_str());
                 return 1;
             }
             eng::DeviceClock::Set(*t);
@@ -184,6 +208,16 @@ int Run(const RunOptions& opt) {
         if (dataDir.empty())
             std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
                                  "without saving (choose one with --data-dir)\n");
+    }
+    if (!dataDir.empty()) {
+        for (const auto& [flag, file] : {std::pair{"--report", &opt.report}, std::pair{"--record", &opt.record},
+                                         std::pair{"--screenshot", &opt.screenshot}})
+            if (!file->empty() && IsProfileFile(dataDir, *file)) {
+                std::fprintf(stderr, "tarnvale: %s %s would write over the saved game's own file in %s; name another "
+                                     "file\n",
+                             flag, eng::Printable(*file).c_str(), dataDir.c_str());
+                return 2;
+            }
     }
     bool readOnly = false;
     if (!dataDir.empty()) {
@@ -426,9 +460,11 @@ int Run(const RunOptions& opt) {
             if (dm && dm->userData.currentLevel >= opt.untilLevel) return false;
         }
         if (tape && frame >= tape->endFrame()) return false;
-        // A frame that loaded a scene draws nothing: the window keeps the last
-        // picture and a screenshot counts the frames that were drawn.
-        if (windowed && !world.sceneLoadedThisFrame()) {
+        // A frame that loaded a scene draws nothing, and the scene's first
+        // frame (its objects' starts, the driver's first sight of its shaders
+        // and meshes) is not shown: the window keeps the last picture for
+        // those two and a screenshot counts the frames that were shown.
+        if (windowed && !world.sceneLoadedThisFrame() && !world.sceneStartedThisFrame()) {
             ++drawn;
             if (!opt.screenshot.empty() && drawn >= opt.frames) {
                 std::vector<uint8_t> px;
@@ -462,8 +498,16 @@ int Run(const RunOptions& opt) {
 #endif
     while (step()) {
     }
-    recorder.Close(frame);
-    report.Finish();
+    // A report or a recording cut short by a failed write (a full disk) is
+    // no result: the run says so and exits with 1.
+    if (!recorder.Close(frame, &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        exitCode = 1;
+    }
+    if (!report.Finish(&err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        exitCode = 1;
+    }
     if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "

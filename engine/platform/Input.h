@@ -79,7 +79,7 @@ public:
     static bool GetKeyDown(Key k);  // went down this frame
     static bool GetKeyUp(Key k);
     // Takes back this frame's press, so that later readers do not see it (a
-    // screen that answered Enter keeps the hero from also reacting).
+    // screen that answered Enter keeps the game from also acting on it).
     static void ConsumeKeyDown(Key k);
     static bool GetPadButton(PadButton b);
     static bool GetPadButtonDown(PadButton b);

@@ -11,8 +11,9 @@ std::string DefaultDataDir();
 std::string DefaultDataDirPath();
 
 // The folder of shipped content (no trailing '/'):
-//   1. $TARNVALE_CONTENT, when set and not empty;
-//   2. <folder of the executable>/../share/tarnvale/content (an installed game);
+// (ID stands for the application's id, app::kId; see AppName.h)
+//   1. $ID_CONTENT in capitals (TARNVALE_CONTENT), when set and not empty;
+//   2. <folder of the executable>/../share/ID/content (an installed game);
 //   3. <folder of the executable>/content (a build tree, where the build links it).
 // Where none of them holds a content folder, the installed place is named,
 // so that the first file read from it reports where the game looked.

@@ -806,7 +806,7 @@ void Renderer::DrawItems(MeshRenderer* r, size_t first, size_t count) {
     stats_.triangles += int(mesh.indices.size() / 3 * count);
 }
 
-// The opaque pass: scenery, props and the parts of skinned fighters, lit,
+// The opaque pass: scenery, props and the parts of skinned bodies, lit,
 // shadowed and fogged, in batches of one mesh drawn alike.
 void Renderer::DrawOpaque() {
     Gl& g = *gl_;

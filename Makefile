@@ -38,10 +38,14 @@ package: build
 asan:
 	@$(MAKE) test BUILD=build-asan TYPE=Debug CMAKE_EXTRA=-DTARNVALE_SANITIZE=ON
 
+# The micro-benchmarks, then every performance goal measured beside its
+# target (scripts/bench-goals.sh: the fight's times, allocations and
+# instructions, the start-up, and in a window, a private Xvfb without
+# DISPLAY, the triangles, the software-GL frame and the memory).
 bench: build
 	./$(BUILD)/bench_core
 	./$(BUILD)/bench_physics
-	./$(BUILD)/bench_fight --enemies 30,100,200 --frames 600
+	@sh scripts/bench-goals.sh $(BUILD)
 
 # Instructions per frame at 30, 100 and 200 enemies and of a headless start,
 # under callgrind: figures that do not move with the machine's clock or load.

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include "app/PlatformServices.h"
 
 #include "engine/core/FrameTimer.h"
+#include "engine/core/Text.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
@@ -84,6 +86,30 @@ uint64_t SeedFromClock() {
 // the day it is made (the daily reward would).
 eng::DateTime HeadlessClockStart() { return eng::DateTime::FromParts(2026, 6, 1, 10, 0, 0); }
 
+// Whether `path` is one of the saved game's own files in `dir` (the stores,
+// their SQLite side files and the backups kept of them, the lock, the
+// analytics and its older part), by name or as the same file under another
+// name (a link). A report or a recording written there would destroy it.
+bool IsProfileFile(const std::string& dir, const std::string& path) {
+    namespace fs = std::filesystem;
+    static const char* const kOwn[] = {"prefs.db", "notifications.db", Kovalt::Services::AnalyticsSession::kFileName,
+                                       ".lock"};
+    auto own = [](const fs::path& p) {
+        const std::string name = p.filename().string();
+        for (const char* prefix : kOwn)
+            if (name.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (target.parent_path() == folder && own(target)) return true;
+    if (!fs::exists(target, ec)) return false;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (own(e.path()) && fs::equivalent(e.path(), target, ec)) return true;
+    return false;
+}
+
 double PeakRssMegabytes() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -111,13 +137,12 @@ int Run(const RunOptions& opt) {
         }
         if (const std::string* s = tape->Setting("seed")) {
             uint64_t recorded = 0;
-            try {
-                size_t used = 0;
-                recorded = std::stoull(*s, &used);
-                if (used != s->size()) throw std::invalid_argument(*s);
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "tarnvale: %s: the recorded seed '%s' is not a number\n", opt.replay.c_str(),
-                             s->c_str());
+            // Digits only, as --seed: "-1" would wrap around to 2^64 - 1.
+            if (!eng::ParseUnsigned(*s, recorded)) {
+                std::fprintf(stderr,
+                             "tarnvale: %s: the recorded seed '%s' is not a whole number from 0 to "
+                             "18446744073709551615\n",
+                             opt.replay.c_str(), eng::Printable(*s).c_str());
                 return 1;
             }
             if (opt.seedGiven && recorded != opt.seed) {
@@ -133,7 +158,7 @@ int Run(const RunOptions& opt) {
             eng::SimulatedVideoService::Mode recorded;
             if (!eng::SimulatedVideoService::ParseMode(*a, recorded)) {
                 std::fprintf(stderr, "tarnvale: %s: the recorded video mode '%s' is not instant, never or simulated\n",
-                             opt.replay.c_str(), a->c_str());
+                             opt.replay.c_str(), eng::Printable(*a).c_str());
                 return 1;
             }
             if (opt.adsGiven && *a != opt.ads) {
@@ -148,7 +173,7 @@ int Run(const RunOptions& opt) {
             auto t = eng::DateTime::ParseRoundTrip(*c);
             if (!t) {
                 std::fprintf(stderr, "tarnvale: %s: the recorded clock '%s' is not a date and time\n",
-                             opt.replay.c_str(), c->c_str());
+                             opt.replay.c_str(), eng::Printable(*c).c_str());
                 return 1;
             }
             eng::DeviceClock::Set(*t);
@@ -160,9 +185,12 @@ int Run(const RunOptions& opt) {
     eng::Random::InitState(seed);
     std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
                  (unsigned long long)seed);
-    // Headless runs and replays keep a clock of their own that runs with
-    // simulated time (a headless one is set once the profile is open).
-    const bool ownClock = opt.headless || tape;
+    // Headless runs, replays and recorded runs keep a clock of their own
+    // that runs with the time the game stepped (a headless one is set once
+    // the profile is open): a recording then replays with the same times.
+    const bool ownClock = opt.headless || tape || !opt.record.empty();
+    if (ownClock && !opt.headless && !tape && !eng::DeviceClock::IsManual())
+        eng::DeviceClock::Set(eng::DeviceClock::Now());  // a recorded windowed run starts from now
 
     // Where the profile lives. A headless run without --data-dir plays on a
     // temporary profile in memory: tests, the bot and benchmarks never touch
@@ -180,6 +208,16 @@ int Run(const RunOptions& opt) {
         if (dataDir.empty())
             std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
                                  "without saving (choose one with --data-dir)\n");
+    }
+    if (!dataDir.empty()) {
+        for (const auto& [flag, file] : {std::pair{"--report", &opt.report}, std::pair{"--record", &opt.record},
+                                         std::pair{"--screenshot", &opt.screenshot}})
+            if (!file->empty() && IsProfileFile(dataDir, *file)) {
+                std::fprintf(stderr, "tarnvale: %s %s would write over the saved game's own file in %s; name another "
+                                     "file\n",
+                             flag, eng::Printable(*file).c_str(), dataDir.c_str());
+                return 2;
+            }
     }
     bool readOnly = false;
     if (!dataDir.empty()) {
@@ -389,15 +427,19 @@ int Run(const RunOptions& opt) {
                 fullscreen = window.fullscreen();
                 eng::Prefs::Main().SetInt("FULLSCREEN", fullscreen ? 1 : 0);
             }
-            // Losing the focus or being minimised pauses the game (the fight
-            // opens its pause popup); coming back resumes it.
-            if (window.IsForeground() != foreground) {
-                foreground = window.IsForeground();
-                world.SetApplicationPaused(!foreground);
-            }
             double now = eng::PlatformSeconds();
-            dt = opt.screenshot.empty() ? float(now - last) : kHeadlessFrame;
+            // The time the game steps: a stall (start-up, a busy machine, a
+            // suspended process) counts as one long frame at most, and a
+            // recording holds what was stepped, so it replays.
+            dt = opt.screenshot.empty() ? std::min(float(now - last), eng::World::kMaxFrameTime) : kHeadlessFrame;
             last = now;
+        }
+        // Losing the focus or being minimised pauses the game (the fight
+        // opens its pause popup); coming back resumes it. It reaches the game
+        // through Input, so a replay pauses where the run did.
+        if (eng::Input::HasFocus() != foreground) {
+            foreground = eng::Input::HasFocus();
+            world.SetApplicationPaused(!foreground);
         }
         if (tape) dt = tape->FrameDt(frame);
         if (bot) bot->Drive(world, dt);
@@ -418,9 +460,11 @@ int Run(const RunOptions& opt) {
             if (dm && dm->userData.currentLevel >= opt.untilLevel) return false;
         }
         if (tape && frame >= tape->endFrame()) return false;
-        // A frame that loaded a scene draws nothing: the window keeps the last
-        // picture and a screenshot counts the frames that were drawn.
-        if (windowed && !world.sceneLoadedThisFrame()) {
+        // A frame that loaded a scene draws nothing, and the scene's first
+        // frame (its objects' starts, the driver's first sight of its shaders
+        // and meshes) is not shown: the window keeps the last picture for
+        // those two and a screenshot counts the frames that were shown.
+        if (windowed && !world.sceneLoadedThisFrame() && !world.sceneStartedThisFrame()) {
             ++drawn;
             if (!opt.screenshot.empty() && drawn >= opt.frames) {
                 std::vector<uint8_t> px;
@@ -454,8 +498,16 @@ int Run(const RunOptions& opt) {
 #endif
     while (step()) {
     }
-    recorder.Close(frame);
-    report.Finish();
+    // A report or a recording cut short by a failed write (a full disk) is
+    // no result: the run says so and exits with 1.
+    if (!recorder.Close(frame, &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        exitCode = 1;
+    }
+    if (!report.Finish(&err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        exitCode = 1;
+    }
     if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -32,22 +31,12 @@
 #endif
 
 #include "bench/AllocCounter.h"
-#include "engine/anim/Animator.h"
-#include "engine/audio/AudioSystem.h"
+#include "bench/FightArena.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/platform/Input.h"
-#include "engine/platform/Paths.h"
 #include "engine/platform/Prefs.h"
-#include "engine/platform/Random.h"
-#include "engine/render/Particles.h"
-#include "engine/ui/EventSystem.h"
-#include "game/Boot.h"
-#include "game/Controller/Character.h"
-#include "game/Controller/DamageDetector.h"
 #include "game/Controller/Projectiles.h"
-#include "game/Manager/CharacterManager.h"
 #include "game/Utility/ObjectPool.h"
 
 namespace {
@@ -81,79 +70,10 @@ struct Result {
 };
 
 bool RunFight(int enemies, int frames, int warmup, Result& out) {
-    eng::Random::InitState(1);
-    eng::Input::Reset();
-    Kovalt::Utility::ObjectPool::Clear();
     eng::World world;
-    world.AddSystem(std::make_unique<eng::EventSystem>());
-    eng::PhysicsWorld::Of(world);
-    eng::AnimatorSystem::Of(world);
-    auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(eng::AudioDeviceMode::Null));
-    std::string err;
-    if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
-        std::fprintf(stderr, "bench_fight: %s\n", err.c_str());
-        return false;
-    }
-    world.AddSystem(std::make_unique<eng::ParticleSystem>());
-
-    // Enemies on rings around the hero, mostly melee, a few throwers.
-    Kovalt::GameSceneSettings settings;
-    settings.ground = Kovalt::GameSceneSettings::Ground::Arena;
-    auto& arena = settings.arenaOptions;
-    arena.heroPosition = eng::Vec3(0);
-    arena.decor = false;
-    arena.camera = false;
-    arena.floorSize = std::max(80.0f, 2 * (4.0f + 2.5f * float(enemies / 12) + 8));  // every ring on the floor
-    const char* kinds[] = {"brawler", "swordsman", "brawler", "knife_thrower", "brawler", "rocketeer"};
-    for (int i = 0; i < enemies; ++i) {
-        int ring = i / 12;
-        float a = float(i % 12) / 12.0f * 6.2831853f + float(ring) * 0.26f;
-        float r = 4.0f + 2.5f * float(ring);
-        arena.enemies.push_back({kinds[i % 6], eng::Vec3(r * std::cos(a), 0, r * std::sin(a))});
-    }
-    arena.defaultEnemies = false;
-    Kovalt::GameContent content;
-    if (!Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) {
-        std::fprintf(stderr, "bench_fight: %s\n", err.c_str());
-        return false;
-    }
-    Kovalt::Boot::RegisterScenes(world, content, settings);
-    world.LoadSceneNow(Kovalt::Boot::kGameScene);
-    world.Step(1 / 60.0f);
-
-    auto* cm = Kovalt::Manager::CharacterManager::Instance();
-    Kovalt::Controller::Character* hero = cm ? cm->player() : nullptr;
-    if (!hero) {
-        std::fprintf(stderr, "bench_fight: the hero did not spawn\n");
-        return false;
-    }
-    // A fight that never ends: nobody dies.
-    auto topUp = [&] {
-        for (const auto& e : cm->enemies())
-            if (auto* c = e.get()) c->damageDetector()->health = c->damageDetector()->maxHealth = 1 << 30;
-        hero->damageDetector()->health = hero->damageDetector()->maxHealth = 1 << 30;
-    };
-    topUp();
-
-    // The first touch, clear of the menu's buttons, starts the fight.
-    eng::Input::BeginFrame();
-    eng::Input::PushPointer(eng::PointerEvent::Type::Down, 0, eng::Vec2(540, 1100));
-    world.Step(1 / 60.0f);
-    eng::Input::BeginFrame();
-    eng::Input::PushPointer(eng::PointerEvent::Type::Up, 0, eng::Vec2(540, 1100));
-    world.Step(1 / 60.0f);
-    // The hero taps every 0.6 s through the joystick, as a finger would.
-    const eng::Vec2 stick(540, 1500);
-    long frame = 0;
-    auto stepFrame = [&] {
-        eng::Input::BeginFrame();
-        int phase = int(frame % 36);
-        if (phase == 0) eng::Input::PushPointer(eng::PointerEvent::Type::Down, 0, stick);
-        if (phase == 1) eng::Input::PushPointer(eng::PointerEvent::Type::Up, 0, stick);
-        world.Step(1 / 60.0f);
-        ++frame;
-    };
-    for (int i = 0; i < warmup; ++i) stepFrame();
+    bench::FightArena fight;
+    if (!fight.Start(world, enemies, /*windowed=*/false)) return false;
+    for (int i = 0; i < warmup; ++i) fight.Step();
 
     constexpr int kBlock = 60;
     std::vector<double> blocks;
@@ -167,7 +87,7 @@ bool RunFight(int enemies, int frames, int warmup, Result& out) {
     for (int done = 0; done < frames;) {
         const int n = std::min(kBlock, frames - done);
         const double t0 = ThreadMs();
-        for (int i = 0; i < n; ++i) stepFrame();
+        for (int i = 0; i < n; ++i) fight.Step();
         blocks.push_back((ThreadMs() - t0) / n);
         done += n;
     }
@@ -186,7 +106,7 @@ bool RunFight(int enemies, int frames, int warmup, Result& out) {
     out.enemies = enemies;
     out.ms = blocks[blocks.size() / 2];
     out.allocs = double(allocs) / frames;
-    out.fighters = cm->enemies().size() + 1;
+    out.fighters = fight.characters()->enemies().size() + 1;
     out.colliders = physics->ColliderCount();
     out.pairs = physics->BroadphasePairCount();
     out.manifolds = physics->ManifoldCount();

@@ -38,6 +38,22 @@ size_t FindSegment(const std::vector<Key>& keys, float time) {
     return it == keys.begin() ? 0 : size_t(it - keys.begin()) - 1;
 }
 
+// The strike notes: the names of the striking parts and their window.
+bool ReadStrike(const nlohmann::json& s, ClipStrike& out, std::string& why) {
+    if (!s.is_object() || !s.contains("parts") || !s["parts"].is_array() || s["parts"].empty())
+        return why = "needs a non-empty \"parts\" array", false;
+    for (auto& p : s["parts"]) {
+        if (!p.is_string() || p.get<std::string>().empty()) return why = p.dump() + " is not a part name", false;
+        out.parts.push_back(p.get<std::string>());
+    }
+    if (!s.contains("begin") || !s["begin"].is_number() || !s.contains("end") || !s["end"].is_number())
+        return why = "needs \"begin\" and \"end\" (normalized time)", false;
+    out.begin = s["begin"].get<float>();
+    out.end = s["end"].get<float>();
+    if (out.begin < 0 || out.end > 1 || out.begin >= out.end) return why = "needs 0 <= begin < end <= 1", false;
+    return true;
+}
+
 }  // namespace
 
 std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, const std::string& file,
@@ -136,24 +152,8 @@ std::unique_ptr<AnimationClip> AnimationClip::FromJson(const nlohmann::json& j, 
                          [](const ClipEvent& a, const ClipEvent& b) { return a.time < b.time; });
     }
     if (j.contains("strike")) {
-        const auto& s = j["strike"];
-        std::string sw = where + ", strike";
-        static const char* kParts[] = {"LeftHand",  "RightHand",   "LeftFoot",     "RightFoot",  "LeftLeg",
-                                       "RightLeg",  "LeftForeArm", "RightForeArm", "RightWeapon"};
-        if (!s.is_object() || !s.contains("parts") || !s["parts"].is_array() || s["parts"].empty())
-            return fail(sw + ": needs a non-empty \"parts\" array");
-        for (auto& p : s["parts"]) {
-            bool known = false;
-            for (auto k : kParts) known = known || (p.is_string() && p.get<std::string>() == k);
-            if (!known) return fail(sw + ": " + p.dump() + " is not a limb (LeftHand ... RightWeapon)");
-            clip->strike.parts.push_back(p.get<std::string>());
-        }
-        if (!s.contains("begin") || !s["begin"].is_number() || !s.contains("end") || !s["end"].is_number())
-            return fail(sw + ": needs \"begin\" and \"end\" (normalized time)");
-        clip->strike.begin = s["begin"].get<float>();
-        clip->strike.end = s["end"].get<float>();
-        if (clip->strike.begin < 0 || clip->strike.end > 1 || clip->strike.begin >= clip->strike.end)
-            return fail(sw + ": needs 0 <= begin < end <= 1");
+        std::string why;
+        if (!ReadStrike(j["strike"], clip->strike, why)) return fail(where + ", strike: " + why);
         clip->hasStrike = true;
     }
     for (auto it = j.begin(); it != j.end(); ++it) {

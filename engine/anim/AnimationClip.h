@@ -37,11 +37,12 @@ struct ClipEvent {
     std::string stringArg;
 };
 
-// Authoring notes of a blow: which limbs strike and in which part of the
-// clip (normalized time) they sweep the space in front of the body. Attack
-// states take their live windows from here; tests check the reach.
+// Authoring notes of a motion that reaches out: which parts of the body do it
+// and in which part of the clip (normalized time) they sweep the space in
+// front of it. The part names are the game's; the engine gives them no
+// meaning.
 struct ClipStrike {
-    std::vector<std::string> parts;  // limb names: "LeftHand" ... "RightWeapon"
+    std::vector<std::string> parts;
     float begin = 0;
     float end = 0;
 };

@@ -40,12 +40,8 @@ constexpr BoneInfo kBones[kHumanBoneCount] = {
     {"RightThigh", HumanBone::Hips},
     {"RightShin", HumanBone::RightThigh},
     {"RightFoot", HumanBone::RightShin},
-    {"WeaponSocket", HumanBone::RightHand},
+    {"PropSocket", HumanBone::RightHand},
 };
-
-constexpr const char* kAttackParts[] = {"LeftHand",    "RightHand",    "LeftFoot",
-                                        "RightFoot",   "LeftLeg",      "RightLeg",
-                                        "LeftForeArm", "RightForeArm", "RightWeapon"};
 
 struct P {
     const std::string& file;
@@ -95,16 +91,16 @@ struct P {
         if (p.colorSlot.empty()) return Fail(where, "needs a \"color\" slot name");
         return true;
     }
-    bool Volume(const nlohmann::json& o, RigVolume& v, const std::string& where, bool limb) {
+    // `nameKey` is the field that names the volume ("part", "name"), or null
+    // for a volume that goes unnamed.
+    bool Volume(const nlohmann::json& o, RigVolume& v, const std::string& where, const char* nameKey) {
         if (!o.is_object()) return Fail(where, "must be an object");
-        v.name = o.value(limb ? "part" : "name", "");
-        if (v.name.empty()) return Fail(where, limb ? "needs a \"part\"" : "needs a \"name\"");
-        std::string w = where + " \"" + v.name + "\"";
-        if (limb) {
-            v.attackPart = -1;
-            for (int i = 0; i < 9; ++i)
-                if (v.name == kAttackParts[i]) v.attackPart = i;
-            if (v.attackPart < 0) return Fail(w, "is not a limb (LeftHand ... RightWeapon)");
+        std::string w = where;
+        if (nameKey) {
+            if (!o.contains(nameKey) || !o[nameKey].is_string() || o[nameKey].get<std::string>().empty())
+                return Fail(where, std::string("needs a \"") + nameKey + "\"");
+            v.name = o[nameKey].get<std::string>();
+            w += " \"" + v.name + "\"";
         }
         std::string bone = o.value("bone", "");
         v.bone = HumanBoneFromName(bone);
@@ -132,8 +128,8 @@ const char* PrimitiveShapeName(PrimitiveShape s) {
     return "";
 }
 
-const RigWeapon* RigDescription::FindWeapon(std::string_view n) const {
-    for (auto& w : weapons)
+const RigProp* RigDescription::FindProp(std::string_view n) const {
+    for (auto& w : props)
         if (w.name == n) return &w;
     return nullptr;
 }
@@ -146,7 +142,7 @@ std::shared_ptr<const RigDescription> RigDescription::FromJson(const nlohmann::j
     d->file = file;
     if (!j.is_object()) return p.Fail("rig", "must be a JSON object"), nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        static const char* keys[] = {"name", "base", "scale", "bones", "limbVolumes", "bodyVolumes", "weapons"};
+        static const char* keys[] = {"name", "base", "scale", "bones", "partVolumes", "bodyVolumes", "props"};
         bool ok = false;
         for (auto k : keys) ok = ok || it.key() == k;
         if (!ok) return p.Fail("rig", "unknown field \"" + it.key() + "\""), nullptr;
@@ -183,35 +179,34 @@ std::shared_ptr<const RigDescription> RigDescription::FromJson(const nlohmann::j
     } else if (!base) {
         return p.Fail("rig", "needs \"bones\""), nullptr;
     }
-    auto volumes = [&](const char* key, std::vector<RigVolume>& out, bool limb) {
+    auto volumes = [&](const char* key, std::vector<RigVolume>& out, const char* nameKey) {
         if (!j.contains(key)) return true;
         if (!j[key].is_array()) return p.Fail("rig", std::string("\"") + key + "\" must be an array");
         out.clear();
         for (size_t i = 0; i < j[key].size(); ++i) {
             RigVolume v;
-            if (!p.Volume(j[key][i], v, std::string(key) + " " + std::to_string(i), limb)) return false;
+            if (!p.Volume(j[key][i], v, std::string(key) + " " + std::to_string(i), nameKey)) return false;
             out.push_back(v);
         }
         return true;
     };
-    if (!volumes("limbVolumes", d->limbVolumes, true) || !volumes("bodyVolumes", d->bodyVolumes, false))
+    if (!volumes("partVolumes", d->partVolumes, "part") || !volumes("bodyVolumes", d->bodyVolumes, "name"))
         return nullptr;
-    if (j.contains("weapons")) {
-        const auto& wj = j["weapons"];
-        if (!wj.is_object()) return p.Fail("rig", "\"weapons\" must be an object of weapon names"), nullptr;
-        d->weapons.clear();
+    if (j.contains("props")) {
+        const auto& wj = j["props"];
+        if (!wj.is_object()) return p.Fail("rig", "\"props\" must be an object of prop names"), nullptr;
+        d->props.clear();
         for (auto it = wj.begin(); it != wj.end(); ++it) {
-            RigWeapon w;
+            RigProp w;
             w.name = it.key();
-            std::string where = "weapon \"" + w.name + "\"";
+            std::string where = "prop \"" + w.name + "\"";
             if (!it->is_object() || !it->contains("primitive") || !it->contains("volume"))
                 return p.Fail(where, "needs \"primitive\" and \"volume\""), nullptr;
             if (!p.Primitive((*it)["primitive"], w.primitive, where + ", primitive")) return nullptr;
             auto vj = (*it)["volume"];
-            vj["part"] = "RightWeapon";
-            if (!vj.contains("bone")) vj["bone"] = "WeaponSocket";
-            if (!p.Volume(vj, w.volume, where + ", volume", true)) return nullptr;
-            d->weapons.push_back(w);
+            if (!vj.contains("bone")) vj["bone"] = "PropSocket";
+            if (!p.Volume(vj, w.volume, where + ", volume", nullptr)) return nullptr;
+            d->props.push_back(w);
         }
     }
     return d;
@@ -223,6 +218,8 @@ std::shared_ptr<const RigDescription> RigDescription::LoadFile(const std::string
     std::shared_ptr<const RigDescription> base;
     if (j.is_object() && j.contains("base")) {
         if (!j["base"].is_string()) return error = path + ": rig: \"base\" must be a rig name", nullptr;
+        if (!IsPlainName(j["base"].get<std::string>()))
+            return error = path + ": rig: \"base\" " + kPlainNameRule + " (it names a file beside the rig)", nullptr;
         std::string bp = (std::filesystem::path(path).parent_path() / (j["base"].get<std::string>() + ".json")).string();
         if (bp == path) return error = path + ": rig: \"base\" names the rig itself", nullptr;
         base = LoadFile(bp, error);
@@ -240,6 +237,12 @@ std::shared_ptr<const RigDescription> RigDescription::Load(const std::string& na
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     std::string err;
+    if (!IsPlainName(name)) {
+        err = "rig name \"" + name + "\" " + kPlainNameRule + " (it names a file in rigs/)";
+        Log::Error("%s", err.c_str());
+        if (error) *error = err;
+        return nullptr;
+    }
     auto d = LoadFile(ContentDir() + "/rigs/" + name + ".json", err);
     if (!d) {
         Log::Error("%s", err.c_str());
@@ -257,9 +260,9 @@ Transform* BuiltRig::Bone(HumanBone b) const {
 }
 Transform* BuiltRig::Bone(std::string_view name) const { return Bone(HumanBoneFromName(name)); }
 
-const BuiltVolume* BuiltRig::Limb(int attackPart) const {
-    for (auto& v : limbVolumes)
-        if (v.volume.attackPart == attackPart) return &v;
+const BuiltVolume* BuiltRig::PartVolume(std::string_view part) const {
+    for (auto& v : partVolumes)
+        if (v.volume.name == part) return &v;
     return nullptr;
 }
 
@@ -272,21 +275,21 @@ S Scaled(S s, float k) {
 }
 }  // namespace
 
-std::unique_ptr<RigWeapon> BuiltRig::ScaledWeapon(std::string_view name) const {
-    const RigWeapon* w = desc ? desc->FindWeapon(name) : nullptr;
+std::unique_ptr<RigProp> BuiltRig::ScaledProp(std::string_view name) const {
+    const RigProp* w = desc ? desc->FindProp(name) : nullptr;
     if (!w) return nullptr;
-    auto out = std::make_unique<RigWeapon>(*w);
+    auto out = std::make_unique<RigProp>(*w);
     out->primitive = Scaled(out->primitive, scale);
     out->volume = Scaled(out->volume, scale);
     return out;
 }
 
-bool BuiltRig::EquipWeapon(std::string_view name) {
-    auto w = ScaledWeapon(name);
-    weapon = w ? std::shared_ptr<const RigWeapon>(std::move(w)) : nullptr;
+bool BuiltRig::HoldProp(std::string_view name) {
+    auto w = ScaledProp(name);
+    prop = w ? std::shared_ptr<const RigProp>(std::move(w)) : nullptr;
     if (GameObject* r = root.get())
-        if (auto* info = r->GetComponent<RigInfo>()) info->rig.weapon = weapon;
-    return weapon != nullptr;
+        if (auto* info = r->GetComponent<RigInfo>()) info->rig.prop = prop;
+    return prop != nullptr;
 }
 
 BuiltRig BuildRig(World& world, GameObject& root, std::shared_ptr<const RigDescription> desc) {
@@ -309,7 +312,7 @@ BuiltRig BuildRig(World& world, GameObject& root, std::shared_ptr<const RigDescr
         rig.drawn[i] = desc->bones[i];
         rig.drawn[i].primitive = Scaled(desc->bones[i].primitive, desc->scale);
     }
-    for (auto& v : desc->limbVolumes) rig.limbVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
+    for (auto& v : desc->partVolumes) rig.partVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
     for (auto& v : desc->bodyVolumes) rig.bodyVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
     info->rig = rig;
     return rig;

@@ -48,7 +48,7 @@ struct SynthJob {
         if (song)
             synth::RenderSong(*song, pcm, stop);
         else
-            synth::Render(*recipe, pitch, seed, pcm);
+            synth::Render(*recipe, pitch, seed, pcm, stop);
         if (stop && stop->load()) return false;
         clip->samples = std::move(pcm);
         clip->ready.store(true, std::memory_order_release);

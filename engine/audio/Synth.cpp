@@ -91,8 +91,16 @@ float Shape(float x, float drive, int bits) {
     return x;
 }
 
+// Samples rendered between two looks at the stop flag: a recipe may hold any
+// number of long layers, and quitting must not wait for them.
+constexpr int kStopBlock = 4096;
+
+bool Stopped(const std::atomic<bool>* stop) { return stop && stop->load(std::memory_order_relaxed); }
+
 // One layer from its own t = 0, `len` seconds long, gate closing at `gate`.
-void RenderLayer(const Layer& L, float f0, float f1, float gate, float len, uint32_t seed, std::vector<float>& out) {
+// False when `stop` was set meanwhile (the samples are then unusable).
+bool RenderLayer(const Layer& L, float f0, float f1, float gate, float len, uint32_t seed, std::vector<float>& out,
+                 const std::atomic<bool>* stop) {
     const int n = std::max(0, int(len * kRate));
     out.assign(size_t(n), 0.0f);
     Rng rng(seed);
@@ -105,6 +113,7 @@ void RenderLayer(const Layer& L, float f0, float f1, float gate, float len, uint
     const float hpA = L.highpass > 0 ? OnePoleCoef(L.highpass) : 0.0f;
     float lpA = lpA0;
     for (int i = 0; i < n; ++i) {
+        if (i % kStopBlock == 0 && Stopped(stop)) return false;
         const float t = float(i) / kRate;
         const float u = len > 0 ? t / len : 0;
         float f = f0;
@@ -168,6 +177,7 @@ void RenderLayer(const Layer& L, float f0, float f1, float gate, float len, uint
         s = Shape(s, L.drive, L.bits);
         out[size_t(i)] = s * Envelope01(L.env, t, gate) * L.volume;
     }
+    return true;
 }
 
 void PostProcess(std::vector<float>& buf, float lowpass, float highpass, float drive, int bits) {
@@ -211,7 +221,7 @@ void Finish(std::vector<float>& buf, float peak) {
 int RenderedFrames(const Recipe& r) { return int(r.duration * kRate); }
 int RenderedFrames(const Song& s) { return int(SongLength(s) * kRate); }
 
-void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out) {
+void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out, const std::atomic<bool>* stop) {
     const float xfade = r.loop ? std::min(0.25f, r.duration * 0.25f) : 0.0f;
     const float total = r.duration + xfade;
     const int n = int(total * kRate);
@@ -223,7 +233,7 @@ void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out
         if (r.loop && L.duration <= 0) len += xfade;
         len = std::min(len, total - L.start);
         float gate = r.loop && L.duration <= 0 ? len : std::max(0.0f, len - L.env.release);
-        RenderLayer(L, L.freq * pitch, L.freqEnd * pitch, gate, len, layerSeed++, tmp);
+        if (!RenderLayer(L, L.freq * pitch, L.freqEnd * pitch, gate, len, layerSeed++, tmp, stop)) return;
         const int off = int(L.start * kRate);
         for (size_t i = 0; i < tmp.size() && off + i < out.size(); ++i) out[off + i] += tmp[i];
     }
@@ -248,7 +258,6 @@ void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out
 float SongLength(const Song& s) { return float(s.bars * s.beatsPerBar) * 60.0f / s.tempo; }
 
 void RenderSong(const Song& s, std::vector<float>& out, const std::atomic<bool>* stop) {
-    auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     const float len = SongLength(s);
     const int n = int(len * kRate);
     out.assign(size_t(n), 0.0f);
@@ -260,10 +269,11 @@ void RenderSong(const Song& s, std::vector<float>& out, const std::atomic<bool>*
         const int totalSteps = s.bars * s.beatsPerBar * t.stepsPerBeat;
         // A note is rendered once per pitch and length, then placed wherever it recurs.
         std::map<std::pair<int, int>, std::vector<float>> cache;
-        auto renderNote = [&](float hz, int lengthSteps) -> const std::vector<float>& {
+        // Null when stopped meanwhile.
+        auto renderNote = [&](float hz, int lengthSteps) -> const std::vector<float>* {
             auto key = std::make_pair(int(std::lround(hz * 100)), lengthSteps);
             auto it = cache.find(key);
-            if (it != cache.end()) return it->second;
+            if (it != cache.end()) return &it->second;
             std::vector<float> note;
             const float noteGate = lengthSteps * stepDur * 0.92f;
             uint32_t seed = uint32_t(ti * 1000 + 17);
@@ -272,23 +282,25 @@ void RenderSong(const Song& s, std::vector<float>& out, const std::atomic<bool>*
                 float f1 = L.ratio > 0 ? 0.0f : L.freqEnd;
                 float lenSec = L.duration > 0 ? L.duration : noteGate + L.env.release;
                 float gate = L.duration > 0 ? std::max(0.0f, L.duration - L.env.release) : noteGate;
-                RenderLayer(L, f0, f1, gate, lenSec, seed++, tmp);
+                if (!RenderLayer(L, f0, f1, gate, lenSec, seed++, tmp, stop)) return nullptr;
                 const size_t off = size_t(L.start * kRate);
                 if (note.size() < off + tmp.size()) note.resize(off + tmp.size(), 0.0f);
                 for (size_t i = 0; i < tmp.size(); ++i) note[off + i] += tmp[i];
             }
             PostProcess(note, ins.lowpass, ins.highpass, ins.drive, ins.bits);
-            return cache.emplace(key, std::move(note)).first->second;
+            return &cache.emplace(key, std::move(note)).first->second;
         };
         for (int rep = 0; rep * t.steps < totalSteps; ++rep) {
             for (const NoteEvent& ev : t.notes) {
-                if (stopped()) return;
+                if (Stopped(stop)) return;
                 const int step = rep * t.steps + ev.step;
                 if (step >= totalSteps) break;
                 const size_t start = size_t(double(step) * stepDur * kRate);
                 std::vector<float> pitches = ev.freqs.empty() ? std::vector<float>{0.0f} : ev.freqs;
                 for (float hz : pitches) {
-                    const std::vector<float>& note = renderNote(hz, ev.length);
+                    const std::vector<float>* rendered = renderNote(hz, ev.length);
+                    if (!rendered) return;
+                    const std::vector<float>& note = *rendered;
                     const float g = t.volume * ev.velocity;
                     // Notes ringing past the end wrap to the start: the track loops.
                     for (size_t i = 0; i < note.size(); ++i) out[(start + i) % size_t(n)] += note[i] * g;

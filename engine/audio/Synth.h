@@ -90,9 +90,11 @@ bool ParseSong(const nlohmann::json& j, Song& out, std::string& error);
 // "C4", "F#2", "Bb3" -> Hz (A4 = 440); false when not a note name.
 bool NoteFrequency(const std::string& name, float& hz);
 
-// Renders mono samples at kRate; `pitch` scales every frequency.
-void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out);
-// A set `stop` cuts the song short (the samples are then unusable).
+// Renders mono samples at kRate; `pitch` scales every frequency. A set `stop`
+// cuts either short within a few thousand samples, however many layers and
+// notes remain (the samples are then unusable).
+void Render(const Recipe& r, float pitch, uint32_t seed, std::vector<float>& out,
+            const std::atomic<bool>* stop = nullptr);
 void RenderSong(const Song& s, std::vector<float>& out, const std::atomic<bool>* stop = nullptr);
 
 // The song's loop length in seconds.

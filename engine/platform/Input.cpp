@@ -90,6 +90,16 @@ void Input::SetPadCount(int count) {
     }
 }
 
+void Input::SetFocus(bool foreground) {
+    if (foreground == focus_) return;  // changes only
+    if (hook_) {
+        InputFeed f{InputFeed::Kind::Focus};
+        f.down = foreground;
+        if (!hook_->OnFeed(f)) return;
+    }
+    focus_ = foreground;
+}
+
 bool Input::GetPadButton(PadButton b) { return padDown_[size_t(b)]; }
 bool Input::GetPadButtonDown(PadButton b) { return padPressed_[size_t(b)]; }
 void Input::ConsumePadButtonDown(PadButton b) { padPressed_[size_t(b)] = false; }
@@ -127,8 +137,6 @@ float Input::GetAxis(std::string_view name) {
 bool Input::GetButton(std::string_view name) {
     if (name == "Jump") return GetKey(Key::Space);
     if (name == "Fire1") return GetKey(Key::J) || GetKey(Key::Space) || GetPadButton(PadButton::South);
-    if (name == "Dodge")
-        return GetKey(Key::K) || GetKey(Key::LeftShift) || GetKey(Key::RightShift) || GetPadButton(PadButton::East);
     return false;
 }
 
@@ -140,6 +148,7 @@ void Input::Reset() {
     padDown_.fill(false);
     padStick_ = Vec2(0);
     padCount_ = 0;
+    focus_ = true;
     BeginFrame();
 }
 

@@ -35,10 +35,10 @@ struct PointerEvent {
 
 // One feeding call into Input, as a hook sees it.
 struct InputFeed {
-    enum class Kind : uint8_t { Key, Pointer, MouseDelta, WindowSize, PadButton, PadStick, PadCount };
+    enum class Kind : uint8_t { Key, Pointer, MouseDelta, WindowSize, PadButton, PadStick, PadCount, Focus };
     Kind kind;
     Key key = Key::Unknown;  // Key
-    bool down = false;       // Key, PadButton
+    bool down = false;       // Key, PadButton; Focus: the application is in the foreground
     PointerEvent pointer{PointerEvent::Type::Down, 0, Vec2(0)};  // Pointer
     Vec2 value{0};           // MouseDelta: pixels; WindowSize: width, height; PadStick: the stick
     PadButton button = PadButton::South;  // PadButton
@@ -67,6 +67,10 @@ public:
     static void SetPadButton(PadButton b, bool down);
     static void SetPadStick(Vec2 stick);
     static void SetPadCount(int count);
+    // Whether the application is in the foreground (focused and not
+    // minimised). The window reports changes; the game pauses while it is
+    // not, so a replay sees the pause where the run had it.
+    static void SetFocus(bool foreground);
     // At most one hook; null removes it.
     static void SetFeedHook(InputFeedHook* hook) { hook_ = hook; }
 
@@ -75,7 +79,7 @@ public:
     static bool GetKeyDown(Key k);  // went down this frame
     static bool GetKeyUp(Key k);
     // Takes back this frame's press, so that later readers do not see it (a
-    // screen that answered Enter keeps the hero from also reacting).
+    // screen that answered Enter keeps the game from also acting on it).
     static void ConsumeKeyDown(Key k);
     static bool GetPadButton(PadButton b);
     static bool GetPadButtonDown(PadButton b);
@@ -84,12 +88,12 @@ public:
     // then rising from 0 to 1 at full tilt.
     static Vec2 PadStick();
     static int PadCount() { return padCount_; }
+    static bool HasFocus() { return focus_; }
     static constexpr float kPadDeadZone = 0.2f;
     // Named axes: "Mouse X", "Mouse Y" (pointer motion this frame, scaled),
     // "Horizontal", "Vertical" (arrows/WASD, the d-pad and the left stick, -1..1).
     static float GetAxis(std::string_view name);
-    // Named buttons: "Jump" (Space), "Fire1" (J, Space or the South button),
-    // "Dodge" (K, Shift or the East button).
+    // Named buttons: "Jump" (Space), "Fire1" (J, Space or the South button).
     static bool GetButton(std::string_view name);
     static const std::vector<PointerEvent>& PointerEvents();
     static Vec2 WindowSize();
@@ -106,6 +110,7 @@ private:
     static inline std::array<bool, size_t(PadButton::Count)> padPressed_{};
     static inline Vec2 padStick_{0};
     static inline int padCount_ = 0;
+    static inline bool focus_ = true;
     static inline InputFeedHook* hook_ = nullptr;
 };
 

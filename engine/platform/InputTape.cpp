@@ -1,5 +1,6 @@
 #include "engine/platform/InputTape.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -9,12 +10,14 @@
 #include <sys/stat.h>
 
 #include "engine/core/File.h"
+#include "engine/core/Text.h"
+#include "engine/platform/AppName.h"
 #include "engine/platform/Application.h"
 
 namespace eng {
 
 namespace {
-constexpr const char* kMagic = "tarnvale-input";
+constexpr const char* kMagic = TV_APP_ID "-input";  // the application's id (AppName.h)
 constexpr int kVersion = 1;
 constexpr long long kMaxFileBytes = 256ll << 20;  // hours of play are a few MB
 constexpr float kMaxCoordinate = 1e6f;
@@ -55,7 +58,10 @@ bool ToInt(std::string_view w, long long lo, long long hi, long long& out) {
     return r.ec == std::errc() && r.ptr == w.data() + w.size() && out >= lo && out <= hi;
 }
 
+// As the recorder prints them ("%.9g": "540", "0.0166666675", "1.5e-07");
+// strtof alone would take "0x10", "inf" and "nan" too.
 bool ToFloat(std::string_view w, float limit, float& out) {
+    if (!IsDecimalNumber(w, true)) return false;
     std::string s(w);  // strtof needs a terminated string
     char* end = nullptr;
     errno = 0;
@@ -82,11 +88,13 @@ bool InputRecorder::Open(const std::string& path, const TapeSettings& settings, 
         if (error) *error = "cannot write the recording " + path + ": " + std::strerror(errno);
         return false;
     }
+    path_ = path;
+    writeErrno_ = 0;
     std::fprintf(file_, "%s %d\n", kMagic, kVersion);
     for (const auto& [name, value] : settings) std::fprintf(file_, "set %s %s\n", name.c_str(), value.c_str());
     Vec2 ws = Input::WindowSize();
     std::fprintf(file_, "window %d %d\n", int(ws.x), int(ws.y));
-    std::fflush(file_);
+    CheckWrite(std::fflush(file_) == 0);
     frame_ = 0;
     markedFrame_ = -1;
     dt_ = -1;
@@ -96,7 +104,7 @@ bool InputRecorder::Open(const std::string& path, const TapeSettings& settings, 
 void InputRecorder::BeginFrame(int frame) {
     if (!file_) return;
     if (dirty_) {  // what the last frame fed is on disk before this one runs
-        std::fflush(file_);
+        CheckWrite(std::fflush(file_) == 0);
         dirty_ = false;
     }
     frame_ = frame;
@@ -144,19 +152,136 @@ bool InputRecorder::OnFeed(const InputFeed& f) {
         case InputFeed::Kind::PadCount:
             std::fprintf(file_, "pc %d\n", f.count);
             break;
+        case InputFeed::Kind::Focus:
+            std::fprintf(file_, "f %d\n", f.down ? 1 : 0);
+            break;
     }
     dirty_ = true;
     return true;
 }
 
-void InputRecorder::Close(int frames) {
-    if (!file_) return;
+void InputRecorder::CheckWrite(bool ok) {
+    if (!ok && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
+}
+
+bool InputRecorder::Close(int frames, std::string* error) {
+    if (!file_) return true;
     std::fprintf(file_, "end %d\n", frames);
-    std::fclose(file_);
+    CheckWrite(std::fflush(file_) == 0 && !std::ferror(file_));
+    CheckWrite(std::fclose(file_) == 0);
     file_ = nullptr;
+    if (writeErrno_ == 0) return true;
+    if (error) *error = "cannot write the recording " + path_ + ": " + std::strerror(writeErrno_);
+    return false;
 }
 
 // ---- replay ---------------------------------------------------------------------
+
+InputPlayer::Entry InputPlayer::Pack(int frame, const InputFeed& f) {
+    Entry e{int32_t(frame), f.kind, 0, 0, f.value.x, f.value.y};
+    switch (f.kind) {
+        case InputFeed::Kind::Key: e.flag = f.down, e.code = uint16_t(f.key); break;
+        case InputFeed::Kind::Pointer:
+            e.flag = uint8_t(f.pointer.type), e.code = uint16_t(f.pointer.pointerId);
+            e.x = f.pointer.position.x, e.y = f.pointer.position.y;
+            break;
+        case InputFeed::Kind::PadButton: e.flag = f.down, e.code = uint16_t(f.button); break;
+        case InputFeed::Kind::PadCount: e.code = uint16_t(f.count); break;
+        case InputFeed::Kind::Focus: e.flag = f.down; break;
+        case InputFeed::Kind::MouseDelta:
+        case InputFeed::Kind::WindowSize:
+        case InputFeed::Kind::PadStick: break;
+    }
+    return e;
+}
+
+InputFeed InputPlayer::Unpack(const Entry& e) {
+    InputFeed f{e.kind};
+    switch (e.kind) {
+        case InputFeed::Kind::Key: f.down = e.flag != 0, f.key = Key(e.code); break;
+        case InputFeed::Kind::Pointer: f.pointer = {PointerEvent::Type(e.flag), int(e.code), Vec2(e.x, e.y)}; break;
+        case InputFeed::Kind::PadButton: f.down = e.flag != 0, f.button = PadButton(e.code); break;
+        case InputFeed::Kind::PadCount: f.count = int(e.code); break;
+        case InputFeed::Kind::Focus: f.down = e.flag != 0; break;
+        case InputFeed::Kind::MouseDelta:
+        case InputFeed::Kind::WindowSize:
+        case InputFeed::Kind::PadStick: f.value = Vec2(e.x, e.y); break;
+    }
+    return f;
+}
+
+namespace {
+
+// One call line of a frame (pointer, key, mouse, window size, pad, focus)
+// into `feed`; false with `why` when the line is not what its kind says, or
+// of no kind this build knows.
+bool ReadCall(const std::vector<std::string_view>& w, InputFeed& feed, std::string& why) {
+    const std::string_view kind = w[0];
+    if (kind == "p") {
+        long long id = 0;
+        float x = 0, y = 0;
+        if (w.size() != 5 || w[1].size() != 1 || !ToInt(w[2], 0, kMaxPointerId, id) ||
+            !ToFloat(w[3], kMaxCoordinate, x) || !ToFloat(w[4], kMaxCoordinate, y))
+            return why = "a pointer event is 'p d|m|u ID X Y'", false;
+        PointerEvent::Type t;
+        switch (w[1][0]) {
+            case 'd': t = PointerEvent::Type::Down; break;
+            case 'm': t = PointerEvent::Type::Move; break;
+            case 'u': t = PointerEvent::Type::Up; break;
+            default: return why = "a pointer event is 'p d|m|u ID X Y'", false;
+        }
+        feed.kind = InputFeed::Kind::Pointer;
+        feed.pointer = {t, int(id), Vec2(x, y)};
+    } else if (kind == "k") {
+        long long key = 0, down = 0;
+        if (w.size() != 3 || !ToInt(w[1], 1, int(Key::Count) - 1, key) || !ToInt(w[2], 0, 1, down))
+            return why = "a key is 'k KEY 0|1' with a key this build knows", false;
+        feed.kind = InputFeed::Kind::Key;
+        feed.key = Key(key);
+        feed.down = down == 1;
+    } else if (kind == "md") {
+        float x = 0, y = 0;
+        if (w.size() != 3 || !ToFloat(w[1], kMaxCoordinate, x) || !ToFloat(w[2], kMaxCoordinate, y))
+            return why = "mouse motion is 'md DX DY'", false;
+        feed.kind = InputFeed::Kind::MouseDelta;
+        feed.value = Vec2(x, y);
+    } else if (kind == "ws") {
+        long long ww = 0, wh = 0;
+        if (w.size() != 3 || !ToInt(w[1], 1, kMaxWindowSide, ww) || !ToInt(w[2], 1, kMaxWindowSide, wh))
+            return why = "a window size change is 'ws WIDTH HEIGHT'", false;
+        feed.kind = InputFeed::Kind::WindowSize;
+        feed.value = Vec2(float(ww), float(wh));
+    } else if (kind == "pb") {
+        long long b = 0, down = 0;
+        if (w.size() != 3 || !ToInt(w[1], 0, int(PadButton::Count) - 1, b) || !ToInt(w[2], 0, 1, down))
+            return why = "a controller button is 'pb BUTTON 0|1' with a button this build knows", false;
+        feed.kind = InputFeed::Kind::PadButton;
+        feed.button = PadButton(b);
+        feed.down = down == 1;
+    } else if (kind == "ps") {
+        float x = 0, y = 0;
+        if (w.size() != 3 || !ToFloat(w[1], 1.0f, x) || !ToFloat(w[2], 1.0f, y))
+            return why = "a stick position is 'ps X Y', each -1 to 1", false;
+        feed.kind = InputFeed::Kind::PadStick;
+        feed.value = Vec2(x, y);
+    } else if (kind == "pc") {
+        long long n = 0;
+        if (w.size() != 2 || !ToInt(w[1], 0, 64, n)) return why = "a controller count is 'pc COUNT'", false;
+        feed.kind = InputFeed::Kind::PadCount;
+        feed.count = int(n);
+    } else if (kind == "f") {
+        long long on = 0;
+        if (w.size() != 2 || !ToInt(w[1], 0, 1, on)) return why = "a focus change is 'f 0|1'", false;
+        feed.kind = InputFeed::Kind::Focus;
+        feed.down = on == 1;
+    } else {
+        why = "unknown line '" + std::string(kind) + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
 
 bool InputPlayer::Load(const std::string& path, std::string* error) {
     std::string text, why;
@@ -167,9 +292,9 @@ bool InputPlayer::Load(const std::string& path, std::string* error) {
     return Parse(text, path, error);
 }
 
-// Long on purpose: this is the whole recording format in one pass, a branch
-// per kind of line, so the rules that hold between lines (settings before the
-// first frame marker, rising frames, one end line) read together in one place.
+// The whole recording in one pass: the rules that hold between lines
+// (settings before the first frame marker, rising frames, one end line) read
+// together here; each call line is read by ReadCall.
 bool InputPlayer::Parse(std::string_view text, std::string_view name, std::string* error) {
     settings_.clear();
     entries_.clear();
@@ -181,9 +306,15 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
 
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
-        if (error) *error = std::string(name) + ": line " + std::to_string(lineNo) + ": " + what;
+        // What it quotes of the line may hold any byte: shown escaped, whole.
+        if (error) *error = std::string(name) + ": line " + std::to_string(lineNo) + ": " + Printable(what);
         return false;
     };
+    // Room for every line that may be a call, at once: growing by doubling
+    // would hold twice what a long recording needs.
+    const size_t lines = size_t(std::count(text.begin(), text.end(), '\n')) + 1;
+    entries_.shrink_to_fit();
+    entries_.reserve(std::min(lines, kMaxCalls));
     int frame = -1;  // no frame marker yet
     bool sawWindow = false, sawEnd = false;
     std::unordered_set<std::string_view> settingNames;  // views into `text`
@@ -199,7 +330,7 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
         auto w = Words(line);
         if (lineNo == 1) {
             long long v = 0;
-            if (w.size() != 2 || w[0] != kMagic) return fail("not a tarnvale input recording");
+            if (w.size() != 2 || w[0] != kMagic) return fail(std::string("not a ") + app::kId + " input recording");
             if (!ToInt(w[1], 0, 1 << 30, v) || v != kVersion)
                 return fail("recording format version " + std::string(w[1]) + "; this build reads version " +
                             std::to_string(kVersion));
@@ -243,62 +374,12 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
                     return fail("a frame time is 'dt SECONDS', above 0 and at most 1");
                 dts_.emplace_back(frame, dt);
                 continue;
-            } else if (kind == "p") {
-                long long id = 0;
-                float x = 0, y = 0;
-                if (!needWords(5) || w[1].size() != 1 || !ToInt(w[2], 0, kMaxPointerId, id) ||
-                    !ToFloat(w[3], kMaxCoordinate, x) || !ToFloat(w[4], kMaxCoordinate, y))
-                    return fail("a pointer event is 'p d|m|u ID X Y'");
-                PointerEvent::Type t;
-                switch (w[1][0]) {
-                    case 'd': t = PointerEvent::Type::Down; break;
-                    case 'm': t = PointerEvent::Type::Move; break;
-                    case 'u': t = PointerEvent::Type::Up; break;
-                    default: return fail("a pointer event is 'p d|m|u ID X Y'");
-                }
-                feed.kind = InputFeed::Kind::Pointer;
-                feed.pointer = {t, int(id), Vec2(x, y)};
-            } else if (kind == "k") {
-                long long key = 0, down = 0;
-                if (!needWords(3) || !ToInt(w[1], 1, int(Key::Count) - 1, key) || !ToInt(w[2], 0, 1, down))
-                    return fail("a key is 'k KEY 0|1' with a key this build knows");
-                feed.kind = InputFeed::Kind::Key;
-                feed.key = Key(key);
-                feed.down = down == 1;
-            } else if (kind == "md") {
-                float x = 0, y = 0;
-                if (!needWords(3) || !ToFloat(w[1], kMaxCoordinate, x) || !ToFloat(w[2], kMaxCoordinate, y))
-                    return fail("mouse motion is 'md DX DY'");
-                feed.kind = InputFeed::Kind::MouseDelta;
-                feed.value = Vec2(x, y);
-            } else if (kind == "ws") {
-                long long ww = 0, wh = 0;
-                if (!needWords(3) || !ToInt(w[1], 1, kMaxWindowSide, ww) || !ToInt(w[2], 1, kMaxWindowSide, wh))
-                    return fail("a window size change is 'ws WIDTH HEIGHT'");
-                feed.kind = InputFeed::Kind::WindowSize;
-                feed.value = Vec2(float(ww), float(wh));
-            } else if (kind == "pb") {
-                long long b = 0, down = 0;
-                if (!needWords(3) || !ToInt(w[1], 0, int(PadButton::Count) - 1, b) || !ToInt(w[2], 0, 1, down))
-                    return fail("a controller button is 'pb BUTTON 0|1' with a button this build knows");
-                feed.kind = InputFeed::Kind::PadButton;
-                feed.button = PadButton(b);
-                feed.down = down == 1;
-            } else if (kind == "ps") {
-                float x = 0, y = 0;
-                if (!needWords(3) || !ToFloat(w[1], 1.0f, x) || !ToFloat(w[2], 1.0f, y))
-                    return fail("a stick position is 'ps X Y', each -1 to 1");
-                feed.kind = InputFeed::Kind::PadStick;
-                feed.value = Vec2(x, y);
-            } else if (kind == "pc") {
-                long long n = 0;
-                if (!needWords(2) || !ToInt(w[1], 0, 64, n)) return fail("a controller count is 'pc COUNT'");
-                feed.kind = InputFeed::Kind::PadCount;
-                feed.count = int(n);
-            } else {
-                return fail("unknown line '" + std::string(kind) + "'");
+            } else if (std::string why; !ReadCall(w, feed, why)) {
+                return fail(why);
             }
-            entries_.push_back({frame, feed});
+            if (entries_.size() == kMaxCalls)
+                return fail("more than " + std::to_string(kMaxCalls) + " calls: a recording holds at most that many");
+            entries_.push_back(Pack(frame, feed));
         }
     }
     if (!sawWindow) {
@@ -335,7 +416,7 @@ void InputPlayer::Feed(int frame) {
     while (next_ < entries_.size() && entries_[next_].frame <= frame) {
         const Entry& e = entries_[next_++];
         if (e.frame < frame) continue;  // a frame skipped by the caller: its calls are gone
-        const InputFeed& f = e.feed;
+        const InputFeed f = Unpack(e);
         switch (f.kind) {
             case InputFeed::Kind::Key: Input::SetKey(f.key, f.down); break;
             case InputFeed::Kind::Pointer: Input::PushPointer(f.pointer.type, f.pointer.pointerId, f.pointer.position); break;
@@ -344,6 +425,7 @@ void InputPlayer::Feed(int frame) {
             case InputFeed::Kind::PadButton: Input::SetPadButton(f.button, f.down); break;
             case InputFeed::Kind::PadStick: Input::SetPadStick(f.value); break;
             case InputFeed::Kind::PadCount: Input::SetPadCount(f.count); break;
+            case InputFeed::Kind::Focus: Input::SetFocus(f.down); break;
         }
     }
     feeding_ = false;

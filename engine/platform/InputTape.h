@@ -1,6 +1,6 @@
 #pragma once
 // InputTape: writes down every call that feeds Input during a run (pointer
-// events, keys, mouse motion, window size changes, game controllers) with its frame number and
+// events, keys, mouse motion, window size changes, game controllers, focus) with its frame number and
 // the frame times, and feeds such a recording back through the same calls, so
 // a run can be played again exactly.
 //
@@ -18,7 +18,8 @@
 //     tarnvale-input 1            format and version
 //     set seed 7                  settings of the run (name, value)
 //     window 1080 1920            window size at the start
-//     dt 0.0166666675             frame time from this frame on
+//     dt 0.0166666675             frame time from this frame on: the time the game
+//                                 stepped, never above 1 s
 //     @120                        the calls below belong to frame 120
 //     p d 1 540 1500              pointer down / m move / u up: id, x, y (window pixels)
 //     k 12 1                      key (Input's Key value) down 1 / up 0
@@ -27,10 +28,12 @@
 //     pc 1                        game controllers plugged in
 //     pb 0 1                      controller button (Input's PadButton value) down 1 / up 0
 //     ps 0.5 -0.25                the controller's left stick
+//     f 0                         the application left the foreground (focus lost,
+//                                 minimised) 0 / came back 1
 //     end 3600                    frames the run lasted
 //
 // A recording is outside input: Load checks every line and names the first
-// bad one. Main thread only.
+// bad one. It holds at most kMaxCalls calls (days of play). Main thread only.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -61,12 +64,17 @@ public:
     void FrameTime(float dt);
     // Writes the end line and closes the file. A recorder destroyed without
     // Close leaves what it wrote so far (flushed every frame that had calls).
-    void Close(int frames);
+    // False, with "cannot write the recording PATH: REASON", when any of it
+    // could not be written or the file not closed (a full disk).
+    bool Close(int frames, std::string* error = nullptr);
     bool OnFeed(const InputFeed& feed) override;
 
 private:
     void MarkFrame();
+    void CheckWrite(bool ok);
     std::FILE* file_ = nullptr;
+    std::string path_;
+    int writeErrno_ = 0;  // the first failed write's reason
     int frame_ = 0;
     int markedFrame_ = -1;
     float dt_ = -1;
@@ -75,6 +83,8 @@ private:
 
 class InputPlayer : public InputFeedHook {
 public:
+    static constexpr size_t kMaxCalls = size_t(1) << 22;
+
     // Reads and checks a recording. False with "<path>: line N: what" (or
     // why the file cannot be read) on a fault.
     bool Load(const std::string& path, std::string* error);
@@ -100,10 +110,16 @@ public:
     bool OnFeed(const InputFeed&) override { return feeding_; }
 
 private:
+    // One call, packed: a long recording holds millions of them.
     struct Entry {
-        int frame;
-        InputFeed feed;
+        int32_t frame;
+        InputFeed::Kind kind;
+        uint8_t flag;   // a key's or a button's down, a pointer event's type
+        uint16_t code;  // the key, the button, the pointer id, the controller count
+        float x, y;     // a position, a motion, a size or the stick
     };
+    static Entry Pack(int frame, const InputFeed& feed);
+    static InputFeed Unpack(const Entry& e);
     TapeSettings settings_;
     Vec2 window_{1080, 1920};
     std::vector<Entry> entries_;

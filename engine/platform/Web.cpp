@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "engine/platform/AppName.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 
@@ -27,7 +29,7 @@ void OneFrame() {
         more = g_frame && g_frame();
     } catch (const std::exception& e) {
         // Nothing above the frame would catch it: the page says what stopped the game.
-        std::fprintf(stderr, "tarnvale: the game stopped: %s\n", e.what());
+        std::fprintf(stderr, "%s: the game stopped: %s\n", app::kId, e.what());
         EM_ASM({ if (Module.onGameFailed) Module.onGameFailed(); });
     }
     if (more) return;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
@@ -46,8 +48,58 @@ bool Window::InitInput(std::string* error) {
     return true;
 }
 
+namespace {
+constexpr const char* kNoDisplay = "no display: run it in a desktop session, or use --headless";
+
+// Without a desktop, SDL falls back to a driver that draws nowhere: the game
+// would run unseen and never end. A driver named in SDL_VIDEODRIVER is the
+// caller's choice and is taken as it is.
+bool DriverChosen() {
+    const char* d = std::getenv("SDL_VIDEODRIVER");
+    return d && *d;
+}
+// The desktop drivers whose display is named in the environment, in SDL's
+// order ("x11,wayland"), or empty.
+std::string DesktopDrivers() {
+    std::string list;
+    for (auto [var, driver] : {std::pair{"DISPLAY", "x11"}, std::pair{"WAYLAND_DISPLAY", "wayland"}}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        if (!list.empty()) list += ',';
+        list += driver;
+    }
+    return list;
+}
+bool DrawsNowhere(const char* driver) {
+    return driver && (std::string_view(driver) == "offscreen" || std::string_view(driver) == "dummy");
+}
+}  // namespace
+
 bool Window::Open(const WindowDesc& d, std::string* error) {
+#ifndef __EMSCRIPTEN__
+    if (!DriverChosen() && !(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
+        // Only the desktops that are named; no probing of the others.
+        const std::string drivers = DesktopDrivers();
+        if (drivers.empty()) {
+            if (error) *error = kNoDisplay;
+            return false;
+        }
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            // The message stays the same; what SDL saw goes on a line before it.
+            Log::Info("the display named in the environment did not answer (%s)", SDL_GetError());
+            if (error) *error = kNoDisplay;
+            return false;
+        }
+    }
+#endif
     if (!InitInput(error)) return false;
+    if (!DriverChosen() && DrawsNowhere(SDL_GetCurrentVideoDriver())) {
+        // A display was named but none answered.
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (error) *error = kNoDisplay;
+        return false;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -255,6 +307,12 @@ bool Window::PumpEvents() {
             }
             default: break;
         }
+    }
+    // Going to the background and back is input like any other: it reaches
+    // the game (and a recording) through Input.
+    if (IsForeground() != reportedForeground_) {
+        reportedForeground_ = IsForeground();
+        Input::SetFocus(reportedForeground_);
     }
     return keep;
 }

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "engine/core/MathUtil.h"
+#include "engine/platform/AppName.h"
 
 namespace eng {
 
 struct WindowDesc {
-    std::string title = "Tarnvale";
+    std::string title = app::kName;
     int width = 540;   // portrait 9:16
     int height = 960;
     bool hidden = false;
@@ -71,6 +72,7 @@ private:
     std::vector<void*> pads_;  // SDL_GameController*, open ones
     Vec2 padStick_{0};
     bool focused_ = true, minimized_ = false;
+    bool reportedForeground_ = true;  // what Input was last told
     bool fullscreen_ = false;
 };
 

@@ -37,7 +37,8 @@ struct Billboard {
 
 struct RenderStats {
     int drawCalls = 0;
-    int triangles = 0;
+    int triangles = 0;        // of the view's passes
+    int shadowTriangles = 0;  // drawn into the shadow map
     int blobShadows = 0;
     int shadowCasters = 0;  // renderers drawn into the shadow map
     int billboards = 0;

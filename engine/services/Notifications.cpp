@@ -35,9 +35,17 @@ struct Stmt {
     explicit operator bool() const { return st != nullptr; }
     void Text(int i, std::string_view v) { sqlite3_bind_text(st, i, v.data(), int(v.size()), SQLITE_TRANSIENT); }
     void Int(int i, int64_t v) { sqlite3_bind_int64(st, i, v); }
-    std::string ColText(int i) const {
+    // A stored text, at most `limit` bytes of it (cut before a character
+    // that would not fit whole).
+    std::string ColText(int i, size_t limit = Notification::kMaxTextBytes) const {
         const unsigned char* t = sqlite3_column_text(st, i);
-        return t ? std::string(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(st, i))) : std::string();
+        if (!t) return std::string();
+        size_t n = size_t(sqlite3_column_bytes(st, i));
+        if (n > limit) {
+            n = limit;
+            while (n > 0 && (t[n] & 0xC0) == 0x80) --n;  // t[n] continues the character before it
+        }
+        return std::string(reinterpret_cast<const char*>(t), n);
     }
     int64_t ColInt(int i) const { return sqlite3_column_int64(st, i); }
 };

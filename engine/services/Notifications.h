@@ -38,6 +38,10 @@ struct NotificationChannel {
 };
 
 struct Notification {
+    // Texts read back from the store are cut to this many bytes, at a
+    // character's boundary: one line of a toast holds far fewer, and a
+    // damaged or hostile store must not make each frame draw kilobytes.
+    static constexpr size_t kMaxTextBytes = 256;
     std::string title, text;
     std::string smallIcon, largeIcon;  // icon resources of the application
     DateTime fireTime;                 // the device's local time it is due

@@ -13,6 +13,10 @@
 #include "engine/core/World.h"
 #include "game/Core/Types.h"
 
+namespace eng {
+struct RigDescription;
+}
+
 namespace Kovalt::Content {
 
 struct FighterDef {
@@ -40,6 +44,10 @@ struct FighterCatalog {
     // Reads content/fighters.json; false with a message naming the file and entry.
     static bool Load(const std::string& path, FighterCatalog& out, std::string* error);
 };
+
+// Every limb volume of the rig names a striking part ("LeftHand" ...
+// "RightWeapon"); false with a message naming the first that does not.
+bool CheckLimbParts(const eng::RigDescription& rig, std::string& why);
 
 // Team of the hero and of every enemy (attacks never hit their own team).
 constexpr int kHeroTeam = 0;

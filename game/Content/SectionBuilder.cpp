@@ -1,6 +1,7 @@
 // The section builder: the template that turns a parsed SectionLayout into
 // floor, walls, scenery, crates, enemies and the connection. The parser is
 // Sections.cpp.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -14,6 +15,8 @@
 #include "game/Content/Arena.h"
 #include "game/Content/Props.h"
 #include "game/Content/Sections.h"
+#include "game/Content/Stage.h"
+#include "game/Controller/PlayerCamera.h"
 #include "game/Controller/MapModule.h"
 #include "game/Core/DitherFade.h"
 #include "game/Core/GameLayers.h"
@@ -23,6 +26,16 @@ namespace Kovalt::Content {
 
 using eng::Vec2;
 using eng::Vec3;
+
+FadeRange FadeRangeAt(float height) {
+    // Where the fight camera stands over the hero's feet: up and back along
+    // the boom from the pivot.
+    const float pitch = Stage::kBoomPitch * 3.14159265f / 180;
+    const float up = Controller::PlayerCamera::kFightPivotHeight +
+                     Controller::PlayerCamera::kFightBoomLength * std::sin(pitch) - height;
+    const float back = Controller::PlayerCamera::kFightBoomLength * std::cos(pitch);
+    return {(back - 1) * (back - 1) + up * up, (back + 1) * (back + 1) + up * up};
+}
 
 namespace {
 
@@ -62,12 +75,15 @@ struct Builder {
         go->transform().SetLocalScale(scale);
         auto* r = go->AddComponent<eng::MeshRenderer>(type, std::move(m));
         if (fade) {
-            // The fight camera stands about 43 units from the hero: scenery
-            // nearer to it than about 40 (between it and the hero) fades, down
-            // to the least opacity at 30 and nearer (squared distances).
+            // Faded as a whole piece stands between the fight camera and the
+            // hero: at the least opacity from a unit in front of the hero
+            // (towards the camera) on, whole again a unit behind it. The
+            // camera's distance to a point depends on its height, so the
+            // thresholds are those of this mesh's centre height.
             auto* f = go->AddComponent<DitherFade>();
-            f->minDistance = 30 * 30;
-            f->maxDistance = 42 * 42;
+            const FadeRange range = FadeRangeAt(parent->transform().localPosition().y + local.y);
+            f->minDistance = range.minDistance;
+            f->maxDistance = range.maxDistance;
         }
         return r;
     }
@@ -177,8 +193,13 @@ struct Builder {
                  glow)
                 ->castShadows = false;
         const eng::Color railColour = Tint(l.wallColor, tint);
+        // The rails run on along the pad to a low bar across the far end:
+        // whoever crosses the pad without touching it (a dodge over it) stops
+        // there instead of walking off into the void. The bar is lower than
+        // the pad's flight at that point, so a launch clears it.
+        const float railEnd = kBridgeLength + kPadLength + kEndBarGap;
         for (float side : {-1.0f, 1.0f}) {
-            SectionLayout::Wall rail{{side * (kBridgeWidth * 0.5f + 0.15f), 0}, {side * (kBridgeWidth * 0.5f + 0.15f), kBridgeLength}, 1.0f};
+            SectionLayout::Wall rail{{side * (kBridgeWidth * 0.5f + 0.15f), 0}, {side * (kBridgeWidth * 0.5f + 0.15f), railEnd}, 1.0f};
             const Vec2 d = rail.to - rail.from;
             const float len = glm::length(d);
             eng::GameObject* go = Object("Rail", &con->transform(), {rail.from.x, 0, len * 0.5f});
@@ -198,6 +219,12 @@ struct Builder {
             Box(post, {0.8f, 4, 0.8f}, {0, 2, 0}, eng::Layers::kDefault);
             Mesh(post, eng::PrimitiveType::Box, {0, 2, 0}, {0.8f, 4, 0.8f}, Lit(railColour), true);
         }
+        eng::GameObject* bar = Object("EndBar", &con->transform(), {0, 0, railEnd});
+        Box(bar, {kBridgeWidth + 0.6f, kEndBarHeight, 0.3f}, {0, kEndBarHeight * 0.5f, 0}, eng::Layers::kDefault);
+        Mesh(bar, eng::PrimitiveType::Box, {0, kEndBarHeight - 0.1f, 0}, {kBridgeWidth + 0.6f, 0.2f, 0.22f}, Lit(railColour));
+        for (float x : {-1.0f, 0.0f, 1.0f})
+            Mesh(bar, eng::PrimitiveType::Box, {x * (kBridgeWidth * 0.5f), kEndBarHeight * 0.5f, 0},
+                 {0.2f, kEndBarHeight, 0.2f}, Lit(railColour));
         eng::GameObject* lintel = Object("GateLintel", &con->transform(), {0, 4.2f, 0.3f});
         Mesh(lintel, eng::PrimitiveType::Box, {0, 0, 0}, {kBridgeWidth + 2, 0.5f, 0.9f}, glow, true);
 

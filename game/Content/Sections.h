@@ -81,6 +81,9 @@ struct SectionLayout {
 constexpr float kBridgeLength = 49;
 constexpr float kBridgeWidth = 5;
 constexpr float kPadLength = 2;
+// The low bar across the way past the pad, this far beyond it.
+constexpr float kEndBarGap = 0.6f;
+constexpr float kEndBarHeight = 0.5f;
 // Where the pad's flight lands in the next section, and how close to it the
 // start marker must stand.
 inline const eng::Vec2 kLandingPoint{0, -15};
@@ -101,5 +104,15 @@ bool ParseThemes(std::string_view json, std::string_view file, std::vector<Asset
 // enemies (those the level's enemy_lv asks for, none in a start area), the
 // start marker and the hidden connection, under a MapModule on the root.
 AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel = 1);
+
+// The squared camera distances over which a scenery mesh whose centre stands
+// `height` above the floor fades (DitherFade's minDistance and maxDistance):
+// with the hero on the same floor under the fight camera, the least opacity
+// once the mesh stands a unit nearer the camera than the hero, whole a unit
+// beyond it.
+struct FadeRange {
+    float minDistance = 0, maxDistance = 0;
+};
+FadeRange FadeRangeAt(float height);
 
 }  // namespace Kovalt::Content

@@ -75,16 +75,30 @@ int CharacterAnimator::ReactionIndex(ReactionPosition rPos, ReactionDirection rD
     return 0;
 }
 
+// The afterimages follow the hero's dash: begun by the dash run's event,
+// ended by the strike's, and also by whatever cuts the dash short (a blow
+// taken, a dodge, death), or they would trail the hero from then on.
+// Enemies dash too; the afterimages are the hero's alone.
+bool CharacterAnimator::DrivesTrail() const { return _character && _character->IsPlayer(); }
+
+void CharacterAnimator::StopHeroTrail() {
+    if (!DrivesTrail()) return;
+    if (auto* trails = Trail_manager::Instance()) trails->IsPlaying = false;
+}
+
 void CharacterAnimator::PlayReaction(ReactionPosition rPos, ReactionDirection rDir) {
+    StopHeroTrail();
     if (!applyReaction || !_animator) return;
     _animator->CrossFade(ParamValues::Reactions[size_t(ReactionIndex(rPos, rDir))], normalizedTime);
 }
 
 void CharacterAnimator::OnDodge() {
+    StopHeroTrail();
     if (_animator) _animator->CrossFade("Dodge", normalizedTime);
 }
 
 void CharacterAnimator::OnDeath() {
+    StopHeroTrail();
     if (_animator && _animator->enabled()) _animator->SetEnabled(false);
 }
 
@@ -112,11 +126,10 @@ void CharacterAnimator::EndWeaponTrail_Event() {
     if (_character && _character->damageDetector()) _character->damageDetector()->TurnWeaponTrail(false);
 }
 void CharacterAnimator::BeginShadowTrail_Event() {
+    if (!DrivesTrail()) return;
     if (auto* trails = Trail_manager::Instance()) trails->IsPlaying = true;
 }
-void CharacterAnimator::EndShadowTrail_Event() {
-    if (auto* trails = Trail_manager::Instance()) trails->IsPlaying = false;
-}
+void CharacterAnimator::EndShadowTrail_Event() { StopHeroTrail(); }
 void CharacterAnimator::Shoot() {
     if (_character && _character->GetController()) _character->GetController()->FireRocket();
 }

@@ -51,6 +51,8 @@ public:
     static int ReactionIndex(ReactionPosition rPos, ReactionDirection rDir);
 
 private:
+    bool DrivesTrail() const;
+    void StopHeroTrail();
     void WriteWeapon();
     eng::Animator* _animator = nullptr;
     Character* _character = nullptr;

@@ -87,9 +87,6 @@ struct Reader {
     }
 };
 
-constexpr std::array<const char*, 10> kParts = {"LeftHand",    "RightHand",    "LeftFoot",   "RightFoot",
-                                                "LeftLeg",     "RightLeg",     "LeftForeArm", "RightForeArm",
-                                                "RightWeapon", "None"};
 constexpr std::array<const char*, 9> kSlash = {"up",      "down",   "left",      "right",   "upRight",
                                                "upLeft", "downRight", "downLeft", "None"};
 constexpr std::array<const char*, 3> kPos = {"High", "Mid", "Low"};
@@ -187,7 +184,7 @@ std::shared_ptr<StateBase> ActionLibrary::Parse(const json& e, std::string& erro
             }
             for (const json& v : *p) {
                 AttackPartEnum part;
-                if (!r.EnumValue(v, "attackParts", part, kParts)) return nullptr;
+                if (!r.EnumValue(v, "attackParts", part, kAttackPartNames)) return nullptr;
                 s->attackParts.push_back(part);
             }
         }

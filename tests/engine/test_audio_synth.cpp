@@ -3,7 +3,10 @@
 // notes, variants and song timing come out where they should.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <future>
+#include <memory>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -131,6 +134,52 @@ TEST(SoundRecipes, ALibraryGoneMidSynthesisStopsItsWorkers) {
     // The clip outlives the library; it may never be ready, and that is safe.
     ASSERT_TRUE(song);
     EXPECT_EQ(song->isReady() ? song->frames() > 0 : song->frames() == 0, true);
+}
+
+// Quitting sets the stop flag: the synthesis must see it within a block,
+// even inside one note of an instrument with an absurd number of layers
+// (here hours of samples in all; the first block of the first note ends it).
+TEST(Synth, AStopFlagEndsTheSynthesisInsideALongNote) {
+    synth::Recipe heavy;
+    heavy.duration = 2;
+    synth::Layer layer;
+    layer.ratio = 1;
+    heavy.layers.assign(200000, layer);
+    auto song = std::make_shared<synth::Song>();
+    song->bars = 1;
+    song->instruments["heavy"] = heavy;
+    synth::Track track;
+    track.instrument = "heavy";
+    track.stepsPerBeat = 1;
+    track.steps = 4;
+    track.notes.push_back({0, 4, {220.0f}, 1.0f});
+    song->tracks.push_back(track);
+    for (bool isSong : {true, false}) {
+        SCOPED_TRACE(isSong ? "a song" : "a recipe");
+        // Shared with the worker, which may outlive this test if it never stops.
+        struct Job {
+            std::atomic<bool> stop{false};
+            std::vector<float> out;
+        };
+        auto job = std::make_shared<Job>();
+        std::packaged_task<void()> task([job, song, isSong] {
+            if (isSong)
+                synth::RenderSong(*song, job->out, &job->stop);
+            else
+                synth::Render(song->instruments.at("heavy"), 1, 1, job->out, &job->stop);
+        });
+        auto done = task.get_future();
+        std::thread worker(std::move(task));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        job->stop = true;
+        // A hang guard, not a speed goal: a stopped render ends in milliseconds.
+        const bool ended = done.wait_for(std::chrono::seconds(60)) == std::future_status::ready;
+        EXPECT_TRUE(ended) << "the synthesis ran on after its stop flag was set";
+        if (ended)
+            worker.join();
+        else
+            worker.detach();
+    }
 }
 
 TEST(SoundRecipes, PickDrawsEveryMemberOfASet) {

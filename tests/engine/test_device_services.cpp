@@ -2,9 +2,11 @@
 // arguments, the display's resolution and render scale, URLs, the key
 // routing of screens, the game-controller input and the toast.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -21,18 +23,13 @@
 #include "engine/services/Notifications.h"
 #include "engine/ui/KeyTarget.h"
 #include "engine/ui/Toast.h"
+#include "tests/Env.h"
+#include "tests/TempDir.h"
 
 using namespace eng;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string TempDir(const char* name) {
-    fs::path p = fs::temp_directory_path() / ("tarnvale-" + std::string(name) + "-" + std::to_string(getpid()));
-    fs::remove_all(p);
-    fs::create_directories(p);
-    return p.string();
-}
 
 NotificationChannel Channel(const char* id = "reminders") {
     NotificationChannel c;
@@ -99,7 +96,8 @@ TEST(Notifications, DueTimeComparesInstantsAcrossOffsets) {
 }
 
 TEST(Notifications, ChannelsAndRemindersSurviveARestart) {
-    const std::string dir = TempDir("notifications");
+    testutil::TempDir tmp("notifications");
+    const std::string dir = tmp.str();
     int id = 0;
     {
         SqliteNotifications n;
@@ -131,7 +129,6 @@ TEST(Notifications, ChannelsAndRemindersSurviveARestart) {
     EXPECT_EQ(all[0].notification.title, "Title with 'quotes'); DROP TABLE notifications; --");
     EXPECT_EQ(all[0].notification.largeIcon, "icon_1");
     EXPECT_EQ(all[0].notification.fireTime, kNoon);
-    fs::remove_all(dir);
 }
 
 TEST(Notifications, ARepeatingReminderComesBackAfterItIsShown) {
@@ -149,8 +146,30 @@ TEST(Notifications, ARepeatingReminderComesBackAfterItIsShown) {
     EXPECT_EQ(all[1].notification.fireTime, kNoon.AddDays(3));
 }
 
+TEST(Notifications, StoredTextsAreBoundedWhenRead) {
+    SqliteNotifications n;
+    ASSERT_TRUE(n.Open(""));
+    n.RegisterNotificationChannel(Channel());
+    std::string title;  // "é" is two bytes: the cut falls inside one unless it keeps to the boundary
+    for (int i = 0; i < 50000; ++i) title += "\xc3\xa9";
+    const std::string text = "a" + title;
+    n.SendNotification(At(kNoon, title.c_str()), "reminders");
+    Notification shortOne = At(kNoon, "Come back");
+    shortOne.text = std::string(Notification::kMaxTextBytes, 'x');
+    n.SendNotification(shortOne, "reminders");
+    Notification longText = At(kNoon);
+    longText.text = text;
+    n.SendNotification(longText, "reminders");
+    const auto due = n.DeliverDue(kNoon);
+    ASSERT_EQ(due.size(), 3u);
+    EXPECT_EQ(due[0].notification.title, title.substr(0, Notification::kMaxTextBytes));
+    EXPECT_EQ(due[1].notification.text, shortOne.text);  // just at the bound: all of it
+    EXPECT_EQ(due[2].notification.text, text.substr(0, Notification::kMaxTextBytes - 1));
+}
+
 TEST(Notifications, AnUnreadableFileIsReportedByName) {
-    const std::string dir = TempDir("notifications-bad");
+    testutil::TempDir tmp("notifications-bad");
+    const std::string dir = tmp.str();
     std::ofstream(fs::path(dir) / "notifications.db") << "this is not a database, just text that is long enough";
     SqliteNotifications n;
     std::string err;
@@ -158,13 +177,13 @@ TEST(Notifications, AnUnreadableFileIsReportedByName) {
     EXPECT_TRUE(n.Open(dir, &err)) << "moved aside, a fresh store starts: " << err;
     const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("notifications.db is damaged"), std::string::npos) << log;
-    fs::remove_all(dir);
 }
 
 // ---- notify-send ---------------------------------------------------------------------
 
 TEST(DesktopNotify, TextReachesTheProgramAsPlainArguments) {
-    const std::string dir = TempDir("notify-send");
+    testutil::TempDir tmp("notify-send");
+    const std::string dir = tmp.str();
     const fs::path log = fs::path(dir) / "args.txt";
     const fs::path marker = fs::path(dir) / "pwned";
     {
@@ -173,32 +192,28 @@ TEST(DesktopNotify, TextReachesTheProgramAsPlainArguments) {
                << "mv '" << log.string() << ".tmp' '" << log.string() << "'\n";
     }
     chmod((fs::path(dir) / "notify-send").c_str(), 0755);
-    const char* oldPath = std::getenv("PATH");
-    const std::string saved = oldPath ? oldPath : "";
-    setenv("PATH", (dir + ":" + saved).c_str(), 1);
-    EXPECT_EQ(FindNotifySend(), (fs::path(dir) / "notify-send").string());
+    {
+        const char* path = std::getenv("PATH");
+        testutil::ScopedEnv onPath("PATH", dir + ":" + (path ? path : ""));
+        EXPECT_EQ(FindNotifySend(), (fs::path(dir) / "notify-send").string());
+        const std::string title = "-u critical $(touch " + marker.string() + ")";
+        ASSERT_TRUE(ShowDesktopNotification("Tarnvale", title, "500 coins; `touch " + marker.string() + "`"));
+        for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     const std::string title = "-u critical $(touch " + marker.string() + ")";
-    ASSERT_TRUE(ShowDesktopNotification("Tarnvale", title, "500 coins; `touch " + marker.string() + "`"));
-    for (int i = 0; i < 200 && !fs::exists(log); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    setenv("PATH", saved.c_str(), 1);
     std::ifstream in(log);
     std::vector<std::string> args;
     for (std::string line; std::getline(in, line);) args.push_back(line);
     EXPECT_EQ(args, (std::vector<std::string>{"--app-name=Tarnvale", "--", title,
                                               "500 coins; `touch " + marker.string() + "`"}));
     EXPECT_FALSE(fs::exists(marker));
-    fs::remove_all(dir);
 }
 
 TEST(DesktopNotify, MissingProgramIsNoError) {
-    const char* oldPath = std::getenv("PATH");
-    const std::string saved = oldPath ? oldPath : "";
-    const std::string empty = TempDir("no-notify-send");
-    setenv("PATH", empty.c_str(), 1);
+    testutil::TempDir empty("no-notify-send");
+    testutil::ScopedEnv path("PATH", empty.str());
     EXPECT_EQ(FindNotifySend(), "");
     EXPECT_FALSE(ShowDesktopNotification("Tarnvale", "t", "x"));
-    setenv("PATH", saved.c_str(), 1);
-    fs::remove_all(empty);
 }
 
 // ---- display --------------------------------------------------------------------------
@@ -244,6 +259,98 @@ TEST(Urls, StorePageOpensOnTheWebOnADesktop) {
     UrlOpener::Main().Open("https://tarnvale.example/privacy");
     UrlOpener::SetMain(nullptr);
     EXPECT_EQ(rec.opened, (std::vector<std::string>{"https://tarnvale.example/privacy"}));
+}
+
+namespace {
+// The process's stderr goes to a file for one scope (threads and children
+// included), so a test can wait for a line to come.
+class StderrToFile {
+public:
+    explicit StderrToFile(const std::string& path) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~StderrToFile() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+}  // namespace
+
+// With no browser, xdg-open tries a dozen by name, each with a line on
+// stderr: the opener looks for a handler first and says so in one warning;
+// with one, xdg-open gets the address as its one argument and its output
+// goes nowhere, and a failure after all is one warning too. The PATH is a
+// folder of stand-ins only.
+TEST(Urls, OpeningLooksForABrowserFirstAndKeepsStderrQuiet) {
+    struct Case {
+        const char* what;
+        int opener;               // an xdg-open on the PATH exiting with this, or -1 for none
+        const char* mimeAnswer;   // what xdg-mime prints, or null for none on the PATH
+        const char* onPath;       // one more program on the PATH, or null
+        const char* browser;      // BROWSER, or null
+        const char* warning;      // the one warning, or null when it opens
+    };
+    const char* noOpener = "xdg-open is not installed (the xdg-utils package)";
+    const char* noBrowser = "no web browser is set up (install one, or set BROWSER)";
+    const Case cases[] = {
+        {"nothing to open with", -1, nullptr, nullptr, nullptr, noOpener},
+        {"xdg-open but no browser", 0, "", nullptr, nullptr, noBrowser},
+        {"xdg-open, no xdg-mime, no browser", 0, nullptr, nullptr, nullptr, noBrowser},
+        {"a BROWSER of no use without xdg-open", -1, nullptr, nullptr, "lynx", noOpener},
+        {"the desktop's handler", 0, "firefox.desktop\\n", nullptr, nullptr, nullptr},
+        {"a browser known by name", 0, "", "x-www-browser", nullptr, nullptr},
+        {"BROWSER", 0, "", nullptr, "my-browser", nullptr},
+        {"a handler that is gone", 3, "firefox.desktop\\n", nullptr, nullptr, "xdg-open failed (exit 3)"},
+    };
+    const std::string url = "market://details?id=com.kovalt.tarnvale";
+    const std::string page = SdlUrlOpener::ForDesktop(url);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir dir("urls");
+        auto script = [&](const std::string& name, const std::string& body) {
+            std::ofstream(dir / name) << "#!/bin/sh\n" << body;
+            chmod((dir / name).c_str(), 0755);
+        };
+        // Builtins only: the PATH has nothing else. It is noisy, like the
+        // real one, and leaves its arguments and then a mark.
+        if (c.opener >= 0)
+            script("xdg-open", "printf 'xdg-open: 882: firefox: not found\\n' >&2\nprintf '%s\\n' \"$@\" > '" +
+                                   (dir / "args") + "'\n: > '" + (dir / "done") + "'\nexit " +
+                                   std::to_string(c.opener) + "\n");
+        if (c.mimeAnswer) script("xdg-mime", std::string("printf '") + c.mimeAnswer + "'\n");
+        if (c.onPath) script(c.onPath, "exit 0\n");
+        std::string err;
+        {
+            testutil::ScopedEnv path("PATH", dir.str());
+            testutil::ScopedEnv browser("BROWSER", c.browser);
+            StderrToFile capture(dir / "stderr");
+            SdlUrlOpener().Open(url);
+            // Started: wait for it to run (and, when it fails, for the word of it).
+            const bool started = !c.warning || c.opener > 0;
+            for (int i = 0; i < 500 && started; ++i) {
+                std::fflush(stderr);
+                err = testutil::ReadAll(dir / "stderr");
+                if (fs::exists(dir / "done") && (c.opener == 0 || !err.empty())) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        err = testutil::ReadAll(dir / "stderr");
+        if (c.warning) {
+            EXPECT_EQ(err, "[warning] cannot open " + page + ": " + c.warning + "\n");
+            EXPECT_EQ(fs::exists(dir / "args"), c.opener > 0) << "xdg-open is started only with a handler";
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(testutil::ReadAll(dir / "args"), page + "\n");
+        }
+    }
 }
 
 // ---- keys to screens --------------------------------------------------------------------

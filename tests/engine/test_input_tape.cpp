@@ -178,6 +178,48 @@ TEST(InputTape, GameControllerInputReplaysToo) {
     }
 }
 
+// Leaving the foreground is recorded where it happened and replayed there;
+// the window's own focus changes are held back during a replay.
+TEST(InputTape, FocusLossAndReturnReplayOnTheirFrames) {
+    TempDir dir;
+    const auto file = dir.path() / "focus.tape";
+    Input::Reset();
+    const bool focus[] = {true, false, false, true, true};
+    {
+        InputRecorder rec;
+        ASSERT_TRUE(rec.Open(file.string(), {}, nullptr));
+        Input::SetFeedHook(&rec);
+        for (int f = 0; f < 5; ++f) {
+            Input::BeginFrame();
+            rec.BeginFrame(f);
+            Input::SetFocus(focus[f]);  // the window says where it is every frame: changes only are written
+            rec.FrameTime(1 / 60.0f);
+        }
+        rec.Close(5);
+        Input::SetFeedHook(nullptr);
+    }
+    const std::string text = testutil::ReadAll(file);
+    EXPECT_NE(text.find("@1\nf 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("@3\nf 1\n"), std::string::npos) << text;
+    Input::Reset();
+    InputPlayer tape;
+    std::string err;
+    ASSERT_TRUE(tape.Load(file.string(), &err)) << err;
+    Input::SetFeedHook(&tape);
+    tape.Start();
+    for (int f = 0; f < 5; ++f) {
+        Input::BeginFrame();
+        tape.Feed(f);
+        Input::SetFocus(!focus[f]);  // the live window: held back
+        EXPECT_EQ(Input::HasFocus(), focus[f]) << "frame " << f;
+    }
+    Input::SetFeedHook(nullptr);
+    Input::Reset();
+    InputPlayer t;
+    EXPECT_FALSE(t.Parse("tarnvale-input 1\nwindow 1080 1920\n@0\nf 2\n", "tape", &err));
+    EXPECT_EQ(err, "tape: line 4: a focus change is 'f 0|1'");
+}
+
 TEST(InputTape, RecordingCutShortStillReplaysWhatWasWritten) {
     TempDir dir;
     const auto file = dir.path() / "cut.tape";
@@ -261,6 +303,20 @@ TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
         Application::ClearQuit();
         EXPECT_FALSE(read);
         EXPECT_EQ(err, "tape: line 4096: stopped: the game is quitting");
+    }
+    {
+        // A recording holds a bounded number of calls: up to the bound it
+        // plays, one more is refused on the line that passes it.
+        std::string tapeText = "tarnvale-input 1\nwindow 1080 1920\n@0\n";
+        tapeText.reserve(tapeText.size() + (InputPlayer::kMaxCalls + 1) * 6);
+        for (size_t i = 0; i < InputPlayer::kMaxCalls; ++i) tapeText += "k 1 1\n";
+        InputPlayer tape;
+        std::string err;
+        EXPECT_TRUE(tape.Parse(tapeText, "tape", &err)) << err;
+        tapeText += "k 1 0\n";
+        EXPECT_FALSE(tape.Parse(tapeText, "tape", &err));
+        EXPECT_EQ(err, "tape: line " + std::to_string(InputPlayer::kMaxCalls + 4) + ": more than " +
+                           std::to_string(InputPlayer::kMaxCalls) + " calls: a recording holds at most that many");
     }
     InputPlayer tape;
     std::string err;

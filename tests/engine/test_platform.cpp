@@ -109,11 +109,11 @@ TEST(Prefs, DamagedStoreIsMovedAsideAndAFreshOneStarts) {
         {"a directory", [](const fs::path& f) { fs::create_directories(f / "inside"); }},
         {"malformed pages",
          [](const fs::path& f) {
-             RawSql(f.string(), "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);");
+             // Enough rows for pages past the scribble, written in one go.
+             std::string sql = "BEGIN; CREATE TABLE prefs(key TEXT PRIMARY KEY, value);";
              for (int i = 0; i < 200; ++i)
-                 RawSql(f.string(), ("INSERT INTO prefs VALUES('k" + std::to_string(i) + "', '" +
-                                     std::string(300, 'x') + "');")
-                                        .c_str());
+                 sql += "INSERT INTO prefs VALUES('k" + std::to_string(i) + "', '" + std::string(300, 'x') + "');";
+             RawSql(f.string(), (sql + "COMMIT;").c_str());
              // Scribble over the pages after the header.
              std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
              io.seekp(1024);

@@ -12,6 +12,7 @@
 
 #include "engine/platform/Input.h"
 #include "engine/platform/Window.h"
+#include "tests/Env.h"
 #include "tests/TempDir.h"
 
 using namespace eng;
@@ -182,16 +183,14 @@ TEST_F(SdlInput, AMappingFileNamedInTheEnvironmentIsLoaded) {
     const std::string file = tmp / "gamecontrollerdb.txt";
     std::ofstream(file) << "# a comment line\n"
                         << guid << ",Tarnvale swapped pad,a:b1,b:b0,start:b6,leftx:a0,lefty:a1,platform:Linux,\n";
-    const char* old = std::getenv("SDL_GAMECONTROLLERCONFIG_FILE");
-    const std::string oldValue = old ? old : "";
-    setenv("SDL_GAMECONTROLLERCONFIG_FILE", file.c_str(), 1);
-    // Controllers start again, as at the game's start-up, and read the file.
-    window_.Close();
-    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-    std::string err;
-    ASSERT_TRUE(window_.InitInput(&err)) << err;
-    if (old) setenv("SDL_GAMECONTROLLERCONFIG_FILE", oldValue.c_str(), 1);
-    else unsetenv("SDL_GAMECONTROLLERCONFIG_FILE");
+    {
+        testutil::ScopedEnv mappings("SDL_GAMECONTROLLERCONFIG_FILE", file);
+        // Controllers start again, as at the game's start-up, and read the file.
+        window_.Close();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        std::string err;
+        ASSERT_TRUE(window_.InitInput(&err)) << err;
+    }
 
     const int swapped = Attach("Tarnvale swapped pad", kSwappedProduct);
     Pump();

@@ -10,6 +10,7 @@
 #include "GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
+#include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
 #include "game/Core/DitherFade.h"
@@ -184,6 +185,35 @@ TEST_F(MapTest, ClearingAMiddleSectionOpensItAndDropsTheNextOneIn) {
     Section(1)->OnCharacterDeath();
     Section(1)->OnCharacterDeath();
     EXPECT_EQ(Section(1)->remainCharacters, 0);
+}
+
+// Past the pad the way ends in a low bar, and the rails run on beside the
+// pad: a hero who crossed the pad without touching it (a dodge over it)
+// meets the bar, and one who steps off its side meets a rail, instead of
+// walking off into the void. The bar stays below a launch's flight.
+TEST_F(MapTest, TheWayPastThePadEndsInABarWithRailsBesideThePad) {
+    Load(R"([{"id":0,"enemy_lv":0,"module_1":3,"module_2":0}])");
+    GameplayManager::Instance()->OnStartGame();
+    KillAll();
+    ASSERT_TRUE(Section(0)->connection->activeSelf());
+    eng::Transform* pad = Section(0)->connection->transform().FindDeep("JumpPad");
+    ASSERT_NE(pad, nullptr);
+    world.Step(1.0f / 60);  // the colliders take their places
+    using namespace Kovalt::Content;
+    const eng::Vec3 p = pad->position();
+    const float padEnd = p.z + kPadLength * 0.5f;
+    // Knee high rays along and across the pad: each meets a barrier within a step.
+    for (float x : {-2.2f, 0.0f, 2.2f}) {
+        const eng::Vec3 from(p.x + x, p.y + 0.25f, padEnd - 0.2f);
+        EXPECT_TRUE(eng::Physics::Raycast(from, {0, 0, 1}, 1.0f)) << "nothing past the pad at x " << x;
+        EXPECT_FALSE(eng::Physics::Raycast(from + eng::Vec3(0, kEndBarHeight, 0), {0, 0, 1}, 1.0f))
+            << "the bar stands in the flight's way at x " << x;
+    }
+    for (float side : {-1.0f, 1.0f})
+        for (float z : {p.z - 0.8f, p.z, p.z + 0.8f}) {
+            const eng::Vec3 from(p.x + side * 2.0f, p.y + 0.25f, z);
+            EXPECT_TRUE(eng::Physics::Raycast(from, {side, 0, 0}, 1.0f)) << "no rail beside the pad at z " << z - p.z;
+        }
 }
 
 TEST_F(MapTest, FightersLeftStandingGoWithTheirSection) {
@@ -390,6 +420,35 @@ TEST_F(MapTest, ScenerySeenBetweenTheCameraAndTheHeroFades) {
     }
     EXPECT_GT(nearer, 0);
     EXPECT_GT(farther, 0);
+}
+
+// A tall pillar right in front of the hero (towards the camera) fades to the
+// least opacity, however tall its pieces; one right behind the hero stays whole.
+TEST_F(MapTest, ATallPillarJustInFrontOfTheHeroFadesFullyOneBehindItStays) {
+    struct Case {
+        float heroZ;
+        bool faded;  // the pillar at (6.5, 4) of the temple steps
+    } cases[] = {{6, true}, {5.2f, true}, {2, false}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heroZ);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":8,"module_2":0}])");
+        GameplayManager::Instance()->OnStartGame();
+        Kovalt::Manager::CharacterManager::Instance()->player()->transform().SetPosition({6.5f, 0.05f, c.heroZ});
+        Run(2);  // the boom pulls back into the fight view, the fade settles
+        std::vector<Kovalt::DitherFade*> fades;
+        Section(0)->gameObject()->GetComponentsInChildren(fades, true);
+        int pieces = 0;
+        for (Kovalt::DitherFade* f : fades) {
+            const eng::Vec3 at = f->transform().position();
+            if (std::fabs(at.x - 6.5f) > 0.1f || std::fabs(at.z - 4) > 0.1f) continue;
+            ++pieces;
+            if (c.faded)
+                EXPECT_LT(f->opacity(), Kovalt::DitherFade::kMinOpacity + 0.05f) << "at height " << at.y;
+            else
+                EXPECT_GT(f->opacity(), 0.95f) << "at height " << at.y;
+        }
+        EXPECT_EQ(pieces, 3) << "the shaft and its two caps";
+    }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Desktop manners of the tarnvale binary: Escape on the opening screen asks,
-// then quits cleanly with the profile saved, and the reminder store carries one reminder
-// from run to run.
+// then quits cleanly with the profile saved, the reminder store carries one
+// reminder from run to run, and without a display the windowed game says so.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -13,6 +13,7 @@
 #include "engine/services/Notifications.h"
 #include "game/Manager/DataManager.h"
 #include "tests/RunApp.h"
+#include "tests/Xvfb.h"
 
 namespace {
 
@@ -78,4 +79,45 @@ TEST(DesktopRun, AReminderDueSinceTheLastRunIsShownAndReplaced) {
     EXPECT_NE(all[0].id, overdue);
     EXPECT_EQ(all[0].status, eng::NotificationStatus::Scheduled);
     EXPECT_EQ(all[0].notification.title, "Hey! You have rewards!");
+}
+
+// Without an X or Wayland display the game would fall back to a driver that
+// draws nowhere and run unseen for ever: it says what to do and exits 1.
+TEST(DesktopRun, WithoutADisplayTheWindowedGameSaysSoAndExitsOne) {
+    NEED_BINARY();
+    testutil::TempDir dir("no-display");
+    const char* envs[] = {
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+        "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9997",  // named, but no server answers
+    };
+    for (const char* env : envs) {
+        Result r = RunApp("--max-seconds 5 --data-dir '" + dir.str() + "'", std::string(env) + " timeout 60");
+        EXPECT_EQ(r.code, 1) << env << "\n" << r.err;
+        // The last line is the message, word for word.
+        std::string last = r.err.substr(0, r.err.find_last_not_of('\n') + 1);
+        last = last.substr(last.rfind('\n') + 1);
+        EXPECT_EQ(last, "tarnvale: no display: run it in a desktop session, or use --headless") << env << "\n" << r.err;
+    }
+    // Headless needs none.
+    Result h = RunApp("--headless --max-seconds 0.1 --data-dir '" + dir.str() + "'",
+                      "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER");
+    EXPECT_EQ(h.code, 0) << h.err;
+}
+
+TEST(DesktopRun, AScreenshotUnderXvfbIsWritten) {
+    NEED_BINARY();
+    const std::string xvfb = testutil::FindOnPath("Xvfb");
+    if (xvfb.empty()) GTEST_SKIP() << "no Xvfb";
+    testutil::PrivateXvfb server;
+    std::string why;
+    ASSERT_TRUE(server.Start(xvfb, &why)) << why;
+    testutil::TempDir dir("screenshot");
+    const std::string png = dir / "shot.png";
+    Result r = RunApp("--screenshot '" + png + "' --frames 3 --data-dir '" + (dir / "data") + "'",
+                      "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + server.display());
+    EXPECT_EQ(r.code, 0) << r.err;
+    std::ifstream in(png, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG") << r.err;
 }

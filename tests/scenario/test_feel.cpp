@@ -13,6 +13,8 @@
 #include "game/Controller/PlayerCamera.h"
 #include "game/Core/AttackInfo.h"
 #include "game/Core/Effect.h"
+#include "game/Core/Trail_manager.h"
+#include "game/Controller/CharacterAnimator.h"
 #include "game/Manager/EffectManager.h"
 
 namespace {
@@ -172,4 +174,24 @@ TEST(FeelLeavesTheGameAlone, AShakenFightRunsFrameForFrameAsTheStillOne) {
     EXPECT_GT(weight, 0.5f) << "the view was shaking";
     ASSERT_EQ(shaken.size(), still.size());
     for (size_t i = 0; i < still.size(); ++i) ASSERT_EQ(shaken[i], still[i]) << "value " << i;
+}
+
+// The afterimages are the hero's dash alone: an enemy's dash leaves the hero
+// without ghosts, and a dash the hero does not finish (a blow taken, a dodge)
+// ends them, so no see-through copy follows the hero about afterwards.
+TEST_F(Feel, OnlyTheHerosOwnDashLeavesAfterimagesAndACutDashEndsThem) {
+    Begin("swordsman", 3, true);
+    auto* trails = Trail_manager::Instance();
+    ASSERT_NE(trails, nullptr);
+    enemy->characterAnimator()->BeginShadowTrail_Event();
+    EXPECT_FALSE(trails->IsPlaying) << "an enemy's dash";
+    for (int cut = 0; cut < 2; ++cut) {
+        Hero()->characterAnimator()->BeginShadowTrail_Event();
+        EXPECT_TRUE(trails->IsPlaying);
+        enemy->characterAnimator()->EndShadowTrail_Event();
+        EXPECT_TRUE(trails->IsPlaying) << "an enemy's strike does not end the hero's dash";
+        if (cut == 0) Hero()->characterAnimator()->PlayReaction(Kovalt::ReactionPosition::Mid, Kovalt::ReactionDirection::Back);
+        else Hero()->characterAnimator()->OnDodge();
+        EXPECT_FALSE(trails->IsPlaying) << cut;
+    }
 }

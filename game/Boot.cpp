@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/Paths.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Canvas2D.h"
 #include "game/Content/Arena.h"
@@ -176,13 +177,10 @@ bool Boot::LoadContent(const std::string& contentDir, GameContent& out, std::str
         const bool boss = list == &out.sections.bossSections;
         for (SectionTemplate& t : *list) {
             if (stopped()) return false;
-            const bool plain = std::all_of(t.name.begin(), t.name.end(), [](char c) {
-                return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-            });
-            if (!plain) {
+            if (!eng::IsPlainName(t.name)) {
                 if (error)
                     *error = out.sectionFile + ": " + (boss ? "boss_sections" : "sections") + " entry " +
-                             std::to_string(t.index) + ": \"name\" must use only a-z, 0-9 and _ (it names the layout file)";
+                             std::to_string(t.index) + ": \"name\" " + eng::kPlainNameRule + " (it names the layout file)";
                 return false;
             }
             t.layoutFile = (fs::path(contentDir) / "sections" / (t.name + ".json")).string();

@@ -390,6 +390,12 @@ std::shared_ptr<const AnimatorController> AnimatorController::Load(const std::st
     auto it = cache.find(name);
     if (it != cache.end()) return it->second;
     std::string err;
+    if (!IsPlainName(name)) {
+        err = "controller name \"" + name + "\" " + kPlainNameRule + " (it names a file in animators/)";
+        Log::Error("%s", err.c_str());
+        if (error) *error = err;
+        return nullptr;
+    }
     auto c = LoadFile(ContentDir() + "/animators/" + name + ".json", ClipLibrary::Shared(), err);
     if (!c) {
         Log::Error("%s", err.c_str());

@@ -502,6 +502,7 @@ void World::SetApplicationPaused(bool paused) {
 
 void World::Step(float realDt) {
     if (realDt < 0) realDt = 0;
+    sceneStartedThisFrame_ = sceneLoadedThisFrame_;
     sceneLoadedThisFrame_ = false;
     for (auto& s : systems_) s->BeginFrame(*this);
 
@@ -558,7 +559,7 @@ void World::Step(float realDt) {
     }
     for (auto& s : systems_) s->EndFrame(*this);
     // A scene built just now has not started nor updated (its camera is not
-    // placed, its fighters not spawned): its first picture is the next frame's.
+    // placed, its objects not all made): its first picture is the next frame's.
     if (!sceneLoadedThisFrame_)
         for (auto& s : systems_) s->Render(*this);
     ++Time::frames_;

@@ -98,9 +98,9 @@ struct PairFilter : btOverlapFilterCallback {
 
 // The broadphase: one tree per layer and kind (solid or contact-free
 // trigger). A proxy that moves out of its padded box looks for new pairs
-// only in the trees of the layers its own layer meets, so a limb of one
-// team walks the few volumes of the other team, never its own team's
-// crowd. Queries walk only the trees of the layers they ask for, and skip
+// only in the trees of the layers its own layer meets, so a volume walks
+// the few volumes of the layers it meets, never the crowd of a layer it
+// ignores. Queries walk only the trees of the layers they ask for, and skip
 // the trigger trees when they ignore triggers (see QueryScope).
 struct LayerProxy : btBroadphaseProxy {
     btDbvtNode* leaf = nullptr;
@@ -203,8 +203,8 @@ struct ClosestSweepHit {
 
 // The dynamics world, minus the kinematic velocities of trigger bodies: only
 // contacts read a kinematic body's velocity, and triggers make none (our
-// kinematic bodies report no velocity of their own either). A fighter's
-// score of animated limb triggers skips that work every step.
+// kinematic bodies report no velocity of their own either). A rig's score
+// of animated triggers skips that work every step.
 struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void saveKinematicState(btScalar timeStep) override {

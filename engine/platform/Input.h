@@ -79,7 +79,7 @@ public:
     static bool GetKeyDown(Key k);  // went down this frame
     static bool GetKeyUp(Key k);
     // Takes back this frame's press, so that later readers do not see it (a
-    // screen that answered Enter keeps the hero from also reacting).
+    // screen that answered Enter keeps the game from also acting on it).
     static void ConsumeKeyDown(Key k);
     static bool GetPadButton(PadButton b);
     static bool GetPadButtonDown(PadButton b);
@@ -93,8 +93,7 @@ public:
     // Named axes: "Mouse X", "Mouse Y" (pointer motion this frame, scaled),
     // "Horizontal", "Vertical" (arrows/WASD, the d-pad and the left stick, -1..1).
     static float GetAxis(std::string_view name);
-    // Named buttons: "Jump" (Space), "Fire1" (J, Space or the South button),
-    // "Dodge" (K, Shift or the East button).
+    // Named buttons: "Jump" (Space), "Fire1" (J, Space or the South button).
     static bool GetButton(std::string_view name);
     static const std::vector<PointerEvent>& PointerEvents();
     static Vec2 WindowSize();

@@ -6,13 +6,15 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/platform/AppName.h"
+
 namespace eng {
 
 std::string DefaultDataDir() {
 #ifdef __EMSCRIPTEN__
-    return "/data/";  // the page keeps this folder in the browser's storage (web/page/tarnvale-page.js)
+    return "/data/";  // the page keeps this folder in the browser's storage (web/page/)
 #endif
-    char* p = SDL_GetPrefPath("Kovalt", "Tarnvale");
+    char* p = SDL_GetPrefPath(app::kOrg, app::kName);
     if (!p) return {};
     std::string s = p;
     SDL_free(p);
@@ -29,7 +31,7 @@ std::string DefaultDataDirPath() {
     else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
     else return {};
     if (base.back() != '/') base += '/';
-    return base + "Kovalt/Tarnvale/";
+    return base + app::kOrg + "/" + app::kName + "/";
 }
 
 namespace {
@@ -54,7 +56,7 @@ std::string ExecutableDir() {
 std::string FindContentDir(const std::string& envValue, const std::string& exeDir) {
     if (!envValue.empty()) return envValue;
     const std::filesystem::path exe(exeDir.empty() ? "." : exeDir);
-    const std::filesystem::path installed = exe / ".." / "share" / "tarnvale" / "content";
+    const std::filesystem::path installed = exe / ".." / "share" / app::kId / "content";
     if (IsDir(installed)) return installed.lexically_normal().string();
     const std::filesystem::path beside = exe / "content";
     if (IsDir(beside)) return beside.lexically_normal().string();
@@ -63,7 +65,8 @@ std::string FindContentDir(const std::string& envValue, const std::string& exeDi
 
 std::string ContentDir() {
     std::string d;
-    if (const char* env = std::getenv("TARNVALE_CONTENT"); env && *env) {
+    static const std::string variable = app::EnvName("_CONTENT");
+    if (const char* env = std::getenv(variable.c_str()); env && *env) {
         d = env;
     } else {
         static const std::string found = FindContentDir("", ExecutableDir());
@@ -80,5 +83,12 @@ std::string FindFontFile(const std::string& contentDir) {
 }
 
 std::string FontFile() { return FindFontFile(ContentDir()); }
+
+bool IsPlainName(std::string_view name) {
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
 
 }  // namespace eng

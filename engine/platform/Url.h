@@ -4,10 +4,12 @@
 //
 //     eng::UrlOpener::Main().Open("https://example.org/privacy");
 //
-// SdlUrlOpener is the desktop one (SDL_OpenURL, which hands the address to
-// the desktop's opener as one argument). A desktop has no app store handler,
-// so a "market://details?id=ID" address opens the store's web page for ID.
-// In a browser it is the page that opens the address, in a new tab.
+// SdlUrlOpener is the desktop one: xdg-open with the address as one argument
+// and its output silenced, once a handler for the address is known (BROWSER,
+// a browser xdg-open knows by name, or the desktop's handler for the
+// scheme); without one, a single warning. In a web page, the page opens it in a new tab. A
+// desktop has no app store handler, so a "market://details?id=ID" address
+// opens the store's web page for ID.
 // UrlRecorder keeps what it was asked (headless runs, tests); it is Main()
 // until the app installs another.
 #include <string>
@@ -30,6 +32,8 @@ public:
     void Open(std::string_view url) override;
     // The address a desktop browser can open for `url`.
     static std::string ForDesktop(std::string_view url);
+    // True when the desktop has something to open `url` with.
+    static bool HasHandler(std::string_view url);
 };
 
 class UrlRecorder final : public UrlOpener {

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include "engine/platform/AppName.h"
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 
@@ -30,7 +32,7 @@ void OneFrame() {
         if (!more && g_finish) code = g_finish();
     } catch (const std::exception& e) {
         // Nothing above the frame would catch it: the page says what stopped the game.
-        std::fprintf(stderr, "tarnvale: the game stopped: %s\n", e.what());
+        std::fprintf(stderr, "%s: the game stopped: %s\n", app::kId, e.what());
         code = -1;
     }
     if (more) return;

@@ -6,11 +6,12 @@
 #include <vector>
 
 #include "engine/core/MathUtil.h"
+#include "engine/platform/AppName.h"
 
 namespace eng {
 
 struct WindowDesc {
-    std::string title = "Tarnvale";
+    std::string title = app::kName;
     int width = 540;   // portrait 9:16
     int height = 960;
     bool hidden = false;

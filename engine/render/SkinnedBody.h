@@ -1,5 +1,5 @@
 #pragma once
-// SkinnedBody: a fighter's body made of primitives attached to its bones
+// SkinnedBody: a body made of primitives attached to the bones of a rig
 // (each a MeshRenderer on a bone's object or below it). BakeMesh copies the
 // current pose into one mesh, for afterimage ghosts.
 #include <vector>

@@ -25,7 +25,7 @@
 // The buttons of a target are the Buttons under its object, except those
 // under another KeyTarget (a confirmation inside a popup has its own).
 //
-// A press a target answers is consumed, so the hero does not also react; a
+// A press a target answers is consumed, so the game does not also act on it; a
 // target without an action or a shown button for it leaves the press to the
 // game (South attacks in play), unless it is modal. With no target at all, Escape asks the application to quit.
 //

@@ -2,9 +2,11 @@
 // arguments, the display's resolution and render scale, URLs, the key
 // routing of screens, the game-controller input and the toast.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -257,6 +259,98 @@ TEST(Urls, StorePageOpensOnTheWebOnADesktop) {
     UrlOpener::Main().Open("https://tarnvale.example/privacy");
     UrlOpener::SetMain(nullptr);
     EXPECT_EQ(rec.opened, (std::vector<std::string>{"https://tarnvale.example/privacy"}));
+}
+
+namespace {
+// The process's stderr goes to a file for one scope (threads and children
+// included), so a test can wait for a line to come.
+class StderrToFile {
+public:
+    explicit StderrToFile(const std::string& path) {
+        std::fflush(stderr);
+        saved_ = dup(2);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, 2);
+        close(fd);
+    }
+    ~StderrToFile() {
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+}  // namespace
+
+// With no browser, xdg-open tries a dozen by name, each with a line on
+// stderr: the opener looks for a handler first and says so in one warning;
+// with one, xdg-open gets the address as its one argument and its output
+// goes nowhere, and a failure after all is one warning too. The PATH is a
+// folder of stand-ins only.
+TEST(Urls, OpeningLooksForABrowserFirstAndKeepsStderrQuiet) {
+    struct Case {
+        const char* what;
+        int opener;               // an xdg-open on the PATH exiting with this, or -1 for none
+        const char* mimeAnswer;   // what xdg-mime prints, or null for none on the PATH
+        const char* onPath;       // one more program on the PATH, or null
+        const char* browser;      // BROWSER, or null
+        const char* warning;      // the one warning, or null when it opens
+    };
+    const char* noOpener = "xdg-open is not installed (the xdg-utils package)";
+    const char* noBrowser = "no web browser is set up (install one, or set BROWSER)";
+    const Case cases[] = {
+        {"nothing to open with", -1, nullptr, nullptr, nullptr, noOpener},
+        {"xdg-open but no browser", 0, "", nullptr, nullptr, noBrowser},
+        {"xdg-open, no xdg-mime, no browser", 0, nullptr, nullptr, nullptr, noBrowser},
+        {"a BROWSER of no use without xdg-open", -1, nullptr, nullptr, "lynx", noOpener},
+        {"the desktop's handler", 0, "firefox.desktop\\n", nullptr, nullptr, nullptr},
+        {"a browser known by name", 0, "", "x-www-browser", nullptr, nullptr},
+        {"BROWSER", 0, "", nullptr, "my-browser", nullptr},
+        {"a handler that is gone", 3, "firefox.desktop\\n", nullptr, nullptr, "xdg-open failed (exit 3)"},
+    };
+    const std::string url = "market://details?id=com.kovalt.tarnvale";
+    const std::string page = SdlUrlOpener::ForDesktop(url);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testutil::TempDir dir("urls");
+        auto script = [&](const std::string& name, const std::string& body) {
+            std::ofstream(dir / name) << "#!/bin/sh\n" << body;
+            chmod((dir / name).c_str(), 0755);
+        };
+        // Builtins only: the PATH has nothing else. It is noisy, like the
+        // real one, and leaves its arguments and then a mark.
+        if (c.opener >= 0)
+            script("xdg-open", "printf 'xdg-open: 882: firefox: not found\\n' >&2\nprintf '%s\\n' \"$@\" > '" +
+                                   (dir / "args") + "'\n: > '" + (dir / "done") + "'\nexit " +
+                                   std::to_string(c.opener) + "\n");
+        if (c.mimeAnswer) script("xdg-mime", std::string("printf '") + c.mimeAnswer + "'\n");
+        if (c.onPath) script(c.onPath, "exit 0\n");
+        std::string err;
+        {
+            testutil::ScopedEnv path("PATH", dir.str());
+            testutil::ScopedEnv browser("BROWSER", c.browser);
+            StderrToFile capture(dir / "stderr");
+            SdlUrlOpener().Open(url);
+            // Started: wait for it to run (and, when it fails, for the word of it).
+            const bool started = !c.warning || c.opener > 0;
+            for (int i = 0; i < 500 && started; ++i) {
+                std::fflush(stderr);
+                err = testutil::ReadAll(dir / "stderr");
+                if (fs::exists(dir / "done") && (c.opener == 0 || !err.empty())) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        err = testutil::ReadAll(dir / "stderr");
+        if (c.warning) {
+            EXPECT_EQ(err, "[warning] cannot open " + page + ": " + c.warning + "\n");
+            EXPECT_EQ(fs::exists(dir / "args"), c.opener > 0) << "xdg-open is started only with a handler";
+        } else {
+            EXPECT_EQ(err, "");
+            EXPECT_EQ(testutil::ReadAll(dir / "args"), page + "\n");
+        }
+    }
 }
 
 // ---- keys to screens --------------------------------------------------------------------

@@ -119,6 +119,11 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
         {R"({"heroes": [], "enemies": [{"kind": "x", "forceDeath": -1}]})", "(x): \"forceDeath\" must be"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "voice": "robot"}]})", "\"voice\" is \"robot\""},
         {R"({"heroes": [], "enemies": [{"kind": "x", "rig": "nope"}]})", "rig \"nope\" does not load"},
+        // Names of files in rigs/ and animators/: none may climb out of them.
+        {R"({"heroes": [], "enemies": [{"kind": "x", "rig": "../../tmp/x"}]})",
+         "enemies entry 0 (x): \"rig\" must use only a-z, 0-9 and _ (it names a file in rigs/)"},
+        {R"({"heroes": [{"id": 0, "name": "Rook", "controller": "/etc/passwd"}], "enemies": []})",
+         "heroes entry 0 (Rook): \"controller\" must use only a-z, 0-9 and _ (it names a file in animators/)"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "colors": {"skin": [1, 2]}}]})", "colour \"skin\""},
         {R"({"heroes": [], "enemies": [{"kind": "x", "colors": {"skin": [1, 1e38, 1]}}]})",
          "(x): colour \"skin\" is not [r, g, b] or [r, g, b, a] in 0..1"},
@@ -140,16 +145,16 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
 }
 
 // A rig's limb volumes become the fighter's striking parts, so each must name one.
-TEST(FighterCatalogTest, RigLimbVolumesNameStrikingParts) {
+TEST(FighterCatalogTest, RigPartVolumesNameStrikingParts) {
     auto humanoid = eng::RigDescription::Load("humanoid");
     ASSERT_TRUE(humanoid);
     std::string why;
     EXPECT_TRUE(Kovalt::Content::CheckLimbParts(*humanoid, why)) << why;
     nlohmann::json tail = {{"name", "r"},
-                           {"limbVolumes", {{{"part", "Tail"}, {"bone", "Hips"}, {"shape", "box"}, {"size", {1, 1, 1}}}}}};
+                           {"partVolumes", {{{"part", "Tail"}, {"bone", "Hips"}, {"shape", "box"}, {"size", {1, 1, 1}}}}}};
     std::string err;
     auto rig = eng::RigDescription::FromJson(tail, "r.json", err, humanoid);
     ASSERT_TRUE(rig) << err;
     EXPECT_FALSE(Kovalt::Content::CheckLimbParts(*rig, why));
-    EXPECT_NE(why.find("limbVolumes 0 \"Tail\": is not a limb (LeftHand ... RightWeapon)"), std::string::npos) << why;
+    EXPECT_NE(why.find("partVolumes 0 \"Tail\": is not a limb (LeftHand ... RightWeapon)"), std::string::npos) << why;
 }

@@ -30,16 +30,19 @@ void Mesh::Apply() {
     ++version_;
 }
 
-const std::shared_ptr<Mesh>& Mesh::Primitive(PrimitiveType type) {
-    static std::array<std::shared_ptr<Mesh>, 5> cache;
-    auto& slot = cache[size_t(type)];
+const std::shared_ptr<Mesh>& Mesh::Primitive(PrimitiveType type, MeshDetail detail) {
+    static std::array<std::shared_ptr<Mesh>, 10> cache;
+    const bool small = detail == MeshDetail::Small;
+    auto& slot = cache[size_t(type) * 2 + (small ? 1 : 0)];
     if (!slot) {
         slot = std::make_shared<Mesh>();
+        // Around the axis: 24 cuts (15 degrees), or 12 for small parts.
+        const int slices = small ? 12 : 24;
         switch (type) {
             case PrimitiveType::Box: meshgen::Box(*slot, Vec3(1)); break;
-            case PrimitiveType::Sphere: meshgen::Sphere(*slot, 0.5f, 24, 16); break;
-            case PrimitiveType::Capsule: meshgen::Capsule(*slot, 0.5f, 2.0f, 24, 8); break;
-            case PrimitiveType::Cylinder: meshgen::Cylinder(*slot, 0.5f, 2.0f, 24); break;
+            case PrimitiveType::Sphere: meshgen::Sphere(*slot, 0.5f, slices, small ? 8 : 16); break;
+            case PrimitiveType::Capsule: meshgen::Capsule(*slot, 0.5f, 2.0f, slices, small ? 3 : 8); break;
+            case PrimitiveType::Cylinder: meshgen::Cylinder(*slot, 0.5f, 2.0f, slices); break;
             case PrimitiveType::Plane: meshgen::Plane(*slot, 10.0f, 10); break;
         }
         slot->Apply();

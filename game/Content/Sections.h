@@ -105,4 +105,14 @@ bool ParseThemes(std::string_view json, std::string_view file, std::vector<Asset
 // start marker and the hidden connection, under a MapModule on the root.
 AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel = 1);
 
+// The squared camera distances over which a scenery mesh whose centre stands
+// `height` above the floor fades (DitherFade's minDistance and maxDistance):
+// with the hero on the same floor under the fight camera, the least opacity
+// once the mesh stands a unit nearer the camera than the hero, whole a unit
+// beyond it.
+struct FadeRange {
+    float minDistance = 0, maxDistance = 0;
+};
+FadeRange FadeRangeAt(float height);
+
 }  // namespace Kovalt::Content

@@ -422,4 +422,33 @@ TEST_F(MapTest, ScenerySeenBetweenTheCameraAndTheHeroFades) {
     EXPECT_GT(farther, 0);
 }
 
+// A tall pillar right in front of the hero (towards the camera) fades to the
+// least opacity, however tall its pieces; one right behind the hero stays whole.
+TEST_F(MapTest, ATallPillarJustInFrontOfTheHeroFadesFullyOneBehindItStays) {
+    struct Case {
+        float heroZ;
+        bool faded;  // the pillar at (6.5, 4) of the temple steps
+    } cases[] = {{6, true}, {5.2f, true}, {2, false}, {1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.heroZ);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":8,"module_2":0}])");
+        GameplayManager::Instance()->OnStartGame();
+        Kovalt::Manager::CharacterManager::Instance()->player()->transform().SetPosition({6.5f, 0.05f, c.heroZ});
+        Run(2);  // the boom pulls back into the fight view, the fade settles
+        std::vector<Kovalt::DitherFade*> fades;
+        Section(0)->gameObject()->GetComponentsInChildren(fades, true);
+        int pieces = 0;
+        for (Kovalt::DitherFade* f : fades) {
+            const eng::Vec3 at = f->transform().position();
+            if (std::fabs(at.x - 6.5f) > 0.1f || std::fabs(at.z - 4) > 0.1f) continue;
+            ++pieces;
+            if (c.faded)
+                EXPECT_LT(f->opacity(), Kovalt::DitherFade::kMinOpacity + 0.05f) << "at height " << at.y;
+            else
+                EXPECT_GT(f->opacity(), 0.95f) << "at height " << at.y;
+        }
+        EXPECT_EQ(pieces, 3) << "the shaft and its two caps";
+    }
+}
+
 }  // namespace

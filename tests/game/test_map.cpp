@@ -10,9 +10,11 @@
 #include "GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Core/DitherFade.h"
 #include "game/Boot.h"
 #include "game/Content/Sections.h"
@@ -448,6 +450,61 @@ TEST_F(MapTest, ATallPillarJustInFrontOfTheHeroFadesFullyOneBehindItStays) {
                 EXPECT_GT(f->opacity(), 0.95f) << "at height " << at.y;
         }
         EXPECT_EQ(pieces, 3) << "the shaft and its two caps";
+    }
+}
+
+// Where floor pieces overlap (the crossroads' two arms, the ring's rim), their
+// drawn tops are a hair apart, so the checkers never fight over one depth; the
+// floor still reads as level with the ground the fighters stand on.
+TEST_F(MapTest, OverlappingFloorPiecesAreDrawnAtDistinctHeights) {
+    for (int section : {5, 9}) {  // crossroads, ring wall
+        SCOPED_TRACE(section);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":)" + std::to_string(section) + R"(,"module_2":0}])");
+        std::vector<float> tops;
+        for (eng::Transform* child : Section(0)->transform().children()) {
+            if (child->gameObject()->name != "Floor") continue;
+            std::vector<eng::MeshRenderer*> meshes;
+            child->gameObject()->GetComponentsInChildren(meshes, true);
+            ASSERT_FALSE(meshes.empty());
+            float top = -1e9f;  // the highest drawn face of the piece
+            for (eng::MeshRenderer* m : meshes) {
+                const eng::Transform& t = m->transform();
+                const float half = t.lossyScale().y * 0.5f;  // both sections' pieces are boxes
+                top = std::max(top, t.position().y + half);
+            }
+            tops.push_back(top);
+        }
+        ASSERT_GE(tops.size(), 2u);
+        std::sort(tops.begin(), tops.end());
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i] - tops[i - 1], 0.002f);
+        EXPECT_LT(std::fabs(tops.back()), 1e-4f);
+        EXPECT_GT(tops.front(), -0.05f);
+    }
+}
+
+// The arrows on the floor lead the way out of every section: none lies in or
+// points into a wall, a rail or a piece of scenery.
+TEST_F(MapTest, TheWayArrowsOfEverySectionLeadThroughOpenFloor) {
+    for (int section = 0; section < 10; ++section) {
+        SCOPED_TRACE(section);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":)" + std::to_string(section) + R"(,"module_2":0}])");
+        GameplayManager::Instance()->OnStartGame();
+        KillAll();
+        world.Step(1.0f / 60);  // the colliders take their places
+        int arrows = 0;
+        std::vector<eng::Collider*> hits;
+        for (eng::Transform* t : Section(0)->connection->transform().children()) {
+            if (t->gameObject()->name != "WayArrow") continue;
+            ++arrows;
+            for (float ahead : {0.0f, 1.0f, 2.0f}) {  // where it lies and where it points
+                const eng::Vec3 at = t->position() + eng::Vec3(0, 0.7f, ahead);
+                EXPECT_EQ(eng::Physics::OverlapSphere(at, 0.6f, hits, 1u << eng::Layers::kDefault,
+                                                      eng::QueryTriggers::Ignore),
+                          0)
+                    << "at z " << at.z << ": " << (hits.empty() ? "" : hits[0]->gameObject()->name);
+            }
+        }
+        EXPECT_GE(arrows, 3);
     }
 }
 

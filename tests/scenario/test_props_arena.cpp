@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FightFixture.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Content/Props.h"
 #include "game/Controller/Projectiles.h"
@@ -60,6 +61,31 @@ TEST_F(PropsArena, RangedEnemiesHitAStandingHeroThroughTheirOwnAttack) {
         }
         EXPECT_GT(shots, 0) << "nothing was fired";
         EXPECT_EQ(firstLoss, shooter->attack) << "a shot deals the shooter's attack";
+    }
+}
+
+// A crate's break sound follows the player's sound switch: heard with it
+// on, not with it off.
+TEST_F(PropsArena, ACratesBreakSoundFollowsTheSoundSwitch) {
+    arena.heroPosition = eng::Vec3(0);
+    Start();
+    Tap();  // the first touch starts the fight
+    Step(30);
+    for (bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        eng::Prefs::Main().SetInt("SOUND", soundOn ? 1 : 0);  // what the settings switch stores
+        const eng::Vec3 at = Hero()->transform().position() + eng::Vec3(0, 0, 1.2f);
+        auto* crate = Kovalt::Content::BuildCrate(world, nullptr, at)->GetComponent<Kovalt::CrashCrate>();
+        ASSERT_NE(crate->crashAudioClip.get(), nullptr);
+        for (int i = 0; i < 120 && crate->itemIndex() == -2; ++i) {
+            Pointer(eng::PointerEvent::Type::Down, kStick);
+            Pointer(eng::PointerEvent::Type::Move, kStick + eng::Vec2(0, -110));
+            Step();
+        }
+        Pointer(eng::PointerEvent::Type::Up, kStick + eng::Vec2(0, -110));
+        ASSERT_NE(crate->itemIndex(), -2) << "the hero never reached the crate";
+        EXPECT_EQ(crate->crashAudioClip->isPlaying(), soundOn);
+        Step(30);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "game/Controller/Projectiles.h"
 #include "game/Core/CrashCrate.h"
 #include "game/Core/CrateItem.h"
+#include "game/Manager/EffectManager.h"
 #include "game/UI/HealthBar.h"
 
 using namespace fight;
@@ -62,6 +63,24 @@ TEST_F(PropsArena, RangedEnemiesHitAStandingHeroThroughTheirOwnAttack) {
         EXPECT_GT(shots, 0) << "nothing was fired";
         EXPECT_EQ(firstLoss, shooter->attack) << "a shot deals the shooter's attack";
     }
+}
+
+// The effects a busy fight piles up come from what the effect manager built
+// at start-up: a fight that shows more of them at once than any before adds
+// no objects to a long session.
+TEST_F(PropsArena, ABusyFightsEffectsAddNoObjects) {
+    Start();
+    auto* em = Kovalt::Manager::EffectManager::Instance();
+    ASSERT_NE(em, nullptr);
+    Step();
+    const size_t live = eng::ObjectRegistry::LiveCount();
+    for (int i = 0; i < 12; ++i) em->SpawnHitEffect({float(i), 1, 3});
+    for (int i = 0; i < 8; ++i) {
+        em->SpawnImpactEffect({float(i), 0, 5});
+        em->SpawnExplosionEffect({float(i), 0, 7});
+    }
+    Step();
+    EXPECT_EQ(eng::ObjectRegistry::LiveCount(), live);
 }
 
 // A crate's break sound follows the player's sound switch: heard with it

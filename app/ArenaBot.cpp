@@ -228,6 +228,8 @@ const ArenaBot::StateFacts* ArenaBot::Facts(Character* c, eng::AnimatorStateInfo
 }
 
 bool ArenaBot::Striking(Character* c) {
+    // A shooter's throw or launch is no blow at reach: its shot is dodged on its own.
+    if (const auto* brain = c->GetController(); brain && brain->IsLargeRangeWeapon()) return false;
     eng::AnimatorStateInfo info;
     const StateFacts* f = Facts(c, &info);
     return f && f->swing && info.normalizedTime < f->strikeEnd;
@@ -241,7 +243,7 @@ Character* ArenaBot::Threat(Character* hero, float* etaOut) {
     float soonest = 1e9f;
     for (const auto& ref : cm->enemies()) {
         Character* e = ref.get();
-        if (!e || e->IsDied) continue;
+        if (!e || e->IsDied || (e->GetController() && e->GetController()->IsLargeRangeWeapon())) continue;
         const eng::Vec3 toHero = Flat(p - e->transform().position());
         const float d = glm::length(toHero);
         if (d > kThreatRange) continue;
@@ -376,10 +378,32 @@ bool ArenaBot::Fetch(eng::Vec3 p, eng::Vec3 at, float& tried) {
     return true;
 }
 
+// The name of a character's current animation state (for the trace).
+static const char* StateName(Character* c) {
+    auto* an = c->gameObject()->GetComponent<eng::Animator>();
+    if (!an || !an->controller()) return "?";
+    auto i = an->GetCurrentStateInfo();
+    for (auto& st : an->controller()->states) if (st.shortNameHash == i.shortNameHash) return st.name.c_str();
+    return "?";
+}
+
 void ArenaBot::Fight(float dt) {
     auto* cm = Kovalt::Manager::CharacterManager::Instance();
     Character* hero = cm->player();
     const eng::Vec3 p = hero->transform().position();
+    // The trace names every blow the hero takes: its state, the step of the
+    // fight that decided the frame before, each enemy's state and distance.
+    if (trace_ && hero->damageDetector()) {
+        const int h = hero->damageDetector()->health;
+        if (h < traceHealth_) {
+            std::fprintf(stderr, "hit: -%d hero %s phase %s |", traceHealth_ - h, StateName(hero), phase_);
+            for (const auto& r : cm->enemies())
+                if (Character* e = r.get())
+                    std::fprintf(stderr, " %s %.1f", StateName(e), glm::length(Flat(e->transform().position() - p)));
+            std::fprintf(stderr, "\n");
+        }
+        traceHealth_ = h;
+    }
     heroPos_ = p;
     if (mode_ == Mode::Levels) ReadSection();
     phase_ = "shots";

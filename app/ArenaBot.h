@@ -197,7 +197,8 @@ private:
     eng::Vec3 roundTo_{0};
     bool trace_ = false;
     const char* phase_ = "";  // the step of the fight that decided this frame (for the trace)
-    float traceClock_ = 0;  // seconds left to walk into a new section before fighting
+    float traceClock_ = 0;
+    int traceHealth_ = 0;  // the hero's health last frame (the trace names each blow taken)  // seconds left to walk into a new section before fighting
     std::vector<CrateSlot> crates_;
     std::vector<eng::Ref<Kovalt::CrateItem>> items_;
     eng::Ref<Kovalt::CrateItem> fetching_;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/core/Text.h"
 #include "engine/platform/Paths.h"
 #include "game/UI/UiDemo.h"
 
@@ -14,10 +15,10 @@ namespace tv {
 namespace cli {
 namespace {
 
-// What the user typed, quoted, cut to a readable length.
+// What the user typed, quoted, cut to a readable length, control bytes shown.
 std::string Quote(const std::string& s) {
     constexpr size_t kMax = 24;
-    return "'" + (s.size() > kMax ? s.substr(0, kMax) + "..." : s) + "'";
+    return "'" + eng::Printable(s.size() > kMax ? s.substr(0, kMax) + "..." : s) + "'";
 }
 
 // A number as a person writes it: 86400, 0.5, 1e+06 -> 1000000.
@@ -33,12 +34,11 @@ CLI::Validator Number(double lo, double hi) {
     const std::string want = "a number from " + Show(lo) + " to " + Show(hi);
     return CLI::Validator(
         [lo, hi, want](std::string& s) -> std::string {
-            const char* begin = s.c_str();
-            char* end = nullptr;
+            // Plain decimal only: strtod alone would take " 5", "0x10" and "1e3".
+            if (!eng::IsDecimalNumber(s)) return Quote(s) + " is not " + want;
             errno = 0;
-            const double v = std::strtod(begin, &end);
-            const bool whole = end != begin && *end == '\0';
-            if (!whole || !std::isfinite(v) || errno == ERANGE || v < lo || v > hi)
+            const double v = std::strtod(s.c_str(), nullptr);
+            if (!std::isfinite(v) || errno == ERANGE || v < lo || v > hi)
                 return Quote(s) + " is not " + want;
             return {};
         },
@@ -49,12 +49,12 @@ CLI::Validator Integer(int64_t lo, int64_t hi) {
     const std::string want = "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi);
     return CLI::Validator(
         [lo, hi, want](std::string& s) -> std::string {
-            const char* begin = s.c_str();
-            char* end = nullptr;
+            if (s.find('.') != std::string::npos || !eng::IsDecimalNumber(s)) return Quote(s) + " is not " + want;
             errno = 0;
-            const long long v = std::strtoll(begin, &end, 10);
-            if (end == begin || *end != '\0' || errno == ERANGE || v < lo || v > hi)
+            const long long v = std::strtoll(s.c_str(), nullptr, 10);
+            if (errno == ERANGE || v < lo || v > hi)
                 return Quote(s) + " is not " + want;
+            s = std::to_string(v);  // the parser would read "010" as octal
             return {};
         },
         "INT " + std::to_string(lo) + "-" + std::to_string(hi));
@@ -63,11 +63,9 @@ CLI::Validator Integer(int64_t lo, int64_t hi) {
 CLI::Validator Seed() {
     return CLI::Validator(
         [](std::string& s) -> std::string {
-            char* end = nullptr;
-            errno = 0;
-            const bool digits = !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
-            if (digits) std::strtoull(s.c_str(), &end, 10);
-            if (!digits || errno == ERANGE) return Quote(s) + " is not a whole number from 0 to 18446744073709551615";
+            uint64_t v = 0;
+            if (!eng::ParseUnsigned(s, v)) return Quote(s) + " is not a whole number from 0 to 18446744073709551615";
+            s = std::to_string(v);  // the parser would read "010" as octal
             return {};
         },
         "SEED");
@@ -162,7 +160,7 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
         ->check(cli::Number(0, 1e7));
     cli.add_option("--seed", opt.seed, "seed of the random numbers (default: from the clock, printed at start)")
         ->option_text("N")
-        ->check(cli::Seed())
+        ->transform(cli::Seed())
         ->each([&opt](const std::string&) { opt.seedGiven = true; });
     cli.add_option("--data-dir", opt.dataDir, "folder of the saved profile (prefs.db)")
         ->option_text("DIR")
@@ -174,17 +172,17 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
                                   "a bot plays the levels through the joystick and the on-screen buttons");
     cli.add_option("--levels", opt.levels, "stop after this many level results")
         ->option_text("N")
-        ->check(cli::Integer(1, 1000000));
+        ->transform(cli::Integer(1, 1000000));
     cli.add_option("--until-level", opt.untilLevel, "stop once this level is won")
         ->option_text("N")
-        ->check(cli::Integer(1, 1000000));
+        ->transform(cli::Integer(1, 1000000));
     cli.add_option("--bot-x3", opt.botX3, "the bot's chance of watching the video for three times the coins (0.5)")
         ->option_text("P")
         ->check(cli::Number(0, 1))
         ->needs(autoplay);
     cli.add_option("--bot-revives", opt.botRevives, "revives by video the bot takes in one attempt (1; -1: all)")
         ->option_text("N")
-        ->check(cli::Integer(-1, 1000))
+        ->transform(cli::Integer(-1, 1000))
         ->needs(autoplay);
     cli.add_flag("--bot-no-heroes", opt.botNoHeroes, "the bot buys no heroes (it keeps the one it starts with)")
         ->needs(autoplay);
@@ -214,7 +212,7 @@ void AddOptions(CLI::App& cli, RunOptions& opt) {
                      ->check(cli::FileName());
     cli.add_option("--frames", opt.frames, "frames to render before the screenshot (with --screenshot)")
         ->option_text("N")
-        ->check(cli::Integer(1, 1000000))
+        ->transform(cli::Integer(1, 1000000))
         ->needs(shot);
     cli.add_flag("--uncapped", opt.uncapped, "no vsync and no 60 fps hold: draw frames as fast as they come");
     cli.add_flag("--fps", opt.fps, "show the frame-time overlay and log the frame times every 5 s");

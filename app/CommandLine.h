@@ -6,7 +6,7 @@
 // says what it wants in the same words:
 //
 //     cli.add_option("--levels", opt.levels, "stop after this many level endings")
-//         ->check(tv::cli::Integer(1, 100000));
+//         ->transform(tv::cli::Integer(1, 100000));
 //     cli.add_option("--report", opt.report, "...")->check(tv::cli::FileName());
 //
 // Add new options in AddOptions (CommandLine.cpp), next to their neighbours.
@@ -24,9 +24,11 @@ namespace cli {
 // A decimal number from `lo` to `hi` (no nan, no infinity). Messages quote what
 // was typed, cut short when long: "'1e999' is not a number from 0 to 86400".
 CLI::Validator Number(double lo, double hi);
-// A whole number from `lo` to `hi`.
+// A whole number from `lo` to `hi`, in decimal ("010" is ten). It hands the
+// option its digits without leading zeros, so add it with ->transform, not
+// ->check (the parser itself would read "010" as octal).
 CLI::Validator Integer(int64_t lo, int64_t hi);
-// A whole number from 0 to 2^64 - 1.
+// A whole number from 0 to 2^64 - 1, in decimal; ->transform too.
 CLI::Validator Seed();
 // One of `names`: "'x' is not one of a, b or c".
 CLI::Validator OneOf(std::vector<std::string> names);

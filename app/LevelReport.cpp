@@ -19,6 +19,7 @@ using Kovalt::Manager::GameplayManager;
 LevelReport::~LevelReport() { Finish(); }
 
 bool LevelReport::Open(const std::string& path, std::string* error) {
+    path_ = path;
     file_ = std::fopen(path.c_str(), "w");
     if (!file_) {
         if (error) *error = "cannot write the report " + path + ": " + std::strerror(errno);
@@ -98,13 +99,17 @@ void LevelReport::Write() {
                  dm ? dm->userData.attackLv : 0, dm ? dm->userData.healthLv : 0, dm ? dm->userData.goldLv : 0, bank,
                  dm ? dm->userData.currentLevel : 0, eng::ObjectRegistry::LiveCount(),
                  Kovalt::Utility::ObjectPool::LargestCount());
-    std::fflush(file_);
+    CheckWrite(std::fflush(file_) == 0 && !std::ferror(file_));
 }
 
-void LevelReport::Finish() {
-    if (finished_) return;
+void LevelReport::CheckWrite(bool ok) {
+    if (!ok && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
+}
+
+bool LevelReport::Finish(std::string* error) {
+    if (finished_) return writeErrno_ == 0;
     finished_ = true;
-    if (!file_) return;
+    if (!file_) return true;
     auto* dm = DataManager::Instance();
     std::fprintf(file_,
                  "{\"totals\":true,\"levels\":%d,\"wins\":%d,\"losses\":%d,\"revives\":%d,\"kills\":%d,"
@@ -112,8 +117,12 @@ void LevelReport::Finish() {
                  "\"current_level\":%d}\n",
                  levels(), wins_, losses_, totalRevives_, totalKills_, totalHits_, totalCoins_, totalBanked_,
                  totalSeconds_, dm ? dm->userData.coin : 0, dm ? dm->userData.currentLevel : 0);
-    std::fclose(file_);
+    CheckWrite(std::fflush(file_) == 0 && !std::ferror(file_));
+    CheckWrite(std::fclose(file_) == 0);
     file_ = nullptr;
+    if (writeErrno_ == 0) return true;
+    if (error) *error = "cannot write the report " + path_ + ": " + std::strerror(writeErrno_);
+    return false;
 }
 
 }  // namespace tv

@@ -43,8 +43,10 @@ public:
     bool Open(const std::string& path, std::string* error);
     // Call after every World::Step with the frame's time.
     void AfterFrame(float dt);
-    // Writes the totals line (once) and closes the file.
-    void Finish();
+    // Writes the totals line (once) and closes the file. False, with
+    // "cannot write the report PATH: REASON", when any line of it could not
+    // be written or the file not closed (a full disk): the report is not whole.
+    bool Finish(std::string* error = nullptr);
 
     int levels() const { return wins_ + losses_; }
     int wins() const { return wins_; }
@@ -66,8 +68,11 @@ private:
     void Begin(Kovalt::Manager::GameplayManager* gm);
     void Observe(Kovalt::Manager::GameplayManager* gm, float dt);
     void Write();
+    void CheckWrite(bool ok);
 
     std::FILE* file_ = nullptr;
+    std::string path_;
+    int writeErrno_ = 0;  // the first failed write's reason; 0 while all went through
     eng::Ref<Kovalt::Manager::GameplayManager> scene_;
     Level cur_;
     bool finished_ = false;

@@ -17,6 +17,7 @@
 #include "app/PlatformServices.h"
 
 #include "engine/core/FrameTimer.h"
+#include "engine/core/Text.h"
 #include "engine/core/World.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/DataFolder.h"
@@ -85,97 +86,100 @@ uint64_t SeedFromClock() {
 // the day it is made (the daily reward would).
 eng::DateTime HeadlessClockStart() { return eng::DateTime::FromParts(2026, 6, 1, 10, 0, 0); }
 
+// Whether `path` is one of the saved game's own files in `dir` (the stores,
+// their SQLite side files and the backups kept of them, the lock, the
+// analytics and its older part), by name or as the same file under another
+// name (a link). A report or a recording written there would destroy it.
+bool IsProfileFile(const std::string& dir, const std::string& path) {
+    namespace fs = std::filesystem;
+    static const char* const kOwn[] = {"prefs.db", "notifications.db", Kovalt::Services::AnalyticsSession::kFileName,
+                                       ".lock"};
+    auto own = [](const fs::path& p) {
+        const std::string name = p.filename().string();
+        for (const char* prefix : kOwn)
+            if (name.rfind(prefix, 0) == 0) return true;
+        return false;
+    };
+    std::error_code ec;
+    const fs::path folder = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (target.parent_path() == folder && own(target)) return true;
+    if (!fs::exists(target, ec)) return false;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (own(e.path()) && fs::equivalent(e.path(), target, ec)) return true;
+    return false;
+}
+
 double PeakRssMegabytes() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return double(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
-}  // namespace
-
-int Run(const RunOptions& opt) {
-    CatchStopSignals();
-    const auto wallStart = std::chrono::steady_clock::now();
+// Reads the recording to replay and takes its settings (seed, video mode,
+// clock) over the command line's: -1 to go on, else the exit code.
+int LoadReplay(const RunOptions& opt, std::unique_ptr<eng::InputPlayer>& tape, uint64_t& seed, std::string& ads) {
     std::string err;
-
-    // A replay brings its seed and clock along; a different --seed would
-    // play another game under the same input.
-    std::unique_ptr<eng::InputPlayer> tape;
-    std::string ads = opt.ads;
-    // A run without --seed differs from the last; the seed is printed so it can be repeated.
-    uint64_t seed = opt.seedGiven ? opt.seed : SeedFromClock();
-    if (!opt.replay.empty()) {
-        tape = std::make_unique<eng::InputPlayer>();
-        if (!tape->Load(opt.replay, &err)) {
-            if (StoppedWhileLoading()) return 0;
-            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+    tape = std::make_unique<eng::InputPlayer>();
+    if (!tape->Load(opt.replay, &err)) {
+        if (StoppedWhileLoading()) return 0;
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        return 1;
+    }
+    if (const std::string* s = tape->Setting("seed")) {
+        uint64_t recorded = 0;
+        // Digits only, as --seed: "-1" would wrap around to 2^64 - 1.
+        if (!eng::ParseUnsigned(*s, recorded)) {
+            std::fprintf(stderr,
+                         "tarnvale: %s: the recorded seed '%s' is not a whole number from 0 to "
+                         "18446744073709551615\n",
+                         opt.replay.c_str(), eng::Printable(*s).c_str());
             return 1;
         }
-        if (const std::string* s = tape->Setting("seed")) {
-            uint64_t recorded = 0;
-            try {
-                size_t used = 0;
-                recorded = std::stoull(*s, &used);
-                if (used != s->size()) throw std::invalid_argument(*s);
-            } catch (const std::exception&) {
-                std::fprintf(stderr, "tarnvale: %s: the recorded seed '%s' is not a number\n", opt.replay.c_str(),
-                             s->c_str());
-                return 1;
-            }
-            if (opt.seedGiven && recorded != opt.seed) {
-                std::fprintf(stderr,
-                             "tarnvale: --seed %llu differs from the seed %llu the recording was made with; drop "
-                             "--seed\n",
-                             (unsigned long long)opt.seed, (unsigned long long)recorded);
-                return 2;
-            }
-            seed = recorded;
+        if (opt.seedGiven && recorded != opt.seed) {
+            std::fprintf(stderr,
+                         "tarnvale: --seed %llu differs from the seed %llu the recording was made with; drop "
+                         "--seed\n",
+                         (unsigned long long)opt.seed, (unsigned long long)recorded);
+            return 2;
         }
-        if (const std::string* a = tape->Setting("ads")) {
-            eng::SimulatedVideoService::Mode recorded;
-            if (!eng::SimulatedVideoService::ParseMode(*a, recorded)) {
-                std::fprintf(stderr, "tarnvale: %s: the recorded video mode '%s' is not instant, never or simulated\n",
-                             opt.replay.c_str(), a->c_str());
-                return 1;
-            }
-            if (opt.adsGiven && *a != opt.ads) {
-                std::fprintf(stderr,
-                             "tarnvale: --ads %s differs from the mode '%s' the recording was made with; drop --ads\n",
-                             opt.ads.c_str(), a->c_str());
-                return 2;
-            }
-            ads = *a;
-        }
-        if (const std::string* c = tape->Setting("clock")) {
-            auto t = eng::DateTime::ParseRoundTrip(*c);
-            if (!t) {
-                std::fprintf(stderr, "tarnvale: %s: the recorded clock '%s' is not a date and time\n",
-                             opt.replay.c_str(), c->c_str());
-                return 1;
-            }
-            eng::DeviceClock::Set(*t);
-        }
-        if (!tape->complete())
-            std::fprintf(stderr, "tarnvale: %s has no end line (was the run cut short?); replaying its %d frames\n",
-                         opt.replay.c_str(), tape->endFrame());
+        seed = recorded;
     }
-    eng::Random::InitState(seed);
-    std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
-                 (unsigned long long)seed);
-    // Headless runs, replays and recorded runs keep a clock of their own
-    // that runs with the time the game stepped (a headless one is set once
-    // the profile is open): a recording then replays with the same times.
-    const bool ownClock = opt.headless || tape || !opt.record.empty();
-    if (ownClock && !opt.headless && !tape && !eng::DeviceClock::IsManual())
-        eng::DeviceClock::Set(eng::DeviceClock::Now());  // a recorded windowed run starts from now
+    if (const std::string* a = tape->Setting("ads")) {
+        eng::SimulatedVideoService::Mode recorded;
+        if (!eng::SimulatedVideoService::ParseMode(*a, recorded)) {
+            std::fprintf(stderr, "tarnvale: %s: the recorded video mode '%s' is not instant, never or simulated\n",
+                         opt.replay.c_str(), eng::Printable(*a).c_str());
+            return 1;
+        }
+        if (opt.adsGiven && *a != opt.ads) {
+            std::fprintf(stderr,
+                         "tarnvale: --ads %s differs from the mode '%s' the recording was made with; drop --ads\n",
+                         opt.ads.c_str(), a->c_str());
+            return 2;
+        }
+        ads = *a;
+    }
+    if (const std::string* c = tape->Setting("clock")) {
+        auto t = eng::DateTime::ParseRoundTrip(*c);
+        if (!t) {
+            std::fprintf(stderr, "tarnvale: %s: the recorded clock '%s' is not a date and time\n",
+                         opt.replay.c_str(), eng::Printable(*c).c_str());
+            return 1;
+        }
+        eng::DeviceClock::Set(*t);
+    }
+    if (!tape->complete())
+        std::fprintf(stderr, "tarnvale: %s has no end line (was the run cut short?); replaying its %d frames\n",
+                     opt.replay.c_str(), tape->endFrame());
+    return -1;
+}
 
-    // Where the profile lives. A headless run without --data-dir plays on a
-    // temporary profile in memory: tests, the bot and benchmarks never touch
-    // the player's own folder (nor leave reminders due at their fixed clock in it).
-    // One game at a time per folder: a second would keep its own copy of the
-    // profile and overwrite the first's progress.
+// Opens the saved game (the profile store) in the data folder and locks the
+// folder; `storesDir` is where the reminders and analytics go, the data
+// folder when it can be written. -1 to go on, else the exit code.
+int OpenSavedGame(const RunOptions& opt, std::string& storesDir, eng::DataFolderLock& folderLock) {
+    std::string err;
     std::string dataDir = opt.dataDir;
-    std::string storesDir;  // where the reminders and analytics go: the data folder when it can be written
-    eng::DataFolderLock folderLock;
     if (dataDir.empty() && opt.headless) {
         std::fprintf(stderr, "tarnvale: headless without --data-dir: playing on a temporary profile; nothing is "
                              "read or saved\n");
@@ -184,6 +188,16 @@ int Run(const RunOptions& opt) {
         if (dataDir.empty())
             std::fprintf(stderr, "tarnvale: this system has no folder for saved games (no home directory?); playing "
                                  "without saving (choose one with --data-dir)\n");
+    }
+    if (!dataDir.empty()) {
+        for (const auto& [flag, file] : {std::pair{"--report", &opt.report}, std::pair{"--record", &opt.record},
+                                         std::pair{"--screenshot", &opt.screenshot}})
+            if (!file->empty() && IsProfileFile(dataDir, *file)) {
+                std::fprintf(stderr, "tarnvale: %s %s would write over the saved game's own file in %s; name another "
+                                     "file\n",
+                             flag, eng::Printable(*file).c_str(), dataDir.c_str());
+                return 2;
+            }
     }
     bool readOnly = false;
     if (!dataDir.empty()) {
@@ -235,39 +249,14 @@ int Run(const RunOptions& opt) {
                          dataDir.c_str(), err.c_str());
     }
     if (!eng::Prefs::Main().IsOpen() || dataDir.empty()) eng::Prefs::Main().Open("");
-    // A headless clock starts at a fixed time, or at the last daily claim the
-    // profile holds when that is later: the run depends on the data, not on
-    // the day it is made, and writes no times older than the profile's own.
-    if (opt.headless && !eng::DeviceClock::IsManual()) {
-        eng::DateTime start = HeadlessClockStart();
-        if (auto claimed = eng::DateTime::ParseRoundTrip(eng::Prefs::Main().GetString("DAILY_LAST_CLAIMED")))
-            if (*claimed > start) start = *claimed;
-        eng::DeviceClock::Set(start);
-    }
+    return -1;
+}
 
-    // The shipped catalogues are checked before anything starts: a broken one
-    // stops the game here with the file and the entry.
-    if (StoppedWhileLoading()) return 0;
-    Kovalt::GameContent content;
-    if (!Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) {
-        if (StoppedWhileLoading()) return 0;
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        return 1;
-    }
-    if (StoppedWhileLoading()) return 0;
-    Kovalt::Services::AnalyticsSession analytics(storesDir);
-    // The reminder store, beside the profile. One that cannot be used costs
-    // only the reminders of this run.
-    PlatformServices platform;
-    if (!platform.Open(storesDir, &err)) {
-        std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
-        platform.Open("", &err);
-    }
-
-    // The window outlives the world, so the renderer releases its GL objects
-    // while the context still exists.
-    eng::Window window;
-    eng::World world;
+// Opens the window with its renderer (or the null renderer of a headless
+// run) and adds the engine's systems in frame order; the sounds are loaded
+// and the reminders that fell due are shown. -1 to go on, else the exit code.
+int StartEngine(const RunOptions& opt, eng::Window& window, eng::World& world, PlatformServices& platform) {
+    std::string err;
     const bool windowed = !opt.headless;
     if (windowed) {
         eng::WindowDesc desc;
@@ -310,6 +299,77 @@ int Run(const RunOptions& opt) {
     world.AddSystem(std::make_unique<eng::ParticleSystem>());
     auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
     platform.DeliverDueReminders(*toasts, windowed);
+    return -1;
+}
+
+}  // namespace
+
+int Run(const RunOptions& opt) {
+    CatchStopSignals();
+    const auto wallStart = std::chrono::steady_clock::now();
+    std::string err;
+
+    // A replay brings its seed and clock along; a different --seed would
+    // play another game under the same input.
+    std::unique_ptr<eng::InputPlayer> tape;
+    std::string ads = opt.ads;
+    // A run without --seed differs from the last; the seed is printed so it can be repeated.
+    uint64_t seed = opt.seedGiven ? opt.seed : SeedFromClock();
+    if (!opt.replay.empty())
+        if (const int code = LoadReplay(opt, tape, seed, ads); code >= 0) return code;
+    eng::Random::InitState(seed);
+    std::fprintf(stderr, "tarnvale: seed %llu (repeat with --seed %llu)\n", (unsigned long long)seed,
+                 (unsigned long long)seed);
+    // Headless runs, replays and recorded runs keep a clock of their own
+    // that runs with the time the game stepped (a headless one is set once
+    // the profile is open): a recording then replays with the same times.
+    const bool ownClock = opt.headless || tape || !opt.record.empty();
+    if (ownClock && !opt.headless && !tape && !eng::DeviceClock::IsManual())
+        eng::DeviceClock::Set(eng::DeviceClock::Now());  // a recorded windowed run starts from now
+
+    // Where the profile lives. A headless run without --data-dir plays on a
+    // temporary profile in memory: tests, the bot and benchmarks never touch
+    // the player's own folder (nor leave reminders due at their fixed clock in it).
+    // One game at a time per folder: a second would keep its own copy of the
+    // profile and overwrite the first's progress.
+    std::string storesDir;  // where the reminders and analytics go: the data folder when it can be written
+    eng::DataFolderLock folderLock;
+    if (const int code = OpenSavedGame(opt, storesDir, folderLock); code >= 0) return code;
+    // A headless clock starts at a fixed time, or at the last daily claim the
+    // profile holds when that is later: the run depends on the data, not on
+    // the day it is made, and writes no times older than the profile's own.
+    if (opt.headless && !eng::DeviceClock::IsManual()) {
+        eng::DateTime start = HeadlessClockStart();
+        if (auto claimed = eng::DateTime::ParseRoundTrip(eng::Prefs::Main().GetString("DAILY_LAST_CLAIMED")))
+            if (*claimed > start) start = *claimed;
+        eng::DeviceClock::Set(start);
+    }
+
+    // The shipped catalogues are checked before anything starts: a broken one
+    // stops the game here with the file and the entry.
+    if (StoppedWhileLoading()) return 0;
+    Kovalt::GameContent content;
+    if (!Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) {
+        if (StoppedWhileLoading()) return 0;
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        return 1;
+    }
+    if (StoppedWhileLoading()) return 0;
+    Kovalt::Services::AnalyticsSession analytics(storesDir);
+    // The reminder store, beside the profile. One that cannot be used costs
+    // only the reminders of this run.
+    PlatformServices platform;
+    if (!platform.Open(storesDir, &err)) {
+        std::fprintf(stderr, "tarnvale: %s; reminders are not kept\n", err.c_str());
+        platform.Open("", &err);
+    }
+
+    // The window outlives the world, so the renderer releases its GL objects
+    // while the context still exists.
+    eng::Window window;
+    eng::World world;
+    const bool windowed = !opt.headless;
+    if (const int code = StartEngine(opt, window, world, platform); code >= 0) return code;
     Kovalt::GameSceneSettings scene;
     if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
     // Nobody watches the loading bar of a headless run.
@@ -426,9 +486,11 @@ int Run(const RunOptions& opt) {
             if (dm && dm->userData.currentLevel >= opt.untilLevel) return false;
         }
         if (tape && frame >= tape->endFrame()) return false;
-        // A frame that loaded a scene draws nothing: the window keeps the last
-        // picture and a screenshot counts the frames that were drawn.
-        if (windowed && !world.sceneLoadedThisFrame()) {
+        // A frame that loaded a scene draws nothing, and the scene's first
+        // frame (its objects' starts, the driver's first sight of its shaders
+        // and meshes) is not shown: the window keeps the last picture for
+        // those two and a screenshot counts the frames that were shown.
+        if (windowed && !world.sceneLoadedThisFrame() && !world.sceneStartedThisFrame()) {
             ++drawn;
             if (!opt.screenshot.empty() && drawn >= opt.frames) {
                 std::vector<uint8_t> px;
@@ -462,8 +524,16 @@ int Run(const RunOptions& opt) {
 #endif
     while (step()) {
     }
-    recorder.Close(frame);
-    report.Finish();
+    // A report or a recording cut short by a failed write (a full disk) is
+    // no result: the run says so and exits with 1.
+    if (!recorder.Close(frame, &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        exitCode = 1;
+    }
+    if (!report.Finish(&err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        exitCode = 1;
+    }
     if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "

@@ -11,11 +11,13 @@
 //     window enemies=30 frame_ms_median=21.4 frame_ms_worst=40.1 triangles=141000 shadow_triangles=...
 //     build/bench_window --bare
 //     window bare peak_rss_mb=77.0
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -47,6 +49,21 @@ double PeakRssMegabytes() {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     return double(ru.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// Resident and heap memory now, for TV_MEM_STAGES=1 (where the memory goes).
+void Stage(const char* what) {
+    if (!std::getenv("TV_MEM_STAGES")) return;
+    FILE* f = std::fopen("/proc/self/status", "r");
+    char line[256];
+    long rss = 0;
+    while (f && std::fgets(line, sizeof line, f))
+        if (!std::strncmp(line, "VmRSS:", 6)) rss = std::atol(line + 6);
+    if (f) std::fclose(f);
+    struct mallinfo2 mi = mallinfo2();
+    std::fprintf(stderr, "stage %-16s rss %6.1f MB, heap in use %6.1f MB (of it mmapped %5.1f), free in the heap %5.1f MB\n",
+                 what, double(rss) / 1024, double(mi.uordblks + mi.hblkhd) / 1048576.0, double(mi.hblkhd) / 1048576.0,
+                 double(mi.fordblks) / 1048576.0);
 }
 
 double NowMs() {
@@ -93,6 +110,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    Stage("window");
     if (bare) {
         for (int i = 0; i < warmup + frames; ++i) {
             window.PumpEvents();
@@ -111,10 +129,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bench_window: %s\n", err.c_str());
             return 1;
         }
+        Stage("renderer");
         const eng::Renderer* r = world.AddSystem<eng::Renderer>(std::move(renderer));
         eng::Input::SetWindowSize(window.width(), window.height());
         bench::FightArena fight;
         if (!fight.Start(world, enemies, /*windowed=*/true)) return 1;
+        Stage("fight loaded");
         std::vector<double> ms;
         std::vector<int> tris, shadowTris, calls;
         ms.reserve(size_t(frames));
@@ -131,12 +151,15 @@ int main(int argc, char** argv) {
                 }
             }
             window.SwapBuffers();
+            if (i == 0) Stage("first frame");
+            if (i + 1 == warmup) Stage("warmed up");
             if (i < warmup) continue;
             ms.push_back(NowMs() - t0);
             tris.push_back(r->stats().triangles);
             shadowTris.push_back(r->stats().shadowTriangles);
             calls.push_back(r->stats().drawCalls);
         }
+        Stage("measured");
         std::printf("window enemies=%d frame_ms_median=%.2f frame_ms_worst=%.2f triangles=%d shadow_triangles=%d "
                     "draw_calls=%d peak_rss_mb=%.1f\n",
                     enemies, Median(ms), *std::max_element(ms.begin(), ms.end()), Median(tris), Median(shadowTris),

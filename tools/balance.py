@@ -42,13 +42,15 @@ MODES = {
 BOT_LINE = re.compile(r"(\d+) blows landed.* (\d+) attack taps, (\d+) upgrades")
 
 
-def fresh_profile(data_dir, hero):
-    """A new profile that owns and selects `hero` (hero 0: no file at all)."""
+def fresh_profile(data_dir, hero, at=None):
+    """A new profile that owns and selects `hero` (hero 0 from level 1: no file at all). `at`: (level,
+    coins, attack lv, health lv, coin lv), a profile that stands at that level with those upgrades."""
     os.makedirs(data_dir, exist_ok=True)
-    if hero == 0:
+    if hero == 0 and at is None:
         return
-    profile = {"coin": 500, "video": 0, "currentLevel": 0, "currentCharacterId": hero,
-               "unlockedCharacterIds": [0, hero], "attackLv": 0, "healthLv": 0, "goldLv": 0,
+    level, coins, a, h, g = at if at else (1, 500, 0, 0, 0)
+    profile = {"coin": coins, "video": 0, "currentLevel": level - 1, "currentCharacterId": hero,
+               "unlockedCharacterIds": sorted({0, hero}), "attackLv": a, "healthLv": h, "goldLv": g,
                "currentDaily": 0, "dailyClaimed": False}
     db = sqlite3.connect(os.path.join(data_dir, "prefs.db"))
     db.execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)")
@@ -58,12 +60,13 @@ def fresh_profile(data_dir, hero):
     db.close()
 
 
-def play(binary, seed, hero, mode, attempts, x3, out_dir):
-    """One headless run up to level 30; returns (report path, blows, attack taps)."""
-    report = os.path.join(out_dir, f"{mode}-hero{hero}-seed{seed}.jsonl")
+def play(binary, seed, hero, mode, attempts, x3, out_dir, at=None):
+    """One headless run up to level 30 (or, with `at`, one attempt at that level from a thrifty player's
+    profile); returns the report's path."""
+    report = os.path.join(out_dir, f"{mode}-hero{hero}-seed{seed}" + (f"-level{at[0]}" if at else "") + ".jsonl")
     with tempfile.TemporaryDirectory(prefix="tarnvale-balance-") as data:
-        fresh_profile(data, hero)
-        cmd = [binary, "--headless", "--autoplay", "--until-level", str(LEVELS), "--levels", str(attempts),
+        fresh_profile(data, hero, at)
+        cmd = [binary, "--headless", "--autoplay", "--until-level", str(LEVELS), "--levels", str(1 if at else attempts),
                "--seed", str(seed), "--report", report, "--data-dir", data, "--bot-no-heroes",
                "--bot-x3", str(x3)] + MODES[mode][0]
         done = subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -73,6 +76,60 @@ def play(binary, seed, hero, mode, attempts, x3, out_dir):
     with open(report + ".bot", "w") as f:
         f.write(f"{m.group(1) if m else 0} {m.group(2) if m else 0}\n")
     return report
+
+
+def enemies_per_level(levels):
+    """Enemies of each level 1..30 from the catalogue and the sections (the first section is the start)."""
+    sections = json.load(open(os.path.join(ROOT, "content", "sections.json")))
+    names = [x["name"] for x in sections["sections"]]
+    bosses = [x["name"] for x in sections["boss_sections"]]
+    layouts = {n: json.load(open(os.path.join(ROOT, "content", "sections", n + ".json"))) for n in names + bosses}
+    out = []
+    for lv in range(1, LEVELS + 1):
+        cat = levels[min(lv - 1, len(levels) - 1)]
+        mods = [cat[f"module_{i}"] for i in range(1, 10) if cat.get(f"module_{i}", -1) >= 0]
+        n = 0
+        for k, m in enumerate(mods[1:], 1):
+            name = bosses[m] if cat["boss_lv"] >= 0 and k == len(mods) - 1 else names[m]
+            n += sum(1 for e in layouts[name].get("enemies", []) if e.get("from_lv", 0) <= cat["enemy_lv"])
+        out.append(n)
+    return out
+
+
+def thrifty(levels, level, mode, x3):
+    """A thrifty player's profile on reaching `level`: coins and upgrade levels (attack, health, coin gain).
+    Coins: 500 to start, then each level before won once, 11 coins a kill (a kill with a short combo)
+    times the coin upgrade's gain, three times that after the x3 video with chance `x3` when videos come;
+    no daily reward, shop gift or coins from lost attempts (a player gets those too: the model errs on
+    the poor side). Spent by the bot's rule: health and attack kept level (health first), coin gain while
+    below half of them, each 600 + 100 x its level."""
+    count = enemies_per_level(levels)
+    coins, a, h, g = 500.0, 0, 0, 0
+    video = 1 + 2 * x3 if mode != "never" else 1
+    for lv in range(1, level):
+        coins += 11 * (1 + 0.1 * g) * count[lv - 1] * video
+        while True:
+            if g * 2 < min(a, h):
+                price, which = 600 + 100 * g, "g"
+            elif a < h:
+                price, which = 600 + 100 * a, "a"
+            else:
+                price, which = 600 + 100 * h, "h"
+            if price > coins:
+                break
+            coins -= price
+            a, h, g = a + (which == "a"), h + (which == "h"), g + (which == "g")
+    return int(coins), a, h, g
+
+
+def wilson(wins, n, z=1.96):
+    """The 95 % interval of a win rate (Wilson's score interval)."""
+    if n == 0:
+        return float("nan"), float("nan")
+    p = wins / n
+    centre = (p + z * z / (2 * n)) / (1 + z * z / n)
+    half = z * ((p * (1 - p) / n + z * z / (4 * n * n)) ** 0.5) / (1 + z * z / n)
+    return max(0.0, centre - half), min(1.0, centre + half)
 
 
 def read_report(path):
@@ -111,6 +168,7 @@ def per_level(rows):
         table[lv] = {
             "attempts": len(at),
             "rate": win_rate(at),
+            "interval": wilson(len(wins), len(at)),
             "seconds": median([r["sim_seconds"] for r in at]),
             "coins": median([r.get("coins_banked", r["coins"]) for r in at]),
             "revives": statistics.mean([r["revives"] for r in at]) if at else float("nan"),
@@ -179,13 +237,16 @@ def write_markdown(path, results, names, note, levels, heroes_json):
         heroes = sorted(by_hero)
         out += ["", "Per level: win rate of all heroes' attempts (then each hero's), median seconds, "
                     "median coins banked, revives per attempt, median upgrades owned after a win.", "",
-                "| level | attempts | win rate | " + " | ".join(f"{h} {names.get(h, '')}" for h in heroes) +
+                "| level | attempts | win rate | 95 % interval | " + " | ".join(f"{h} {names.get(h, '')}" for h in heroes) +
                 " | median s | coins | revives | upgrades |",
-                "|---|---|---|" + "---|" * len(heroes) + "---|---|---|---|"]
+                "|---|---|---|---|" + "---|" * len(heroes) + "---|---|---|---|"]
         table = per_level(rows)
         hero_tables = {h: per_level(by_hero[h]) for h in heroes}
         for lv, t in table.items():
-            out.append(f"| {lv} | {t['attempts']} | {pct(t['rate'])} | " +
+            if not t["attempts"]:
+                continue
+            lo, hi = t["interval"]
+            out.append(f"| {lv} | {t['attempts']} | {pct(t['rate'])} | {pct(lo)}-{pct(hi)} | " +
                        " | ".join(pct(hero_tables[h][lv]["rate"]) for h in heroes) +
                        f" | {num(t['seconds'])} | {num(t['coins'])} | {num(t['revives'], '{:.2f}')} | "
                        f"{num(t['upgrades'])} |")
@@ -292,13 +353,17 @@ def plot(path, results, names):
         f.write("\n".join(o for o in out if o) + "\n")
 
 
-def run_all(args, heroes, modes, out_dir):
-    jobs = [(m, h, s) for m in modes for h in heroes for s in range(1, args.runs + 1)]
+def run_all(args, heroes, modes, out_dir, at_levels, levels):
+    if at_levels:
+        jobs = [(m, h, s, lv) for lv in at_levels for m in modes for h in heroes for s in range(1, args.runs + 1)]
+    else:
+        jobs = [(m, h, s, None) for m in modes for h in heroes for s in range(1, args.runs + 1)]
     done, lock, start = [0], threading.Lock(), time.time()
 
     def one(job):
-        m, h, s = job
-        path = play(args.bin, s, h, m, args.attempts, args.x3, out_dir)
+        m, h, s, lv = job
+        at = (lv,) + thrifty(levels, lv, m, args.x3) if lv else None
+        path = play(args.bin, s, h, m, args.attempts, args.x3, out_dir, at)
         with lock:
             done[0] += 1
             left = (time.time() - start) / done[0] * (len(jobs) - done[0])
@@ -323,6 +388,8 @@ def main():
     ap.add_argument("--attempts", type=int, default=150, help="most level results per run")
     ap.add_argument("--x3", type=float, default=0.5, help="the bot's chance of watching the video for x3 coins")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2), help="runs at once")
+    ap.add_argument("--at-levels", help="comma-separated levels: one attempt at each per seed, from a thrifty "
+                                        "player's profile at that level, instead of runs from level 1")
     ap.add_argument("--reports", help="read the reports in this folder instead of playing")
     ap.add_argument("--keep", help="folder to keep the reports of the runs in")
     ap.add_argument("--md", default=os.path.join(ROOT, "docs", "balance.md"))
@@ -341,16 +408,20 @@ def main():
         if m not in MODES:
             raise SystemExit(f"balance: unknown mode '{m}' (never, revive)")
     heroes = [int(h) for h in args.heroes.split(",") if h.strip()]
+    at_levels = [int(x) for x in (args.at_levels or "").split(",") if x.strip()]
+    for lv in at_levels:
+        if not 1 <= lv <= LEVELS:
+            raise SystemExit(f"balance: --at-levels: {lv} is not a level from 1 to {LEVELS}")
 
     if args.reports:
         out_dir = args.reports
     else:
         out_dir = args.keep or tempfile.mkdtemp(prefix="tarnvale-reports-")
         os.makedirs(out_dir, exist_ok=True)
-        run_all(args, heroes, modes, out_dir)
+        run_all(args, heroes, modes, out_dir, at_levels, levels)
 
     results = {}
-    pattern = re.compile(r"(\w+)-hero(\d+)-seed(\d+)\.jsonl$")
+    pattern = re.compile(r"(\w+)-hero(\d+)-seed(\d+)(?:-level\d+)?\.jsonl$")
     for name in sorted(os.listdir(out_dir)):
         m = pattern.match(name)
         if not m or m.group(1) not in modes:
@@ -370,10 +441,19 @@ def main():
     if not results:
         raise SystemExit("balance: the reports hold no level results")
     runs = max(r["runs"] for r in results.values())
-    note = (f"{args.runs if not args.reports else '?'} seeded runs per hero and way ({runs} runs per way in all), "
-            f"heroes {args.heroes}, each from a fresh profile until level {LEVELS} is won or {args.attempts} "
-            f"attempts; the bot watches the x3 video with chance {args.x3}. Ways: " +
-            "; ".join(MODES[m][1] for m in results) + ".")
+    per_level_runs = any("-level" in n for n in os.listdir(out_dir))
+    measured = sorted({r["level"] for res in results.values() for r in res["rows"]})
+    seeds = max(len({r["_seed"] for r in rows}) for res in results.values() for rows in res["by_hero"].values())
+    if per_level_runs:
+        note = (f"{seeds} seeds per hero, level and way, heroes {args.heroes}: one attempt at each of levels "
+                f"{', '.join(map(str, measured))} per seed, from a thrifty player's profile on reaching that level "
+                f"(coins and upgrades from `thrifty()` in tools/balance.py: the coins of winning each level before "
+                f"once, spent by the bot's rule); the bot watches the x3 video with chance {args.x3}. Ways: " +
+                "; ".join(MODES[m][1] for m in results) + ".")
+    else:
+        note = (f"{seeds} seeded runs per hero and way ({runs} runs per way in all), heroes {args.heroes}, each "
+                f"from a fresh profile until level {LEVELS} is won or {args.attempts} level results; the bot "
+                f"watches the x3 video with chance {args.x3}. Ways: " + "; ".join(MODES[m][1] for m in results) + ".")
     write_markdown(args.md, results, names, note, levels, heroes_json)
     plot(args.plot, results, names)
     for m, res in results.items():

@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
                     float a0 = view == 0 ? p0.z : p0.x, a1 = view == 0 ? p1.z : p1.x;
                     im.Line(ox + a0 * k, oy - p0.y * k, ox + a1 * k, oy - p1.y * k, cr, 40, cb);
                 }
-                // The sword along the weapon socket.
-                Transform* s = rig.Bone(HumanBone::WeaponSocket);
+                // The sword along the prop socket.
+                Transform* s = rig.Bone(HumanBone::PropSocket);
                 Vec3 a = s->position(), t = s->TransformPoint(Vec3(0, 0, 0.95f));
                 float a0 = view == 0 ? a.z : a.x, a1 = view == 0 ? t.z : t.x;
                 im.Line(ox + a0 * k, oy - a.y * k, ox + a1 * k, oy - t.y * k, 120, 120, 120);

@@ -40,7 +40,7 @@ constexpr BoneInfo kBones[kHumanBoneCount] = {
     {"RightThigh", HumanBone::Hips},
     {"RightShin", HumanBone::RightThigh},
     {"RightFoot", HumanBone::RightShin},
-    {"WeaponSocket", HumanBone::RightHand},
+    {"PropSocket", HumanBone::RightHand},
 };
 
 struct P {
@@ -128,8 +128,8 @@ const char* PrimitiveShapeName(PrimitiveShape s) {
     return "";
 }
 
-const RigWeapon* RigDescription::FindWeapon(std::string_view n) const {
-    for (auto& w : weapons)
+const RigProp* RigDescription::FindProp(std::string_view n) const {
+    for (auto& w : props)
         if (w.name == n) return &w;
     return nullptr;
 }
@@ -142,7 +142,7 @@ std::shared_ptr<const RigDescription> RigDescription::FromJson(const nlohmann::j
     d->file = file;
     if (!j.is_object()) return p.Fail("rig", "must be a JSON object"), nullptr;
     for (auto it = j.begin(); it != j.end(); ++it) {
-        static const char* keys[] = {"name", "base", "scale", "bones", "limbVolumes", "bodyVolumes", "weapons"};
+        static const char* keys[] = {"name", "base", "scale", "bones", "partVolumes", "bodyVolumes", "props"};
         bool ok = false;
         for (auto k : keys) ok = ok || it.key() == k;
         if (!ok) return p.Fail("rig", "unknown field \"" + it.key() + "\""), nullptr;
@@ -190,23 +190,23 @@ std::shared_ptr<const RigDescription> RigDescription::FromJson(const nlohmann::j
         }
         return true;
     };
-    if (!volumes("limbVolumes", d->limbVolumes, "part") || !volumes("bodyVolumes", d->bodyVolumes, "name"))
+    if (!volumes("partVolumes", d->partVolumes, "part") || !volumes("bodyVolumes", d->bodyVolumes, "name"))
         return nullptr;
-    if (j.contains("weapons")) {
-        const auto& wj = j["weapons"];
-        if (!wj.is_object()) return p.Fail("rig", "\"weapons\" must be an object of weapon names"), nullptr;
-        d->weapons.clear();
+    if (j.contains("props")) {
+        const auto& wj = j["props"];
+        if (!wj.is_object()) return p.Fail("rig", "\"props\" must be an object of prop names"), nullptr;
+        d->props.clear();
         for (auto it = wj.begin(); it != wj.end(); ++it) {
-            RigWeapon w;
+            RigProp w;
             w.name = it.key();
-            std::string where = "weapon \"" + w.name + "\"";
+            std::string where = "prop \"" + w.name + "\"";
             if (!it->is_object() || !it->contains("primitive") || !it->contains("volume"))
                 return p.Fail(where, "needs \"primitive\" and \"volume\""), nullptr;
             if (!p.Primitive((*it)["primitive"], w.primitive, where + ", primitive")) return nullptr;
             auto vj = (*it)["volume"];
-            if (!vj.contains("bone")) vj["bone"] = "WeaponSocket";
+            if (!vj.contains("bone")) vj["bone"] = "PropSocket";
             if (!p.Volume(vj, w.volume, where + ", volume", nullptr)) return nullptr;
-            d->weapons.push_back(w);
+            d->props.push_back(w);
         }
     }
     return d;
@@ -260,8 +260,8 @@ Transform* BuiltRig::Bone(HumanBone b) const {
 }
 Transform* BuiltRig::Bone(std::string_view name) const { return Bone(HumanBoneFromName(name)); }
 
-const BuiltVolume* BuiltRig::LimbVolume(std::string_view part) const {
-    for (auto& v : limbVolumes)
+const BuiltVolume* BuiltRig::PartVolume(std::string_view part) const {
+    for (auto& v : partVolumes)
         if (v.volume.name == part) return &v;
     return nullptr;
 }
@@ -275,21 +275,21 @@ S Scaled(S s, float k) {
 }
 }  // namespace
 
-std::unique_ptr<RigWeapon> BuiltRig::ScaledWeapon(std::string_view name) const {
-    const RigWeapon* w = desc ? desc->FindWeapon(name) : nullptr;
+std::unique_ptr<RigProp> BuiltRig::ScaledProp(std::string_view name) const {
+    const RigProp* w = desc ? desc->FindProp(name) : nullptr;
     if (!w) return nullptr;
-    auto out = std::make_unique<RigWeapon>(*w);
+    auto out = std::make_unique<RigProp>(*w);
     out->primitive = Scaled(out->primitive, scale);
     out->volume = Scaled(out->volume, scale);
     return out;
 }
 
-bool BuiltRig::EquipWeapon(std::string_view name) {
-    auto w = ScaledWeapon(name);
-    weapon = w ? std::shared_ptr<const RigWeapon>(std::move(w)) : nullptr;
+bool BuiltRig::HoldProp(std::string_view name) {
+    auto w = ScaledProp(name);
+    prop = w ? std::shared_ptr<const RigProp>(std::move(w)) : nullptr;
     if (GameObject* r = root.get())
-        if (auto* info = r->GetComponent<RigInfo>()) info->rig.weapon = weapon;
-    return weapon != nullptr;
+        if (auto* info = r->GetComponent<RigInfo>()) info->rig.prop = prop;
+    return prop != nullptr;
 }
 
 BuiltRig BuildRig(World& world, GameObject& root, std::shared_ptr<const RigDescription> desc) {
@@ -312,7 +312,7 @@ BuiltRig BuildRig(World& world, GameObject& root, std::shared_ptr<const RigDescr
         rig.drawn[i] = desc->bones[i];
         rig.drawn[i].primitive = Scaled(desc->bones[i].primitive, desc->scale);
     }
-    for (auto& v : desc->limbVolumes) rig.limbVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
+    for (auto& v : desc->partVolumes) rig.partVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
     for (auto& v : desc->bodyVolumes) rig.bodyVolumes.push_back({Scaled(v, desc->scale), rig.bones[int(v.bone)]});
     info->rig = rig;
     return rig;

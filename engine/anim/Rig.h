@@ -42,11 +42,11 @@ enum class HumanBone : int {
     RightThigh,
     RightShin,
     RightFoot,
-    WeaponSocket,  // child of RightHand; a held weapon extends along its +z
+    PropSocket,  // child of RightHand; a held prop extends along its +z
     Count
 };
 constexpr int kHumanBoneCount = int(HumanBone::Count);
-// The bone's scene-object name ("Hips", "LeftUpperArm", ..., "WeaponSocket").
+// The bone's scene-object name ("Hips", "LeftUpperArm", ..., "PropSocket").
 const char* HumanBoneName(HumanBone b);
 HumanBone HumanBoneParent(HumanBone b);  // Count for the hips
 // Count when no bone has this name.
@@ -70,18 +70,18 @@ struct BonePrimitive : BoneShape {
 };
 
 // A collision volume riding on a bone. `name` is what the rig calls it: the
-// "part" of a limb volume, the "name" of a body volume, empty for a held
-// weapon's volume. The engine gives the names no meaning; whoever builds
+// "part" of a part volume, the "name" of a body volume, empty for a held
+// prop's volume. The engine gives the names no meaning; whoever builds
 // colliders from the volumes does.
 struct RigVolume : BoneShape {
     std::string name;
     HumanBone bone = HumanBone::Hips;
 };
 
-struct RigWeapon {
+struct RigProp {
     std::string name;  // "sword", "spear", ...
-    BonePrimitive primitive;  // on the weapon socket
-    RigVolume volume;         // on the weapon socket
+    BonePrimitive primitive;  // on the prop socket
+    RigVolume volume;         // on the prop socket
 };
 
 struct RigBone {
@@ -95,11 +95,11 @@ struct RigDescription {
     std::string file;
     float scale = 1;  // applied to every position, size and offset at build
     std::array<RigBone, kHumanBoneCount> bones{};
-    std::vector<RigVolume> limbVolumes;
+    std::vector<RigVolume> partVolumes;
     std::vector<RigVolume> bodyVolumes;
-    std::vector<RigWeapon> weapons;
+    std::vector<RigProp> props;
 
-    const RigWeapon* FindWeapon(std::string_view name) const;
+    const RigProp* FindProp(std::string_view name) const;
 
     // `base` resolves a "base" entry (a rig this one extends); may be null.
     static std::shared_ptr<const RigDescription> FromJson(
@@ -121,22 +121,22 @@ struct BuiltRig {
     std::array<Ref<GameObject>, kHumanBoneCount> bones{};
     std::shared_ptr<const RigDescription> desc;
     float scale = 1;
-    std::vector<BuiltVolume> limbVolumes;
+    std::vector<BuiltVolume> partVolumes;
     std::vector<BuiltVolume> bodyVolumes;
     // Scaled primitives per bone (hasPrimitive false where none is drawn).
     std::array<RigBone, kHumanBoneCount> drawn{};
 
     Transform* Bone(HumanBone b) const;
     Transform* Bone(std::string_view name) const;
-    // The limb volume of that part name, or null.
-    const BuiltVolume* LimbVolume(std::string_view part) const;
-    // The scaled weapon entry for a weapon name, or null (fists).
-    std::unique_ptr<RigWeapon> ScaledWeapon(std::string_view name) const;
-    // The weapon in the right hand (scaled), or none for bare fists.
-    std::shared_ptr<const RigWeapon> weapon;
-    // Puts the named weapon of the description in the hand; a name the
+    // The part volume of that part name, or null.
+    const BuiltVolume* PartVolume(std::string_view part) const;
+    // The scaled prop entry of that name, or null (an empty hand).
+    std::unique_ptr<RigProp> ScaledProp(std::string_view name) const;
+    // The prop in the right hand (scaled), or none for an empty hand.
+    std::shared_ptr<const RigProp> prop;
+    // Puts the named prop of the description in the hand; a name the
     // description lacks (such as "fists") empties the hand and gives false.
-    bool EquipWeapon(std::string_view name);
+    bool HoldProp(std::string_view name);
 };
 
 // Marks a rig root and keeps what BuildRig made; the Animator reads the

@@ -502,6 +502,7 @@ void World::SetApplicationPaused(bool paused) {
 
 void World::Step(float realDt) {
     if (realDt < 0) realDt = 0;
+    sceneStartedThisFrame_ = sceneLoadedThisFrame_;
     sceneLoadedThisFrame_ = false;
     for (auto& s : systems_) s->BeginFrame(*this);
 

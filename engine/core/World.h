@@ -100,6 +100,12 @@ public:
     int activeScene() const { return activeScene_; }
     // True after a Step that loaded a scene (and so drew nothing).
     bool sceneLoadedThisFrame() const { return sceneLoadedThisFrame_; }
+    // True after the Step that followed a load: the scene's first frame, which
+    // started its objects and drew its first picture. That picture is its
+    // first draw of every mesh and shader, which a software or mobile driver
+    // compiles and uploads there and then (a frame of several hundred ms); a
+    // window may keep the last picture instead of showing this one late.
+    bool sceneStartedThisFrame() const { return sceneStartedThisFrame_; }
     int sceneLoadCount() const { return loadCount_; }
     bool HasScene(int index) const { return scenes_.count(index) != 0; }
 
@@ -192,6 +198,7 @@ private:
     int activeScene_ = -1;
     int pendingScene_ = -1;
     bool sceneLoadedThisFrame_ = false;
+    bool sceneStartedThisFrame_ = false;
     int loadCount_ = 0;
     std::shared_ptr<AsyncOperation> asyncOp_;
 

@@ -137,8 +137,6 @@ float Input::GetAxis(std::string_view name) {
 bool Input::GetButton(std::string_view name) {
     if (name == "Jump") return GetKey(Key::Space);
     if (name == "Fire1") return GetKey(Key::J) || GetKey(Key::Space) || GetPadButton(PadButton::South);
-    if (name == "Dodge")
-        return GetKey(Key::K) || GetKey(Key::LeftShift) || GetKey(Key::RightShift) || GetPadButton(PadButton::East);
     return false;
 }
 

@@ -93,8 +93,7 @@ public:
     // Named axes: "Mouse X", "Mouse Y" (pointer motion this frame, scaled),
     // "Horizontal", "Vertical" (arrows/WASD, the d-pad and the left stick, -1..1).
     static float GetAxis(std::string_view name);
-    // Named buttons: "Jump" (Space), "Fire1" (J, Space or the South button),
-    // "Dodge" (K, Shift or the East button).
+    // Named buttons: "Jump" (Space), "Fire1" (J, Space or the South button).
     static bool GetButton(std::string_view name);
     static const std::vector<PointerEvent>& PointerEvents();
     static Vec2 WindowSize();

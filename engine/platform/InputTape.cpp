@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include "engine/core/File.h"
+#include "engine/core/Text.h"
 #include "engine/platform/AppName.h"
 #include "engine/platform/Application.h"
 
@@ -57,7 +58,10 @@ bool ToInt(std::string_view w, long long lo, long long hi, long long& out) {
     return r.ec == std::errc() && r.ptr == w.data() + w.size() && out >= lo && out <= hi;
 }
 
+// As the recorder prints them ("%.9g": "540", "0.0166666675", "1.5e-07");
+// strtof alone would take "0x10", "inf" and "nan" too.
 bool ToFloat(std::string_view w, float limit, float& out) {
+    if (!IsDecimalNumber(w, true)) return false;
     std::string s(w);  // strtof needs a terminated string
     char* end = nullptr;
     errno = 0;
@@ -84,11 +88,13 @@ bool InputRecorder::Open(const std::string& path, const TapeSettings& settings, 
         if (error) *error = "cannot write the recording " + path + ": " + std::strerror(errno);
         return false;
     }
+    path_ = path;
+    writeErrno_ = 0;
     std::fprintf(file_, "%s %d\n", kMagic, kVersion);
     for (const auto& [name, value] : settings) std::fprintf(file_, "set %s %s\n", name.c_str(), value.c_str());
     Vec2 ws = Input::WindowSize();
     std::fprintf(file_, "window %d %d\n", int(ws.x), int(ws.y));
-    std::fflush(file_);
+    CheckWrite(std::fflush(file_) == 0);
     frame_ = 0;
     markedFrame_ = -1;
     dt_ = -1;
@@ -98,7 +104,7 @@ bool InputRecorder::Open(const std::string& path, const TapeSettings& settings, 
 void InputRecorder::BeginFrame(int frame) {
     if (!file_) return;
     if (dirty_) {  // what the last frame fed is on disk before this one runs
-        std::fflush(file_);
+        CheckWrite(std::fflush(file_) == 0);
         dirty_ = false;
     }
     frame_ = frame;
@@ -154,11 +160,19 @@ bool InputRecorder::OnFeed(const InputFeed& f) {
     return true;
 }
 
-void InputRecorder::Close(int frames) {
-    if (!file_) return;
+void InputRecorder::CheckWrite(bool ok) {
+    if (!ok && writeErrno_ == 0) writeErrno_ = errno != 0 ? errno : EIO;
+}
+
+bool InputRecorder::Close(int frames, std::string* error) {
+    if (!file_) return true;
     std::fprintf(file_, "end %d\n", frames);
-    std::fclose(file_);
+    CheckWrite(std::fflush(file_) == 0 && !std::ferror(file_));
+    CheckWrite(std::fclose(file_) == 0);
     file_ = nullptr;
+    if (writeErrno_ == 0) return true;
+    if (error) *error = "cannot write the recording " + path_ + ": " + std::strerror(writeErrno_);
+    return false;
 }
 
 // ---- replay ---------------------------------------------------------------------
@@ -196,6 +210,79 @@ InputFeed InputPlayer::Unpack(const Entry& e) {
     return f;
 }
 
+namespace {
+
+// One call line of a frame (pointer, key, mouse, window size, pad, focus)
+// into `feed`; false with `why` when the line is not what its kind says, or
+// of no kind this build knows.
+bool ReadCall(const std::vector<std::string_view>& w, InputFeed& feed, std::string& why) {
+    const std::string_view kind = w[0];
+    if (kind == "p") {
+        long long id = 0;
+        float x = 0, y = 0;
+        if (w.size() != 5 || w[1].size() != 1 || !ToInt(w[2], 0, kMaxPointerId, id) ||
+            !ToFloat(w[3], kMaxCoordinate, x) || !ToFloat(w[4], kMaxCoordinate, y))
+            return why = "a pointer event is 'p d|m|u ID X Y'", false;
+        PointerEvent::Type t;
+        switch (w[1][0]) {
+            case 'd': t = PointerEvent::Type::Down; break;
+            case 'm': t = PointerEvent::Type::Move; break;
+            case 'u': t = PointerEvent::Type::Up; break;
+            default: return why = "a pointer event is 'p d|m|u ID X Y'", false;
+        }
+        feed.kind = InputFeed::Kind::Pointer;
+        feed.pointer = {t, int(id), Vec2(x, y)};
+    } else if (kind == "k") {
+        long long key = 0, down = 0;
+        if (w.size() != 3 || !ToInt(w[1], 1, int(Key::Count) - 1, key) || !ToInt(w[2], 0, 1, down))
+            return why = "a key is 'k KEY 0|1' with a key this build knows", false;
+        feed.kind = InputFeed::Kind::Key;
+        feed.key = Key(key);
+        feed.down = down == 1;
+    } else if (kind == "md") {
+        float x = 0, y = 0;
+        if (w.size() != 3 || !ToFloat(w[1], kMaxCoordinate, x) || !ToFloat(w[2], kMaxCoordinate, y))
+            return why = "mouse motion is 'md DX DY'", false;
+        feed.kind = InputFeed::Kind::MouseDelta;
+        feed.value = Vec2(x, y);
+    } else if (kind == "ws") {
+        long long ww = 0, wh = 0;
+        if (w.size() != 3 || !ToInt(w[1], 1, kMaxWindowSide, ww) || !ToInt(w[2], 1, kMaxWindowSide, wh))
+            return why = "a window size change is 'ws WIDTH HEIGHT'", false;
+        feed.kind = InputFeed::Kind::WindowSize;
+        feed.value = Vec2(float(ww), float(wh));
+    } else if (kind == "pb") {
+        long long b = 0, down = 0;
+        if (w.size() != 3 || !ToInt(w[1], 0, int(PadButton::Count) - 1, b) || !ToInt(w[2], 0, 1, down))
+            return why = "a controller button is 'pb BUTTON 0|1' with a button this build knows", false;
+        feed.kind = InputFeed::Kind::PadButton;
+        feed.button = PadButton(b);
+        feed.down = down == 1;
+    } else if (kind == "ps") {
+        float x = 0, y = 0;
+        if (w.size() != 3 || !ToFloat(w[1], 1.0f, x) || !ToFloat(w[2], 1.0f, y))
+            return why = "a stick position is 'ps X Y', each -1 to 1", false;
+        feed.kind = InputFeed::Kind::PadStick;
+        feed.value = Vec2(x, y);
+    } else if (kind == "pc") {
+        long long n = 0;
+        if (w.size() != 2 || !ToInt(w[1], 0, 64, n)) return why = "a controller count is 'pc COUNT'", false;
+        feed.kind = InputFeed::Kind::PadCount;
+        feed.count = int(n);
+    } else if (kind == "f") {
+        long long on = 0;
+        if (w.size() != 2 || !ToInt(w[1], 0, 1, on)) return why = "a focus change is 'f 0|1'", false;
+        feed.kind = InputFeed::Kind::Focus;
+        feed.down = on == 1;
+    } else {
+        why = "unknown line '" + std::string(kind) + "'";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool InputPlayer::Load(const std::string& path, std::string* error) {
     std::string text, why;
     if (!ReadFile(path, text, &why, kMaxFileBytes)) {
@@ -205,9 +292,9 @@ bool InputPlayer::Load(const std::string& path, std::string* error) {
     return Parse(text, path, error);
 }
 
-// Long on purpose: this is the whole recording format in one pass, a branch
-// per kind of line, so the rules that hold between lines (settings before the
-// first frame marker, rising frames, one end line) read together in one place.
+// The whole recording in one pass: the rules that hold between lines
+// (settings before the first frame marker, rising frames, one end line) read
+// together here; each call line is read by ReadCall.
 bool InputPlayer::Parse(std::string_view text, std::string_view name, std::string* error) {
     settings_.clear();
     entries_.clear();
@@ -219,7 +306,8 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
 
     int lineNo = 0;
     auto fail = [&](const std::string& what) {
-        if (error) *error = std::string(name) + ": line " + std::to_string(lineNo) + ": " + what;
+        // What it quotes of the line may hold any byte: shown escaped, whole.
+        if (error) *error = std::string(name) + ": line " + std::to_string(lineNo) + ": " + Printable(what);
         return false;
     };
     // Room for every line that may be a call, at once: growing by doubling
@@ -286,65 +374,8 @@ bool InputPlayer::Parse(std::string_view text, std::string_view name, std::strin
                     return fail("a frame time is 'dt SECONDS', above 0 and at most 1");
                 dts_.emplace_back(frame, dt);
                 continue;
-            } else if (kind == "p") {
-                long long id = 0;
-                float x = 0, y = 0;
-                if (!needWords(5) || w[1].size() != 1 || !ToInt(w[2], 0, kMaxPointerId, id) ||
-                    !ToFloat(w[3], kMaxCoordinate, x) || !ToFloat(w[4], kMaxCoordinate, y))
-                    return fail("a pointer event is 'p d|m|u ID X Y'");
-                PointerEvent::Type t;
-                switch (w[1][0]) {
-                    case 'd': t = PointerEvent::Type::Down; break;
-                    case 'm': t = PointerEvent::Type::Move; break;
-                    case 'u': t = PointerEvent::Type::Up; break;
-                    default: return fail("a pointer event is 'p d|m|u ID X Y'");
-                }
-                feed.kind = InputFeed::Kind::Pointer;
-                feed.pointer = {t, int(id), Vec2(x, y)};
-            } else if (kind == "k") {
-                long long key = 0, down = 0;
-                if (!needWords(3) || !ToInt(w[1], 1, int(Key::Count) - 1, key) || !ToInt(w[2], 0, 1, down))
-                    return fail("a key is 'k KEY 0|1' with a key this build knows");
-                feed.kind = InputFeed::Kind::Key;
-                feed.key = Key(key);
-                feed.down = down == 1;
-            } else if (kind == "md") {
-                float x = 0, y = 0;
-                if (!needWords(3) || !ToFloat(w[1], kMaxCoordinate, x) || !ToFloat(w[2], kMaxCoordinate, y))
-                    return fail("mouse motion is 'md DX DY'");
-                feed.kind = InputFeed::Kind::MouseDelta;
-                feed.value = Vec2(x, y);
-            } else if (kind == "ws") {
-                long long ww = 0, wh = 0;
-                if (!needWords(3) || !ToInt(w[1], 1, kMaxWindowSide, ww) || !ToInt(w[2], 1, kMaxWindowSide, wh))
-                    return fail("a window size change is 'ws WIDTH HEIGHT'");
-                feed.kind = InputFeed::Kind::WindowSize;
-                feed.value = Vec2(float(ww), float(wh));
-            } else if (kind == "pb") {
-                long long b = 0, down = 0;
-                if (!needWords(3) || !ToInt(w[1], 0, int(PadButton::Count) - 1, b) || !ToInt(w[2], 0, 1, down))
-                    return fail("a controller button is 'pb BUTTON 0|1' with a button this build knows");
-                feed.kind = InputFeed::Kind::PadButton;
-                feed.button = PadButton(b);
-                feed.down = down == 1;
-            } else if (kind == "ps") {
-                float x = 0, y = 0;
-                if (!needWords(3) || !ToFloat(w[1], 1.0f, x) || !ToFloat(w[2], 1.0f, y))
-                    return fail("a stick position is 'ps X Y', each -1 to 1");
-                feed.kind = InputFeed::Kind::PadStick;
-                feed.value = Vec2(x, y);
-            } else if (kind == "pc") {
-                long long n = 0;
-                if (!needWords(2) || !ToInt(w[1], 0, 64, n)) return fail("a controller count is 'pc COUNT'");
-                feed.kind = InputFeed::Kind::PadCount;
-                feed.count = int(n);
-            } else if (kind == "f") {
-                long long on = 0;
-                if (!needWords(2) || !ToInt(w[1], 0, 1, on)) return fail("a focus change is 'f 0|1'");
-                feed.kind = InputFeed::Kind::Focus;
-                feed.down = on == 1;
-            } else {
-                return fail("unknown line '" + std::string(kind) + "'");
+            } else if (std::string why; !ReadCall(w, feed, why)) {
+                return fail(why);
             }
             if (entries_.size() == kMaxCalls)
                 return fail("more than " + std::to_string(kMaxCalls) + " calls: a recording holds at most that many");

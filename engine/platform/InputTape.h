@@ -64,12 +64,17 @@ public:
     void FrameTime(float dt);
     // Writes the end line and closes the file. A recorder destroyed without
     // Close leaves what it wrote so far (flushed every frame that had calls).
-    void Close(int frames);
+    // False, with "cannot write the recording PATH: REASON", when any of it
+    // could not be written or the file not closed (a full disk).
+    bool Close(int frames, std::string* error = nullptr);
     bool OnFeed(const InputFeed& feed) override;
 
 private:
     void MarkFrame();
+    void CheckWrite(bool ok);
     std::FILE* file_ = nullptr;
+    std::string path_;
+    int writeErrno_ = 0;  // the first failed write's reason
     int frame_ = 0;
     int markedFrame_ = -1;
     float dt_ = -1;

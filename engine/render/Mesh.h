@@ -23,6 +23,11 @@ struct Vertex {
 // and a 10 x 10 plane facing up.
 enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane };
 
+// How finely a primitive's curves are cut. Small is for parts that stay a few
+// dozen pixels on screen (a fighter's limbs, a shot): a quarter of the
+// triangles or fewer, the same outline at that size.
+enum class MeshDetail { Full, Small };
+
 struct Bounds {
     Vec3 min{0};
     Vec3 max{0};
@@ -47,8 +52,8 @@ public:
     const Bounds& bounds() const { return bounds_; }
     uint64_t version() const { return version_; }
 
-    // The shared primitive of a type (built on first use).
-    static const std::shared_ptr<Mesh>& Primitive(PrimitiveType type);
+    // The shared primitive of a type and detail (built on first use).
+    static const std::shared_ptr<Mesh>& Primitive(PrimitiveType type, MeshDetail detail = MeshDetail::Full);
 
     // Renderer-side handles; 0 until uploaded.
     mutable uint32_t gpuVao = 0, gpuVbo = 0, gpuIbo = 0;

@@ -12,8 +12,8 @@ detail::Registry<MeshRenderer>& Reg() {
 }
 }  // namespace
 
-MeshRenderer::MeshRenderer(PrimitiveType primitive, std::shared_ptr<Material> material)
-    : mesh_(Mesh::Primitive(primitive)), material_(std::move(material)) {}
+MeshRenderer::MeshRenderer(PrimitiveType primitive, std::shared_ptr<Material> material, MeshDetail detail)
+    : mesh_(Mesh::Primitive(primitive, detail)), material_(std::move(material)) {}
 
 MeshRenderer::~MeshRenderer() { Reg().Remove(registrySlot_); }
 

@@ -14,12 +14,12 @@ namespace eng {
 class MeshRenderer : public Component {
 public:
     MeshRenderer() = default;
-    MeshRenderer(PrimitiveType primitive, std::shared_ptr<Material> material);
+    MeshRenderer(PrimitiveType primitive, std::shared_ptr<Material> material, MeshDetail detail = MeshDetail::Full);
     ~MeshRenderer() override;
 
     const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
     void SetMesh(std::shared_ptr<Mesh> m) { mesh_ = std::move(m); }
-    void SetPrimitive(PrimitiveType t) { mesh_ = Mesh::Primitive(t); }
+    void SetPrimitive(PrimitiveType t, MeshDetail detail = MeshDetail::Full) { mesh_ = Mesh::Primitive(t, detail); }
 
     // The material as assigned (may be shared with other renderers).
     const std::shared_ptr<Material>& sharedMaterial() const { return material_; }

@@ -38,9 +38,11 @@ struct RenderSettings {
     // receive), or soft blobs on a horizontal plane, or none.
     ShadowMode shadows = ShadowMode::ShadowMap;
     // Shadow map: half the side of the square it covers, centred where the
-    // main camera's view meets the shadow plane, and its size in texels.
+    // main camera's view meets the shadow plane, and its size in texels:
+    // 1024 over 44 m is 4.3 cm a texel, about what a pixel of a phone-sized
+    // view covers there (a 4 MB depth texture; 2048 took 16 MB).
     float shadowDistance = 22;
-    int shadowMapSize = 2048;
+    int shadowMapSize = 1024;
     // How much of the direct light a shadow takes away (map), or how dark a
     // blob is at its middle.
     float shadowStrength = 0.6f;

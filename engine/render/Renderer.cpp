@@ -130,11 +130,11 @@ struct Renderer::Gl : gpu::ReleaseQueue {
     struct { GLint tex, mode; } uu{};
 
     // Per-frame lists, reused.
-    struct Item {
+    struct DrawItem {
         MeshRenderer* r;
         float depth;
     };
-    std::vector<Item> opaque, transparent, casters;
+    std::vector<DrawItem> opaque, transparent, casters;
     std::vector<BlobQuad> blobs;
     std::vector<std::pair<SkinnedBody*, Bounds>> bodies;
 
@@ -659,9 +659,9 @@ void Renderer::DrawShadowMap(FrameView& f) {
         g.casters.push_back({r, 0});
     }
     std::sort(g.casters.begin(), g.casters.end(),
-              [](const Gl::Item& a, const Gl::Item& b) { return a.r->mesh() < b.r->mesh(); });
+              [](const Gl::DrawItem& a, const Gl::DrawItem& b) { return a.r->mesh() < b.r->mesh(); });
     g.instances.clear();
-    for (const Gl::Item& it : g.casters) g.instances.push_back({it.r->transform().localToWorldMatrix(), {}, {}, {}});
+    for (const Gl::DrawItem& it : g.casters) g.instances.push_back({it.r->transform().localToWorldMatrix(), {}, {}, {}});
     g.UploadInstances(g.shadowInstanceVbo);
     for (size_t i = 0; i < g.casters.size();) {
         const Mesh* mesh = g.casters[i].r->mesh().get();
@@ -738,7 +738,7 @@ void Renderer::GatherRenderers(const FrameView& f) {
     }
     // Runs of one mesh drawn alike (SameBatch) become one draw: sorted by
     // mesh, then by what a batch must share, then front to back.
-    std::sort(g.opaque.begin(), g.opaque.end(), [](const Gl::Item& a, const Gl::Item& b) {
+    std::sort(g.opaque.begin(), g.opaque.end(), [](const Gl::DrawItem& a, const Gl::DrawItem& b) {
         if (a.r->mesh() != b.r->mesh()) return a.r->mesh() < b.r->mesh();
         const Material* ma = a.r->sharedMaterial().get();
         const Material* mb = b.r->sharedMaterial().get();
@@ -751,7 +751,7 @@ void Renderer::GatherRenderers(const FrameView& f) {
     });
     g.instances.clear();
     for (const auto* list : {&g.opaque, &g.transparent})
-        for (const Gl::Item& it : *list) {
+        for (const Gl::DrawItem& it : *list) {
             const Mat4& model = it.r->transform().localToWorldMatrix();
             const Material* m = it.r->sharedMaterial().get();
             if (!m) m = &DefaultMaterial();
@@ -761,7 +761,7 @@ void Renderer::GatherRenderers(const FrameView& f) {
         }
     g.UploadInstances(g.sceneInstanceVbo);
     std::sort(g.transparent.begin(), g.transparent.end(),
-              [](const Gl::Item& a, const Gl::Item& b) { return a.depth > b.depth; });
+              [](const Gl::DrawItem& a, const Gl::DrawItem& b) { return a.depth > b.depth; });
 }
 
 // The mesh program with this frame's view, light, fog and shadow map.

@@ -18,6 +18,8 @@
 #include "game/Content/Fighters.h"
 #include "game/Content/Stage.h"
 #include "game/Content/Props.h"
+#include "game/Content/Sections.h"
+#include "game/Core/DitherFade.h"
 #include "engine/render/SpringArm.h"
 #include "engine/render/SkinnedBody.h"
 #include "game/Controller/Character.h"
@@ -182,8 +184,15 @@ void Arena::Build(eng::World& world, const ArenaOptions& opt) {
         const eng::Color stone{0.7f, 0.66f, 0.6f, 1};
         for (int i = 0; i < 4; ++i) {
             float sx = (i & 1) ? 1.0f : -1.0f, sz = (i & 2) ? 1.0f : -1.0f;
-            Block(world, "Pillar", {sx * (half - 3), 2.5f, sz * (half - 3)}, {1.6f, 5, 1.6f}, stone,
-                  eng::Layers::kDefault, &level->transform());
+            eng::GameObject* pillar = Block(world, "Pillar", {sx * (half - 3), 2.5f, sz * (half - 3)}, {1.6f, 5, 1.6f},
+                                            stone, eng::Layers::kDefault, &level->transform());
+            // Faded while it stands between the camera and the hero.
+            if (eng::Transform* mesh = pillar->transform().childCount() ? pillar->transform().GetChild(0) : nullptr) {
+                auto* fade = mesh->gameObject()->AddComponent<DitherFade>();
+                const FadeRange range = FadeRangeAt(2.5f);
+                fade->minDistance = range.minDistance;
+                fade->maxDistance = range.maxDistance;
+            }
         }
         for (const eng::Vec3& at : {eng::Vec3(half - 6, 0, 2), eng::Vec3(-half + 6, 0, -4), eng::Vec3(5, 0, -8),
                                     eng::Vec3(-6, 0, 6), eng::Vec3(-3, 0, -9)})

@@ -165,7 +165,8 @@ void AddDrawn(eng::World& world, eng::GameObject& bone, const eng::BonePrimitive
     m->transform().SetLocalScale(PrimitiveScale(p));
     auto it = def.colors.find(p.colorSlot);
     eng::Color c = it != def.colors.end() ? it->second : eng::Color(0.55f, 0.55f, 0.6f, 1);
-    auto* r = m->AddComponent<eng::MeshRenderer>(ToPrimitive(p.shape), eng::Material::Lit(c));
+    // A fighter's parts are small on screen at every camera the game has.
+    auto* r = m->AddComponent<eng::MeshRenderer>(ToPrimitive(p.shape), eng::Material::Lit(c), eng::MeshDetail::Small);
     r->material().SetColor(eng::prop::EmissionColor, eng::Color(0, 0, 0, 1));
 }
 
@@ -212,10 +213,10 @@ bool IsRagdollBone(eng::HumanBone b) {
 }  // namespace
 
 bool CheckLimbParts(const eng::RigDescription& rig, std::string& why) {
-    for (size_t i = 0; i < rig.limbVolumes.size(); ++i) {
-        const std::string& part = rig.limbVolumes[i].name;
+    for (size_t i = 0; i < rig.partVolumes.size(); ++i) {
+        const std::string& part = rig.partVolumes[i].name;
         if (AttackPartFromName(part) == AttackPartEnum::None) {
-            why = "limbVolumes " + std::to_string(i) + " \"" + part + "\": is not a limb (LeftHand ... RightWeapon)";
+            why = "partVolumes " + std::to_string(i) + " \"" + part + "\": is not a limb (LeftHand ... RightWeapon)";
             return false;
         }
     }
@@ -302,14 +303,14 @@ namespace {
 
 using namespace Kovalt::Controller;
 
-// The drawn primitives on the rig's bones, and the weapon in its socket.
+// The drawn primitives on the rig's bones, and the weapon in the prop socket.
 void AddDrawnBody(eng::World& world, const eng::BuiltRig& rig, const FighterDef& def) {
     for (int b = 0; b < eng::kHumanBoneCount; ++b) {
         eng::GameObject* bone = rig.bones[b].get();
         if (bone && rig.drawn[b].hasPrimitive) AddDrawn(world, *bone, rig.drawn[b].primitive, def);
     }
-    auto weapon = rig.ScaledWeapon(def.weapon);
-    eng::GameObject* socket = rig.bones[int(eng::HumanBone::WeaponSocket)].get();
+    auto weapon = rig.ScaledProp(def.weapon);
+    eng::GameObject* socket = rig.bones[int(eng::HumanBone::PropSocket)].get();
     if (weapon && socket) AddDrawn(world, *socket, weapon->primitive, def);
 }
 
@@ -317,10 +318,10 @@ void AddDrawnBody(eng::World& world, const eng::BuiltRig& rig, const FighterDef&
 // become the damage detector's striking parts, the body volumes get their
 // TriggerDetectors.
 DamageDetector::BodyParts AddVolumes(const eng::BuiltRig& rig, const FighterDef& def) {
-    auto weapon = rig.ScaledWeapon(def.weapon);
-    eng::GameObject* socket = rig.bones[int(eng::HumanBone::WeaponSocket)].get();
+    auto weapon = rig.ScaledProp(def.weapon);
+    eng::GameObject* socket = rig.bones[int(eng::HumanBone::PropSocket)].get();
     DamageDetector::BodyParts parts;
-    for (const eng::BuiltVolume& v : rig.limbVolumes) {
+    for (const eng::BuiltVolume& v : rig.partVolumes) {
         eng::GameObject* bone = v.bone.get();
         if (!bone) continue;
         AddVolume(*bone, v.volume);

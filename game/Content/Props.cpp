@@ -59,12 +59,12 @@ std::shared_ptr<eng::Material> CrateMaterial() {
 
 eng::GameObject* Drawn(eng::World& world, const char* name, eng::Transform* parent, eng::PrimitiveType type,
                        const eng::Vec3& pos, const eng::Vec3& scale, std::shared_ptr<eng::Material> mat,
-                       const eng::Vec3& euler = eng::Vec3(0)) {
+                       const eng::Vec3& euler = eng::Vec3(0), eng::MeshDetail detail = eng::MeshDetail::Full) {
     eng::GameObject* go = world.CreateObject(name, parent);
     go->transform().SetLocalPosition(pos);
     go->transform().SetLocalScale(scale);
     if (euler != eng::Vec3(0)) go->transform().SetLocalEulerAngles(euler);
-    go->AddComponent<eng::MeshRenderer>(type, std::move(mat));
+    go->AddComponent<eng::MeshRenderer>(type, std::move(mat), detail);
     return go;
 }
 
@@ -210,11 +210,13 @@ eng::Template RocketTemplate() {
         static auto hull = Glow({0.78f, 0.78f, 0.74f, 1}, 0.25f), nose = Glow({0.91f, 0.3f, 0.24f, 1}, 0.5f),
                     fin = Glow({0.3f, 0.3f, 0.34f, 1}, 0.2f), flame = eng::Material::Unlit({1, 0.8f, 0.35f, 1});
         eng::GameObject* body = world.CreateObject("Body", &root.transform());
-        Drawn(world, "hull", &body->transform(), P::Cylinder, {0, 0, 0}, {0.2f, 0.32f, 0.2f}, hull, {90, 0, 0});
-        Drawn(world, "nose", &body->transform(), P::Sphere, {0, 0, 0.33f}, {0.2f, 0.2f, 0.3f}, nose);
+        // A rocket is a few dozen pixels long at the fight camera.
+        constexpr auto kSmall = eng::MeshDetail::Small;
+        Drawn(world, "hull", &body->transform(), P::Cylinder, {0, 0, 0}, {0.2f, 0.32f, 0.2f}, hull, {90, 0, 0}, kSmall);
+        Drawn(world, "nose", &body->transform(), P::Sphere, {0, 0, 0.33f}, {0.2f, 0.2f, 0.3f}, nose, {}, kSmall);
         Drawn(world, "fin_h", &body->transform(), P::Box, {0, 0, -0.27f}, {0.46f, 0.03f, 0.16f}, fin);
         Drawn(world, "fin_v", &body->transform(), P::Box, {0, 0, -0.27f}, {0.03f, 0.46f, 0.16f}, fin);
-        Drawn(world, "exhaust", &body->transform(), P::Sphere, {0, 0, -0.36f}, {0.16f, 0.16f, 0.16f}, flame)
+        Drawn(world, "exhaust", &body->transform(), P::Sphere, {0, 0, -0.36f}, {0.16f, 0.16f, 0.16f}, flame, {}, kSmall)
             ->GetComponent<eng::MeshRenderer>()->castShadows = false;
         eng::GameObject* trail = world.CreateObject("Trail", &root.transform());
         trail->transform().SetLocalPosition({0, 0, -0.4f});
@@ -288,23 +290,30 @@ UI::BarFill* Fill(eng::World& world, const char* name, eng::Transform* parent, f
 }  // namespace
 
 eng::GameObject* AttachHealthBar(eng::World& world, eng::GameObject& character, float height, BarStyle style) {
+    // Green (red for enemies) on a near-black track, the loss held a moment in
+    // a dim red that reads as gone, not as health; the hero's bar is the
+    // largest and rimmed in off-white so it stands out of the crowd.
     static auto frame = Flat({0.06f, 0.08f, 0.12f, 1}), heroMain = Flat({0.18f, 0.8f, 0.44f, 1}),
-                enemyMain = Flat({0.91f, 0.3f, 0.24f, 1}), ghost = Flat({0.98f, 0.66f, 0.62f, 1}),
+                enemyMain = Flat({0.91f, 0.3f, 0.24f, 1}), ghost = Flat({0.62f, 0.3f, 0.29f, 1}),
                 shieldMain = Flat({0.29f, 0.64f, 0.87f, 1}), shieldGhost = Flat({0.75f, 0.88f, 0.97f, 1}),
-                warn = Flat({0.96f, 0.73f, 0.23f, 1});
-    const float w = style == BarStyle::Boss ? 1.7f : style == BarStyle::Hero ? 1.05f : 0.9f;
-    const float h = style == BarStyle::Boss ? 0.17f : 0.12f;
-    const float sh = h * 0.55f, border = 0.035f;
+                warn = Flat({0.96f, 0.73f, 0.23f, 1}), rim = Flat({0.96f, 0.95f, 0.91f, 1});
+    const bool hero = style == BarStyle::Hero;
+    const float w = style == BarStyle::Boss ? 2.2f : hero ? 2.1f : 1.25f;
+    const float h = style == BarStyle::Boss ? 0.24f : hero ? 0.28f : 0.16f;
+    const float sh = h * 0.55f, border = hero ? 0.05f : 0.04f;
 
     eng::GameObject* root = world.CreateObject("HealthBar", &character.transform());
     root->transform().SetLocalPosition({0, height, 0});
     auto* hb = root->AddComponent<UI::HealthBar>();
 
     eng::GameObject* panel = world.CreateObject("Panel", &root->transform());
+    if (hero) {
+        const float r = 0.035f;
+        Quad(world, "rim", &panel->transform(), {0, 0, 0.006f}, {w + 2 * (border + r), h + 2 * (border + r), 0.01f}, rim);
+    }
     Quad(world, "frame", &panel->transform(), {0, 0, 0}, {w + 2 * border, h + 2 * border, 0.01f}, frame);
     hb->ghostHealthBar = Fill(world, "ghost", &panel->transform(), w, h, 0, -0.012f, ghost);
-    hb->mainHealthBar =
-        Fill(world, "main", &panel->transform(), w, h, 0, -0.024f, style == BarStyle::Hero ? heroMain : enemyMain);
+    hb->mainHealthBar = Fill(world, "main", &panel->transform(), w, h, 0, -0.024f, hero ? heroMain : enemyMain);
     hb->bar = panel;
 
     eng::GameObject* sp = world.CreateObject("Shield", &panel->transform());

@@ -1,6 +1,7 @@
 // The section builder: the template that turns a parsed SectionLayout into
 // floor, walls, scenery, crates, enemies and the connection. The parser is
 // Sections.cpp.
+#include <cmath>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -14,6 +15,8 @@
 #include "game/Content/Arena.h"
 #include "game/Content/Props.h"
 #include "game/Content/Sections.h"
+#include "game/Content/Stage.h"
+#include "game/Controller/PlayerCamera.h"
 #include "game/Controller/MapModule.h"
 #include "game/Core/DitherFade.h"
 #include "game/Core/GameLayers.h"
@@ -23,6 +26,16 @@ namespace Kovalt::Content {
 
 using eng::Vec2;
 using eng::Vec3;
+
+FadeRange FadeRangeAt(float height) {
+    // Where the fight camera stands over the hero's feet: up and back along
+    // the boom from the pivot.
+    const float pitch = Stage::kBoomPitch * 3.14159265f / 180;
+    const float up = Controller::PlayerCamera::kFightPivotHeight +
+                     Controller::PlayerCamera::kFightBoomLength * std::sin(pitch) - height;
+    const float back = Controller::PlayerCamera::kFightBoomLength * std::cos(pitch);
+    return {(back - 1) * (back - 1) + up * up, (back + 1) * (back + 1) + up * up};
+}
 
 namespace {
 
@@ -62,12 +75,15 @@ struct Builder {
         go->transform().SetLocalScale(scale);
         auto* r = go->AddComponent<eng::MeshRenderer>(type, std::move(m));
         if (fade) {
-            // The fight camera stands about 43 units from the hero: scenery
-            // nearer to it than about 40 (between it and the hero) fades, down
-            // to the least opacity at 30 and nearer (squared distances).
+            // Faded as a whole piece stands between the fight camera and the
+            // hero: at the least opacity from a unit in front of the hero
+            // (towards the camera) on, whole again a unit behind it. The
+            // camera's distance to a point depends on its height, so the
+            // thresholds are those of this mesh's centre height.
             auto* f = go->AddComponent<DitherFade>();
-            f->minDistance = 30 * 30;
-            f->maxDistance = 42 * 42;
+            const FadeRange range = FadeRangeAt(parent->transform().localPosition().y + local.y);
+            f->minDistance = range.minDistance;
+            f->maxDistance = range.maxDistance;
         }
         return r;
     }
@@ -85,8 +101,14 @@ struct Builder {
         auto mat = eng::Material::Lit({1, 1, 1, 1});
         mat->SetMainTexture(eng::Texture::Checker(256, 8, a, b));
         auto edge = Lit(Tint({l.floorColor.r * 0.7f, l.floorColor.g * 0.7f, l.floorColor.b * 0.7f, 1}, tint));
+        // Pieces overlap (a cross, a ring's rim): each one's drawn top sits a
+        // hair under the one before, so where two meet one of them wins
+        // instead of both fighting over the same depth in stripes.
+        float sink = 0;
         for (const auto& f : l.floor) {
             eng::GameObject* go = Object("Floor", nullptr, {f.at.x, 0, f.at.y});
+            const float top = -sink;
+            sink += kFloorPieceStep;
             if (f.disc) {
                 // The collision of a round floor: four squares turned 22.5 degrees apart.
                 for (int k = 0; k < 4; ++k) {
@@ -94,14 +116,14 @@ struct Builder {
                     Box(part, {2 * f.radius, 1, 2 * f.radius}, {0, -0.5f, 0}, GameLayers::kGround);
                 }
                 go->SetLayer(GameLayers::kGround);
-                Mesh(go, eng::PrimitiveType::Cylinder, {0, -0.5f, 0}, {2 * f.radius, 0.5f, 2 * f.radius}, mat)
+                Mesh(go, eng::PrimitiveType::Cylinder, {0, top - 0.5f, 0}, {2 * f.radius, 0.5f, 2 * f.radius}, mat)
                     ->castShadows = false;
                 Mesh(go, eng::PrimitiveType::Cylinder, {0, -2.0f, 0}, {2 * f.radius - 0.6f, 1.0f, 2 * f.radius - 0.6f},
                      edge)
                     ->castShadows = false;
             } else {
                 Box(go, {f.size.x, 1, f.size.y}, {0, -0.5f, 0}, GameLayers::kGround);
-                Mesh(go, eng::PrimitiveType::Box, {0, -0.5f, 0}, {f.size.x, 1, f.size.y}, mat)->castShadows = false;
+                Mesh(go, eng::PrimitiveType::Box, {0, top - 0.5f, 0}, {f.size.x, 1, f.size.y}, mat)->castShadows = false;
                 Mesh(go, eng::PrimitiveType::Box, {0, -2.0f, 0}, {f.size.x - 0.6f, 2, f.size.y - 0.6f}, edge)
                     ->castShadows = false;
             }

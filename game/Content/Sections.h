@@ -77,6 +77,10 @@ struct SectionLayout {
     bool OnFloor(eng::Vec2 p, float margin = 0) const;
 };
 
+// How much lower each floor piece of a section is drawn than the one before
+// it (its collision stays at 0), so overlapping pieces never share a depth.
+constexpr float kFloorPieceStep = 0.004f;
+
 // The way from one section to the next.
 constexpr float kBridgeLength = 49;
 constexpr float kBridgeWidth = 5;
@@ -104,5 +108,15 @@ bool ParseThemes(std::string_view json, std::string_view file, std::vector<Asset
 // enemies (those the level's enemy_lv asks for, none in a start area), the
 // start marker and the hidden connection, under a MapModule on the root.
 AssetManager::SectionTemplate MakeSectionTemplate(std::shared_ptr<const SectionLayout> layout, int cratesFromLevel = 1);
+
+// The squared camera distances over which a scenery mesh whose centre stands
+// `height` above the floor fades (DitherFade's minDistance and maxDistance):
+// with the hero on the same floor under the fight camera, the least opacity
+// once the mesh stands a unit nearer the camera than the hero, whole a unit
+// beyond it.
+struct FadeRange {
+    float minDistance = 0, maxDistance = 0;
+};
+FadeRange FadeRangeAt(float height);
 
 }  // namespace Kovalt::Content

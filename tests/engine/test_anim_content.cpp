@@ -178,30 +178,30 @@ TEST(AnimContent, RigBuildsBonesUnderTheRootAtItsScale) {
     EXPECT_LT(rig.Bone(HumanBone::LeftHand)->position().x, 0) << "left is -x";
     for (const char* part : {"LeftHand", "RightHand", "LeftFoot", "RightFoot", "LeftLeg", "RightLeg", "LeftForeArm",
                              "RightForeArm"})
-        EXPECT_TRUE(rig.LimbVolume(part)) << "limb volume " << part;
-    EXPECT_FALSE(rig.LimbVolume("Tail"));
+        EXPECT_TRUE(rig.PartVolume(part)) << "limb volume " << part;
+    EXPECT_FALSE(rig.PartVolume("Tail"));
     EXPECT_GE(rig.bodyVolumes.size(), 6u);
     for (auto& v : rig.bodyVolumes) EXPECT_TRUE(v.bone) << v.volume.name;
-    auto sword = rig.ScaledWeapon("sword");
+    auto sword = rig.ScaledProp("sword");
     ASSERT_TRUE(sword);
-    EXPECT_EQ(sword->volume.bone, HumanBone::WeaponSocket);
-    EXPECT_TRUE(rig.ScaledWeapon("spear"));
-    EXPECT_FALSE(rig.ScaledWeapon("fists"));
-    EXPECT_TRUE(rig.EquipWeapon("spear"));
+    EXPECT_EQ(sword->volume.bone, HumanBone::PropSocket);
+    EXPECT_TRUE(rig.ScaledProp("spear"));
+    EXPECT_FALSE(rig.ScaledProp("fists"));
+    EXPECT_TRUE(rig.HoldProp("spear"));
     ASSERT_TRUE(h->GetComponent<RigInfo>());
-    EXPECT_EQ(h->GetComponent<RigInfo>()->rig.weapon, rig.weapon) << "the root keeps the built rig";
+    EXPECT_EQ(h->GetComponent<RigInfo>()->rig.prop, rig.prop) << "the root keeps the built rig";
     EXPECT_EQ(h->GetComponent<RigInfo>()->rig.Bone(HumanBone::Head), rig.Bone(HumanBone::Head));
-    EXPECT_FALSE(rig.EquipWeapon("fists"));
-    EXPECT_FALSE(rig.weapon);
+    EXPECT_FALSE(rig.HoldProp("fists"));
+    EXPECT_FALSE(rig.prop);
     for (int i = 0; i < kHumanBoneCount; ++i)
-        if (HumanBone(i) != HumanBone::WeaponSocket) {
+        if (HumanBone(i) != HumanBone::PropSocket) {
             EXPECT_TRUE(rig.drawn[i].hasPrimitive) << HumanBoneName(HumanBone(i));
         }
 
     GameObject* b = world.CreateObject("boss");
     BuiltRig big = BuildRig(world, *b, boss);
     EXPECT_NEAR(big.Bone(HumanBone::Head)->position().y, heroHead * 1.6f, 1e-4f);
-    EXPECT_NEAR(big.LimbVolume("LeftHand")->volume.size.x, rig.LimbVolume("LeftHand")->volume.size.x * 1.6f, 1e-5f);
+    EXPECT_NEAR(big.PartVolume("LeftHand")->volume.size.x, rig.PartVolume("LeftHand")->volume.size.x * 1.6f, 1e-5f);
 
     // The animator finds the bones and reads the rig's scale.
     auto* anim = b->AddComponent<Animator>(AnimatorController::Load("fighter"));
@@ -216,13 +216,13 @@ TEST(AnimContent, BadRigsAreReported) {
     nlohmann::json j = {{"name", "r"}, {"bones", {{"Hips", {{"position", {0, 1, 0}}}}}}};
     EXPECT_FALSE(RigDescription::FromJson(j, "r.json", err));
     EXPECT_NE(err.find("r.json: rig: bone \"Spine\" is missing"), std::string::npos) << err;
-    nlohmann::json k = {{"name", "r"}, {"limbVolumes", {{{"bone", "Hips"}, {"shape", "box"}, {"size", {1, 1, 1}}}}}};
+    nlohmann::json k = {{"name", "r"}, {"partVolumes", {{{"bone", "Hips"}, {"shape", "box"}, {"size", {1, 1, 1}}}}}};
     EXPECT_FALSE(RigDescription::FromJson(k, "r.json", err, RigDescription::Load("humanoid")));
-    EXPECT_NE(err.find("limbVolumes 0: needs a \"part\""), std::string::npos) << err;
-    k["limbVolumes"][0]["part"] = "Tail";
-    k["limbVolumes"][0]["bone"] = "Tail";
+    EXPECT_NE(err.find("partVolumes 0: needs a \"part\""), std::string::npos) << err;
+    k["partVolumes"][0]["part"] = "Tail";
+    k["partVolumes"][0]["bone"] = "Tail";
     EXPECT_FALSE(RigDescription::FromJson(k, "r.json", err, RigDescription::Load("humanoid")));
-    EXPECT_NE(err.find("limbVolumes 0 \"Tail\": names bone \"Tail\", which does not exist"), std::string::npos)
+    EXPECT_NE(err.find("partVolumes 0 \"Tail\": names bone \"Tail\", which does not exist"), std::string::npos)
         << err;
 }
 
@@ -274,11 +274,11 @@ TEST(AnimContent, BlowsSwingTheirLimbsThroughTheSpaceInFront) {
     auto partPoint = [&](const std::string& part, const AnimationClip& clip) -> Vec3 {
         if (part == "RightWeapon") {
             std::string weapon = clip.name.rfind("spear", 0) == 0 ? "spear" : "sword";
-            auto w = rig.ScaledWeapon(weapon);
+            auto w = rig.ScaledProp(weapon);
             Vec3 tip = w->volume.offset + Vec3(0, 0, w->volume.size.z * 0.5f);
-            return rig.Bone(HumanBone::WeaponSocket)->TransformPoint(tip);
+            return rig.Bone(HumanBone::PropSocket)->TransformPoint(tip);
         }
-        const BuiltVolume* v = rig.LimbVolume(part);
+        const BuiltVolume* v = rig.PartVolume(part);
         EXPECT_TRUE(v) << clip.name << " strikes with " << part << ", which the rig lacks";
         if (!v) return Vec3(0, -100, 0);  // counts as out of reach
         return v->bone->transform().TransformPoint(v->volume.offset);

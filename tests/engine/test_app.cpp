@@ -64,6 +64,19 @@ TEST(CommandLine, BadOptionsSayWhatIsWrongAndExitWithTwo) {
         {{"--max-seconds", "1e309"}, "'1e309' is not a number"},
         {{"--max-seconds", std::string(400, '9')}, "'999999999999999999999999...' is not a number"},
         {{"--max-seconds", "5s"}, "'5s' is not a number"},
+        // Plain decimal only: what strtod and strtoll would also take is refused.
+        {{"--max-seconds", " 5"}, "' 5' is not a number from 0 to 10000000"},
+        {{"--max-seconds", "0x10"}, "'0x10' is not a number"},
+        {{"--max-seconds", "1e3"}, "'1e3' is not a number"},
+        {{"--max-seconds", "+5"}, "'+5' is not a number"},
+        {{"--max-seconds", ".5"}, "'.5' is not a number"},
+        {{"--levels", " 5"}, "--levels: ' 5' is not a whole number from 1 to 1000000"},
+        {{"--levels", "0x10"}, "'0x10' is not a whole number"},
+        {{"--levels", "+3"}, "'+3' is not a whole number"},
+        {{"--levels", "2.0"}, "'2.0' is not a whole number"},
+        {{"--seed", " 5"}, "' 5' is not a whole number from 0"},
+        // What is typed is quoted with its control bytes shown, not sent to the terminal.
+        {{"--ads", "a\x1b[2J"}, "'a\\x1b[2J' is not one of instant, never or simulated"},
         {{"--frames", "3"}, "--frames requires --screenshot"},
         {{"--screenshot", "x.png", "--frames", "0"}, "--frames: '0' is not a whole number from 1 to 1000000"},
         {{"--screenshot", "x.png", "--frames", "abc"}, "'abc' is not a whole number"},
@@ -102,6 +115,15 @@ TEST(CommandLine, GoodOptionsAreTaken) {
     EXPECT_FALSE(p.opt.uncapped);
     EXPECT_FALSE(p.opt.fps);
 
+    p = Parse({"--autoplay", "--bot-revives", "-1", "--max-seconds", "0.25", "--levels", "010", "--seed", "010"});
+    EXPECT_EQ(p.code, -1) << p.err;
+    EXPECT_EQ(p.opt.botRevives, -1);
+    EXPECT_EQ(p.opt.maxSeconds, 0.25);
+    EXPECT_EQ(p.opt.levels, 10) << "decimal, not octal";
+    EXPECT_EQ(p.opt.seed, 10u) << "decimal, not octal";
+    p = Parse({"--max-seconds", "010"});
+    EXPECT_EQ(p.opt.maxSeconds, 10);
+
     p = Parse({"--uncapped", "--fps"});
     EXPECT_EQ(p.code, -1) << p.err;
     EXPECT_TRUE(p.opt.uncapped);
@@ -120,6 +142,9 @@ TEST(CommandLine, HelpShowsTheDataFolderAndTheControls) {
     EXPECT_NE(out.find("Kovalt/Tarnvale/"), std::string::npos) << out;
     for (const char* control : {"drag", "tap attacks", "flick", "WASD", "Escape"})
         EXPECT_NE(out.find(control), std::string::npos) << control;
+    EXPECT_NE(out.find("a --headless run without --data-dir plays on a temporary profile and touches nothing of yours"),
+              std::string::npos)
+        << out;
 }
 
 TEST(App, BadCommandLineExitsWithTwo) {

@@ -197,9 +197,13 @@ TEST(SceneLoad, AFrameThatLoadsASceneDrawsNothingAndTheNextDrawsItStarted) {
     w.Step(1 / 60.0f);
     EXPECT_TRUE(w.sceneLoadedThisFrame());
     EXPECT_EQ(pictures.size(), 1u) << "the loading frame is not drawn";
+    EXPECT_FALSE(w.sceneStartedThisFrame());
     w.Step(1 / 60.0f);
     ASSERT_EQ(pictures.size(), 2u);
     EXPECT_TRUE(pictures[1]) << "the first picture of the scene comes after its Start";
+    EXPECT_TRUE(w.sceneStartedThisFrame()) << "the scene's first frame is told apart";
+    w.Step(1 / 60.0f);
+    EXPECT_FALSE(w.sceneStartedThisFrame());
     // A background load behaves the same at its activation.
     started = false;
     auto op = w.LoadSceneAsync(1);

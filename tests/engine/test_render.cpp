@@ -155,10 +155,13 @@ TEST(RenderMesh, PrimitivesHaveTheirSizesAndFaceOutwards) {
         {PrimitiveType::Cylinder, Vec3(-0.5f, -1, -0.5f), Vec3(0.5f, 1, 0.5f)},
         {PrimitiveType::Plane, Vec3(-5, 0, -5), Vec3(5, 0, 5)},
     };
-    for (const Case& c : cases) {
-        const Mesh& m = *Mesh::Primitive(c.type);
+    for (const Case& c : cases)
+    for (MeshDetail detail : {MeshDetail::Full, MeshDetail::Small}) {
+        const Mesh& m = *Mesh::Primitive(c.type, detail);
         EXPECT_LT(glm::length(m.bounds().min - c.min), 1e-3f) << int(c.type);
         EXPECT_LT(glm::length(m.bounds().max - c.max), 1e-3f) << int(c.type);
+        // Small parts are cut more coarsely, never more finely.
+        EXPECT_LE(m.indices.size(), Mesh::Primitive(c.type)->indices.size());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         // Front faces appear counter-clockwise on screen; in our left-handed
         // frame the right-hand cross product of their edges points inwards.
@@ -173,7 +176,7 @@ TEST(RenderMesh, PrimitivesHaveTheirSizesAndFaceOutwards) {
             if (glm::dot(n, a.normal + b.normal + d.normal) >= 0) ++wrong;
         }
         EXPECT_GT(checked, 0);
-        EXPECT_EQ(wrong, 0) << "primitive " << int(c.type);
+        EXPECT_EQ(wrong, 0) << "primitive " << int(c.type) << " detail " << int(detail);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Core/DitherFade.h"
 #include "game/Boot.h"
 #include "game/Content/Sections.h"
@@ -442,34 +443,61 @@ TEST_F(MapTest, ScenerySeenBetweenTheCameraAndTheHeroFades) {
     EXPECT_GT(farther, 0);
 }
 
-// Where a section's scenery fades, on one pillar of a shipped section moved
-// to a set distance from the fight camera: opaque from 42 units on, then
-// down with the squared distance to the floor of 0.3 at 34 and nearer.
-TEST_F(MapTest, SceneryFadesBetweenThirtyAndFortyTwoUnitsFromTheCamera) {
-    Load(R"([{"id":0,"enemy_lv":0,"module_1":8,"module_2":0}])");
-    GameplayManager::Instance()->OnStartGame();
-    Run(2);
-    eng::Camera* cam = eng::Camera::Main();
-    ASSERT_NE(cam, nullptr);
-    std::vector<Kovalt::DitherFade*> fades;
-    Section(0)->gameObject()->GetComponentsInChildren(fades, true);
-    ASSERT_FALSE(fades.empty());
-    Kovalt::DitherFade* pillar = fades.front();
+// A tall pillar right in front of the hero (towards the camera) fades to the
+// least opacity, however tall its pieces; one right behind the hero stays whole.
+TEST_F(MapTest, ATallPillarJustInFrontOfTheHeroFadesFullyOneBehindItStays) {
     struct Case {
-        float distance, opacity;
-    } cases[] = {
-        {43, 1.0f},
-        {41, (41 * 41 - 900) / 864.0f},  // 0.904
-        {35, (35 * 35 - 900) / 864.0f},  // 0.376
-        {33, 0.3f},
-    };
+        float heroZ;
+        bool faded;  // the pillar at (6.5, 4) of the temple steps
+    } cases[] = {{6, true}, {5.2f, true}, {2, false}, {1, false}};
     for (const Case& c : cases) {
-        for (int i = 0; i < 120; ++i) {  // the opacity eases in over many frames
-            const eng::Vec3 at = cam->transform().position();
-            pillar->transform().SetPosition(at + eng::Vec3(0, 0, c.distance));
-            world.Step(1.0f / 60);
+        SCOPED_TRACE(c.heroZ);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":8,"module_2":0}])");
+        GameplayManager::Instance()->OnStartGame();
+        Kovalt::Manager::CharacterManager::Instance()->player()->transform().SetPosition({6.5f, 0.05f, c.heroZ});
+        Run(2);  // the boom pulls back into the fight view, the fade settles
+        std::vector<Kovalt::DitherFade*> fades;
+        Section(0)->gameObject()->GetComponentsInChildren(fades, true);
+        int pieces = 0;
+        for (Kovalt::DitherFade* f : fades) {
+            const eng::Vec3 at = f->transform().position();
+            if (std::fabs(at.x - 6.5f) > 0.1f || std::fabs(at.z - 4) > 0.1f) continue;
+            ++pieces;
+            if (c.faded)
+                EXPECT_LT(f->opacity(), Kovalt::DitherFade::kMinOpacity + 0.05f) << "at height " << at.y;
+            else
+                EXPECT_GT(f->opacity(), 0.95f) << "at height " << at.y;
         }
-        EXPECT_NEAR(pillar->opacity(), c.opacity, 0.01f) << "at " << c.distance;
+        EXPECT_EQ(pieces, 3) << "the shaft and its two caps";
+    }
+}
+
+// Where floor pieces overlap (the crossroads' two arms, the ring's rim), their
+// drawn tops are a hair apart, so the checkers never fight over one depth; the
+// floor still reads as level with the ground the fighters stand on.
+TEST_F(MapTest, OverlappingFloorPiecesAreDrawnAtDistinctHeights) {
+    for (int section : {5, 9}) {  // crossroads, ring wall
+        SCOPED_TRACE(section);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":)" + std::to_string(section) + R"(,"module_2":0}])");
+        std::vector<float> tops;
+        for (eng::Transform* child : Section(0)->transform().children()) {
+            if (child->gameObject()->name != "Floor") continue;
+            std::vector<eng::MeshRenderer*> meshes;
+            child->gameObject()->GetComponentsInChildren(meshes, true);
+            ASSERT_FALSE(meshes.empty());
+            float top = -1e9f;  // the highest drawn face of the piece
+            for (eng::MeshRenderer* m : meshes) {
+                const eng::Transform& t = m->transform();
+                const float half = t.lossyScale().y * 0.5f;  // both sections' pieces are boxes
+                top = std::max(top, t.position().y + half);
+            }
+            tops.push_back(top);
+        }
+        ASSERT_GE(tops.size(), 2u);
+        std::sort(tops.begin(), tops.end());
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i] - tops[i - 1], 0.002f);
+        EXPECT_LT(std::fabs(tops.back()), 1e-4f);
+        EXPECT_GT(tops.front(), -0.05f);
     }
 }
 

@@ -91,6 +91,68 @@ TEST(AutoplayCommandLine, UnusableFilesExitWithOneAndSayWhich) {
     r = RunApp("--record " + (dir / "no/such/dir/t.tape") + data);
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("cannot write the recording"), std::string::npos) << r.err;
+
+    // A file that takes nothing (a full disk): the run is no result.
+    r = RunApp("--report /dev/full" + data);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write the report /dev/full: No space left on device"), std::string::npos) << r.err;
+    r = RunApp("--record /dev/full" + data);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("cannot write the recording /dev/full: No space left on device"), std::string::npos)
+        << r.err;
+
+    // Recorded values are read like the command line's.
+    const std::string head = "tarnvale-input 1\n";
+    const struct {
+        std::string tape, message;
+    } tapes[] = {
+        {head + "set seed -1\nwindow 1080 1920\n", "the recorded seed '-1' is not a whole number from 0 to 18446744073709551615"},
+        {head + "set seed 0x10\nwindow 1080 1920\n", "the recorded seed '0x10' is not a whole number"},
+        {head + "window 1080 1920\n@0\np d 1 0x10 3\n", "line 4: a pointer event is 'p d|m|u ID X Y'"},
+        // A NUL byte in the line is shown, and the message goes on after it.
+        {head + "window 1080 1920\n@0\nk" + std::string(1, '\0') + "z 1 1\n", "line 4: unknown line 'k\\x00z'\n"},
+    };
+    for (const auto& t : tapes) {
+        const std::string file = dir / "bad.tape";
+        std::ofstream(file, std::ios::binary) << t.tape;
+        r = RunApp("--replay " + file + data);
+        EXPECT_EQ(r.code, 1) << t.message;
+        EXPECT_NE(r.err.find(t.message), std::string::npos) << r.err;
+    }
+}
+
+// A report, a recording or a screenshot may go anywhere but over the saved
+// game: its stores, their side files and backups, the lock and the analytics.
+TEST(AutoplayCommandLine, TheProfilesOwnFilesAreNotWrittenOver) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string data = dir / "data";
+    WriteProfile(data, {{"coin", 1234}});
+    const std::string before = ReadAll(data + "/prefs.db");
+    fs::create_symlink(data + "/prefs.db", dir / "link.db");
+    fs::create_hard_link(data + "/prefs.db", dir / "hard.db");
+    const std::string targets[] = {
+        "--report " + data + "/prefs.db",
+        "--report " + (dir / "data/../data/prefs.db"),
+        "--record " + data + "/notifications.db",
+        "--record " + data + "/analytics.jsonl.1",
+        "--report " + data + "/.lock",
+        "--report " + data + "/prefs.db-journal",
+        "--report " + (dir / "link.db"),
+        "--report " + (dir / "hard.db"),
+    };
+    for (const std::string& target : targets) {
+        Result r = RunApp("--headless --max-seconds 0.1 --data-dir " + data + " " + target);
+        EXPECT_EQ(r.code, 2) << target << "\n" << r.err;
+        EXPECT_NE(r.err.find("would write over the saved game's own file in " + data), std::string::npos) << r.err;
+        EXPECT_EQ(ReadAll(data + "/prefs.db"), before) << target;
+    }
+    // Beside them is fine, and so is the same name in another folder.
+    for (const std::string& target : {data + "/report.jsonl", dir / "prefs.db"}) {
+        Result r = RunApp("--headless --max-seconds 0.1 --data-dir " + data + " --report " + target);
+        EXPECT_EQ(r.code, 0) << target << "\n" << r.err;
+    }
+    EXPECT_EQ(StoredProfile(data)["coin"], 1234);
 }
 
 TEST(Autoplay, SameSeedAndProfileWriteTheSameReport) {

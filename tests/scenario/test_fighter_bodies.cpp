@@ -145,16 +145,16 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
 }
 
 // A rig's limb volumes become the fighter's striking parts, so each must name one.
-TEST(FighterCatalogTest, RigLimbVolumesNameStrikingParts) {
+TEST(FighterCatalogTest, RigPartVolumesNameStrikingParts) {
     auto humanoid = eng::RigDescription::Load("humanoid");
     ASSERT_TRUE(humanoid);
     std::string why;
     EXPECT_TRUE(Kovalt::Content::CheckLimbParts(*humanoid, why)) << why;
     nlohmann::json tail = {{"name", "r"},
-                           {"limbVolumes", {{{"part", "Tail"}, {"bone", "Hips"}, {"shape", "box"}, {"size", {1, 1, 1}}}}}};
+                           {"partVolumes", {{{"part", "Tail"}, {"bone", "Hips"}, {"shape", "box"}, {"size", {1, 1, 1}}}}}};
     std::string err;
     auto rig = eng::RigDescription::FromJson(tail, "r.json", err, humanoid);
     ASSERT_TRUE(rig) << err;
     EXPECT_FALSE(Kovalt::Content::CheckLimbParts(*rig, why));
-    EXPECT_NE(why.find("limbVolumes 0 \"Tail\": is not a limb (LeftHand ... RightWeapon)"), std::string::npos) << why;
+    EXPECT_NE(why.find("partVolumes 0 \"Tail\": is not a limb (LeftHand ... RightWeapon)"), std::string::npos) << why;
 }

@@ -7,12 +7,17 @@
 #include <set>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "GameFixture.h"
+#include "tests/TempDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Core/DitherFade.h"
 #include "game/Boot.h"
 #include "game/Content/Sections.h"
@@ -284,6 +289,11 @@ TEST(SectionContent, AGoodLayoutParses) {
     EXPECT_EQ(l.crates.size(), 2u);
     EXPECT_EQ(l.EnemiesAt(0), 1);
     EXPECT_FLOAT_EQ(l.exit, 10);
+    // The most crate spots a section may have.
+    std::string five = kGoodLayout;
+    five.replace(five.find("[[4, -4], [-4, 4]]"), 18, "[[4, -4], [-4, 4], [0, 2], [2, 2], [-2, 2]]");
+    ASSERT_TRUE(Kovalt::Content::ParseSectionLayout(five, "s.json", {"brawler"}, l, &error)) << error;
+    EXPECT_EQ(l.crates.size(), 5u);
 }
 
 TEST(SectionContent, FaultsNameTheFileAndTheEntry) {
@@ -295,6 +305,8 @@ TEST(SectionContent, FaultsNameTheFileAndTheEntry) {
         {R"("kind": "brawler")", R"("kind": "dragon")", R"(s.json: "enemies" entry 0: "kind" must name an enemy kind)"},
         {R"("at": [0, 0])", R"("at": [40, 0])", R"(s.json: "enemies" entry 0: not on the floor)"},
         {R"([[4, -4], [-4, 4]])", R"([[4, -4]])", R"(s.json: "crates" must list 2 to 5 crate spots)"},
+        {R"([[4, -4], [-4, 4]])", R"([[4, -4], [-4, 4], [0, 2], [2, 2], [-2, 2], [0, -2]])",
+         R"(s.json: "crates" must list 2 to 5 crate spots)"},
         {R"([-4, 4]])", R"([-4, 40]])", R"(s.json: "crates" entry 1: not on the floor)"},
         {R"("start": [0, -15])", R"("start": [8, -15])", R"(s.json: "start" must stand within 5 units of (0, -15))"},
         {R"("exit": 10)", R"("exit": 4)", R"(s.json: "exit" must lie on the floor's far edge, not inside it)"},
@@ -324,6 +336,16 @@ TEST(SectionContent, ThemesNeedFiveAndEveryColour) {
     std::string error;
     EXPECT_FALSE(Kovalt::Content::ParseThemes("[]", "themes.json", themes, &error));
     EXPECT_EQ(error, "themes.json: lists 0 themes; a level cycle needs 5");
+    // The shipped file cut to four themes is refused; its five are read.
+    const nlohmann::json file = nlohmann::json::parse(testutil::ReadAll(eng::ContentDir() + "/themes.json"));
+    ASSERT_GE(file.size(), 5u);
+    nlohmann::json four = nlohmann::json::array(), fiveThemes = nlohmann::json::array();
+    for (size_t i = 0; i < 5; ++i) (i < 4 ? four : fiveThemes).push_back(file[i]);
+    fiveThemes.insert(fiveThemes.begin(), four.begin(), four.end());
+    EXPECT_FALSE(Kovalt::Content::ParseThemes(four.dump(), "themes.json", themes, &error));
+    EXPECT_EQ(error, "themes.json: lists 4 themes; a level cycle needs 5");
+    EXPECT_TRUE(Kovalt::Content::ParseThemes(fiveThemes.dump(), "themes.json", themes, &error)) << error;
+    EXPECT_EQ(themes.size(), 5u);
     EXPECT_FALSE(Kovalt::Content::ParseThemes(R"([{"name": "x"},{},{},{},{}])", "themes.json", themes, &error));
     EXPECT_EQ(error, R"(themes.json: entry 0 (x): "sky_top" must be [r, g, b] in 0..1)");
     ASSERT_EQ(Shipped().themes.size(), 5u);
@@ -448,6 +470,61 @@ TEST_F(MapTest, ATallPillarJustInFrontOfTheHeroFadesFullyOneBehindItStays) {
                 EXPECT_GT(f->opacity(), 0.95f) << "at height " << at.y;
         }
         EXPECT_EQ(pieces, 3) << "the shaft and its two caps";
+    }
+}
+
+// Where floor pieces overlap (the crossroads' two arms, the ring's rim), their
+// drawn tops are a hair apart, so the checkers never fight over one depth; the
+// floor still reads as level with the ground the fighters stand on.
+TEST_F(MapTest, OverlappingFloorPiecesAreDrawnAtDistinctHeights) {
+    for (int section : {5, 9}) {  // crossroads, ring wall
+        SCOPED_TRACE(section);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":)" + std::to_string(section) + R"(,"module_2":0}])");
+        std::vector<float> tops;
+        for (eng::Transform* child : Section(0)->transform().children()) {
+            if (child->gameObject()->name != "Floor") continue;
+            std::vector<eng::MeshRenderer*> meshes;
+            child->gameObject()->GetComponentsInChildren(meshes, true);
+            ASSERT_FALSE(meshes.empty());
+            float top = -1e9f;  // the highest drawn face of the piece
+            for (eng::MeshRenderer* m : meshes) {
+                const eng::Transform& t = m->transform();
+                const float half = t.lossyScale().y * 0.5f;  // both sections' pieces are boxes
+                top = std::max(top, t.position().y + half);
+            }
+            tops.push_back(top);
+        }
+        ASSERT_GE(tops.size(), 2u);
+        std::sort(tops.begin(), tops.end());
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i] - tops[i - 1], 0.002f);
+        EXPECT_LT(std::fabs(tops.back()), 1e-4f);
+        EXPECT_GT(tops.front(), -0.05f);
+    }
+}
+
+// The arrows on the floor lead the way out of every section: none lies in or
+// points into a wall, a rail or a piece of scenery.
+TEST_F(MapTest, TheWayArrowsOfEverySectionLeadThroughOpenFloor) {
+    for (int section = 0; section < 10; ++section) {
+        SCOPED_TRACE(section);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":)" + std::to_string(section) + R"(,"module_2":0}])");
+        GameplayManager::Instance()->OnStartGame();
+        KillAll();
+        world.Step(1.0f / 60);  // the colliders take their places
+        int arrows = 0;
+        std::vector<eng::Collider*> hits;
+        for (eng::Transform* t : Section(0)->connection->transform().children()) {
+            if (t->gameObject()->name != "WayArrow") continue;
+            ++arrows;
+            for (float ahead : {0.0f, 1.0f, 2.0f}) {  // where it lies and where it points
+                const eng::Vec3 at = t->position() + eng::Vec3(0, 0.7f, ahead);
+                EXPECT_EQ(eng::Physics::OverlapSphere(at, 0.6f, hits, 1u << eng::Layers::kDefault,
+                                                      eng::QueryTriggers::Ignore),
+                          0)
+                    << "at z " << at.z << ": " << (hits.empty() ? "" : hits[0]->gameObject()->name);
+            }
+        }
+        EXPECT_GE(arrows, 3);
     }
 }
 

@@ -252,6 +252,56 @@ int OpenSavedGame(const RunOptions& opt, std::string& storesDir, eng::DataFolder
     return -1;
 }
 
+// Opens the window with its renderer (or the null renderer of a headless
+// run) and adds the engine's systems in frame order; the sounds are loaded
+// and the reminders that fell due are shown. -1 to go on, else the exit code.
+int StartEngine(const RunOptions& opt, eng::Window& window, eng::World& world, PlatformServices& platform) {
+    std::string err;
+    const bool windowed = !opt.headless;
+    if (windowed) {
+        eng::WindowDesc desc;
+        desc.vsync = !opt.uncapped;
+        // Fullscreen (F11 or Alt+Enter) is remembered from the last run; a
+        // screenshot is always taken of the plain window.
+        desc.fullscreen = opt.screenshot.empty() && eng::Prefs::Main().GetInt("FULLSCREEN", 0) != 0;
+        if (!window.Open(desc, &err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            return 1;
+        }
+        window.SetIcon(DrawIcon(64), 64, 64);
+        auto renderer = std::make_unique<eng::Renderer>(window);
+        if (!renderer->Init(&err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            return 1;
+        }
+        world.AddSystem<eng::Renderer>(std::move(renderer));
+        platform.UseWindow(window);
+    } else {
+        // Nothing is drawn: the font and the sprites keep their sizes, not their pixels.
+        eng::gpu::SetKeepPixels(false);
+        world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
+    }
+    // Engine services in frame order: UI input, physics, animation, sound, particles.
+    world.AddSystem(std::make_unique<eng::EventSystem>());
+    world.AddSystem(std::make_unique<eng::KeyRouter>());  // Escape / Enter / pad buttons to the open screen
+    eng::PhysicsWorld::Of(world);
+    eng::AnimatorSystem::Of(world);
+    auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(windowed ? eng::AudioDeviceMode::Sdl
+                                                                              : eng::AudioDeviceMode::Null));
+    // Synthesis runs beside the start-up: a sound asked for before it is
+    // ready plays as soon as it is.
+    audio->clips().SetBackgroundSynthesis(true);
+    if (StoppedWhileLoading()) return 0;
+    if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
+        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+        return 1;
+    }
+    world.AddSystem(std::make_unique<eng::ParticleSystem>());
+    auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
+    platform.DeliverDueReminders(*toasts, windowed);
+    return -1;
+}
+
 }  // namespace
 
 int Run(const RunOptions& opt) {
@@ -319,47 +369,7 @@ int Run(const RunOptions& opt) {
     eng::Window window;
     eng::World world;
     const bool windowed = !opt.headless;
-    if (windowed) {
-        eng::WindowDesc desc;
-        desc.vsync = !opt.uncapped;
-        // Fullscreen (F11 or Alt+Enter) is remembered from the last run; a
-        // screenshot is always taken of the plain window.
-        desc.fullscreen = opt.screenshot.empty() && eng::Prefs::Main().GetInt("FULLSCREEN", 0) != 0;
-        if (!window.Open(desc, &err)) {
-            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-            return 1;
-        }
-        window.SetIcon(DrawIcon(64), 64, 64);
-        auto renderer = std::make_unique<eng::Renderer>(window);
-        if (!renderer->Init(&err)) {
-            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-            return 1;
-        }
-        world.AddSystem<eng::Renderer>(std::move(renderer));
-        platform.UseWindow(window);
-    } else {
-        // Nothing is drawn: the font and the sprites keep their sizes, not their pixels.
-        eng::gpu::SetKeepPixels(false);
-        world.AddSystem<eng::Renderer>(std::make_unique<eng::NullRenderer>());
-    }
-    // Engine services in frame order: UI input, physics, animation, sound, particles.
-    world.AddSystem(std::make_unique<eng::EventSystem>());
-    world.AddSystem(std::make_unique<eng::KeyRouter>());  // Escape / Enter / pad buttons to the open screen
-    eng::PhysicsWorld::Of(world);
-    eng::AnimatorSystem::Of(world);
-    auto* audio = world.AddSystem(std::make_unique<eng::AudioSystem>(windowed ? eng::AudioDeviceMode::Sdl
-                                                                              : eng::AudioDeviceMode::Null));
-    // Synthesis runs beside the start-up: a sound asked for before it is
-    // ready plays as soon as it is.
-    audio->clips().SetBackgroundSynthesis(true);
-    if (StoppedWhileLoading()) return 0;
-    if (!audio->clips().LoadDirectory(eng::ContentDir() + "/sounds", &err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        return 1;
-    }
-    world.AddSystem(std::make_unique<eng::ParticleSystem>());
-    auto* toasts = world.AddSystem(std::make_unique<eng::ToastSystem>());
-    platform.DeliverDueReminders(*toasts, windowed);
+    if (const int code = StartEngine(opt, window, world, platform); code >= 0) return code;
     Kovalt::GameSceneSettings scene;
     if (opt.arena || opt.autoplayArena) scene.ground = Kovalt::GameSceneSettings::Ground::Arena;
     // Nobody watches the loading bar of a headless run.

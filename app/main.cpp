@@ -37,6 +37,17 @@ int main() {
 
 #else
 
+#ifdef __SANITIZE_ADDRESS__
+// libdbus, which SDL's video start-up loads on X11, keeps a buffer until the
+// process ends (SDL leaves dbus_shutdown to the application, and calling it
+// could pull the library from under other users of it): LeakSanitizer is
+// told to leave that one alone in a sanitizer build, so a windowed run's
+// leak report holds only the game's own.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+// Quietly: the run's last line on stderr stays its own.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
+#endif
+
 int main(int argc, char** argv) {
     tv::RunOptions opt;
     if (int code = tv::ParseCommandLine(argc, argv, opt); code >= 0) return code;

@@ -41,7 +41,7 @@ const std::shared_ptr<Mesh>& Mesh::Primitive(PrimitiveType type, MeshDetail deta
         switch (type) {
             case PrimitiveType::Box: meshgen::Box(*slot, Vec3(1)); break;
             case PrimitiveType::Sphere: meshgen::Sphere(*slot, 0.5f, slices, small ? 8 : 16); break;
-            case PrimitiveType::Capsule: meshgen::Capsule(*slot, 0.5f, 2.0f, slices, small ? 3 : 8); break;
+            case PrimitiveType::Capsule: meshgen::Capsule(*slot, 0.5f, 2.0f, slices, small ? 2 : 8); break;
             case PrimitiveType::Cylinder: meshgen::Cylinder(*slot, 0.5f, 2.0f, slices); break;
             case PrimitiveType::Plane: meshgen::Plane(*slot, 10.0f, 10); break;
         }
@@ -74,6 +74,11 @@ struct Ring {
     Vec2 normal;  // (radial, y)
     float v;
 };
+
+// cos(phi) for a ring's radius, exactly 0 at the poles: float's cos(pi/2)
+// is -4e-8, which turned the pole ring inside out and gave its slivers of
+// triangles a random facing.
+float PoleCos(float phi) { return std::abs(std::abs(phi) - kPi / 2) < 1e-6f ? 0.0f : std::cos(phi); }
 
 void Lathe(Mesh& m, const Ring* rings, int count, int slices) {
     uint32_t base = uint32_t(m.vertices.size());
@@ -121,7 +126,7 @@ void Sphere(Mesh& m, float radius, int slices, int stacks) {
     std::vector<Ring> rings;
     for (int i = 0; i <= stacks; ++i) {
         float phi = -kPi / 2 + kPi * float(i) / float(stacks);
-        float c = std::cos(phi), s = std::sin(phi);
+        float c = PoleCos(phi), s = std::sin(phi);
         rings.push_back({radius * c, radius * s, Vec2(c, s), float(i) / float(stacks)});
     }
     Lathe(m, rings.data(), int(rings.size()), slices);
@@ -132,12 +137,12 @@ void Capsule(Mesh& m, float radius, float height, int slices, int capStacks) {
     std::vector<Ring> rings;
     for (int i = 0; i <= capStacks; ++i) {  // bottom cap, pole to equator
         float phi = -kPi / 2 + (kPi / 2) * float(i) / float(capStacks);
-        float c = std::cos(phi), s = std::sin(phi);
+        float c = PoleCos(phi), s = std::sin(phi);
         rings.push_back({radius * c, -half + radius * s, Vec2(c, s), 0});
     }
     for (int i = 0; i <= capStacks; ++i) {  // top cap, equator to pole
         float phi = (kPi / 2) * float(i) / float(capStacks);
-        float c = std::cos(phi), s = std::sin(phi);
+        float c = PoleCos(phi), s = std::sin(phi);
         rings.push_back({radius * c, half + radius * s, Vec2(c, s), 0});
     }
     float total = height > 0 ? height : 1;

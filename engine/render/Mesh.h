@@ -25,7 +25,7 @@ enum class PrimitiveType { Box, Sphere, Capsule, Cylinder, Plane };
 
 // How finely a primitive's curves are cut. Small is for parts that stay a few
 // dozen pixels on screen (a fighter's limbs, a shot): a quarter of the
-// triangles, the same outline at that size.
+// triangles or fewer, the same outline at that size.
 enum class MeshDetail { Full, Small };
 
 struct Bounds {

@@ -101,8 +101,14 @@ struct Builder {
         auto mat = eng::Material::Lit({1, 1, 1, 1});
         mat->SetMainTexture(eng::Texture::Checker(256, 8, a, b));
         auto edge = Lit(Tint({l.floorColor.r * 0.7f, l.floorColor.g * 0.7f, l.floorColor.b * 0.7f, 1}, tint));
+        // Pieces overlap (a cross, a ring's rim): each one's drawn top sits a
+        // hair under the one before, so where two meet one of them wins
+        // instead of both fighting over the same depth in stripes.
+        float sink = 0;
         for (const auto& f : l.floor) {
             eng::GameObject* go = Object("Floor", nullptr, {f.at.x, 0, f.at.y});
+            const float top = -sink;
+            sink += kFloorPieceStep;
             if (f.disc) {
                 // The collision of a round floor: four squares turned 22.5 degrees apart.
                 for (int k = 0; k < 4; ++k) {
@@ -110,14 +116,14 @@ struct Builder {
                     Box(part, {2 * f.radius, 1, 2 * f.radius}, {0, -0.5f, 0}, GameLayers::kGround);
                 }
                 go->SetLayer(GameLayers::kGround);
-                Mesh(go, eng::PrimitiveType::Cylinder, {0, -0.5f, 0}, {2 * f.radius, 0.5f, 2 * f.radius}, mat)
+                Mesh(go, eng::PrimitiveType::Cylinder, {0, top - 0.5f, 0}, {2 * f.radius, 0.5f, 2 * f.radius}, mat)
                     ->castShadows = false;
                 Mesh(go, eng::PrimitiveType::Cylinder, {0, -2.0f, 0}, {2 * f.radius - 0.6f, 1.0f, 2 * f.radius - 0.6f},
                      edge)
                     ->castShadows = false;
             } else {
                 Box(go, {f.size.x, 1, f.size.y}, {0, -0.5f, 0}, GameLayers::kGround);
-                Mesh(go, eng::PrimitiveType::Box, {0, -0.5f, 0}, {f.size.x, 1, f.size.y}, mat)->castShadows = false;
+                Mesh(go, eng::PrimitiveType::Box, {0, top - 0.5f, 0}, {f.size.x, 1, f.size.y}, mat)->castShadows = false;
                 Mesh(go, eng::PrimitiveType::Box, {0, -2.0f, 0}, {f.size.x - 0.6f, 2, f.size.y - 0.6f}, edge)
                     ->castShadows = false;
             }

@@ -77,6 +77,10 @@ struct SectionLayout {
     bool OnFloor(eng::Vec2 p, float margin = 0) const;
 };
 
+// How much lower each floor piece of a section is drawn than the one before
+// it (its collision stays at 0), so overlapping pieces never share a depth.
+constexpr float kFloorPieceStep = 0.004f;
+
 // The way from one section to the next.
 constexpr float kBridgeLength = 49;
 constexpr float kBridgeWidth = 5;

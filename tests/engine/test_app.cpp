@@ -142,6 +142,9 @@ TEST(CommandLine, HelpShowsTheDataFolderAndTheControls) {
     EXPECT_NE(out.find("Kovalt/Tarnvale/"), std::string::npos) << out;
     for (const char* control : {"drag", "tap attacks", "flick", "WASD", "Escape"})
         EXPECT_NE(out.find(control), std::string::npos) << control;
+    EXPECT_NE(out.find("a --headless run without --data-dir plays on a temporary profile and touches nothing of yours"),
+              std::string::npos)
+        << out;
 }
 
 TEST(App, BadCommandLineExitsWithTwo) {

@@ -13,6 +13,7 @@
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
+#include "engine/render/MeshRenderer.h"
 #include "game/Core/DitherFade.h"
 #include "game/Boot.h"
 #include "game/Content/Sections.h"
@@ -448,6 +449,35 @@ TEST_F(MapTest, ATallPillarJustInFrontOfTheHeroFadesFullyOneBehindItStays) {
                 EXPECT_GT(f->opacity(), 0.95f) << "at height " << at.y;
         }
         EXPECT_EQ(pieces, 3) << "the shaft and its two caps";
+    }
+}
+
+// Where floor pieces overlap (the crossroads' two arms, the ring's rim), their
+// drawn tops are a hair apart, so the checkers never fight over one depth; the
+// floor still reads as level with the ground the fighters stand on.
+TEST_F(MapTest, OverlappingFloorPiecesAreDrawnAtDistinctHeights) {
+    for (int section : {5, 9}) {  // crossroads, ring wall
+        SCOPED_TRACE(section);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":)" + std::to_string(section) + R"(,"module_2":0}])");
+        std::vector<float> tops;
+        for (eng::Transform* child : Section(0)->transform().children()) {
+            if (child->gameObject()->name != "Floor") continue;
+            std::vector<eng::MeshRenderer*> meshes;
+            child->gameObject()->GetComponentsInChildren(meshes, true);
+            ASSERT_FALSE(meshes.empty());
+            float top = -1e9f;  // the highest drawn face of the piece
+            for (eng::MeshRenderer* m : meshes) {
+                const eng::Transform& t = m->transform();
+                const float half = t.lossyScale().y * 0.5f;  // both sections' pieces are boxes
+                top = std::max(top, t.position().y + half);
+            }
+            tops.push_back(top);
+        }
+        ASSERT_GE(tops.size(), 2u);
+        std::sort(tops.begin(), tops.end());
+        for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i] - tops[i - 1], 0.002f);
+        EXPECT_LT(std::fabs(tops.back()), 1e-4f);
+        EXPECT_GT(tops.front(), -0.05f);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "GameFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSettings.h"
@@ -478,6 +479,32 @@ TEST_F(MapTest, OverlappingFloorPiecesAreDrawnAtDistinctHeights) {
         for (size_t i = 1; i < tops.size(); ++i) EXPECT_GT(tops[i] - tops[i - 1], 0.002f);
         EXPECT_LT(std::fabs(tops.back()), 1e-4f);
         EXPECT_GT(tops.front(), -0.05f);
+    }
+}
+
+// The arrows on the floor lead the way out of every section: none lies in or
+// points into a wall, a rail or a piece of scenery.
+TEST_F(MapTest, TheWayArrowsOfEverySectionLeadThroughOpenFloor) {
+    for (int section = 0; section < 10; ++section) {
+        SCOPED_TRACE(section);
+        Load(R"([{"id":0,"enemy_lv":0,"module_1":)" + std::to_string(section) + R"(,"module_2":0}])");
+        GameplayManager::Instance()->OnStartGame();
+        KillAll();
+        world.Step(1.0f / 60);  // the colliders take their places
+        int arrows = 0;
+        std::vector<eng::Collider*> hits;
+        for (eng::Transform* t : Section(0)->connection->transform().children()) {
+            if (t->gameObject()->name != "WayArrow") continue;
+            ++arrows;
+            for (float ahead : {0.0f, 1.0f, 2.0f}) {  // where it lies and where it points
+                const eng::Vec3 at = t->position() + eng::Vec3(0, 0.7f, ahead);
+                EXPECT_EQ(eng::Physics::OverlapSphere(at, 0.6f, hits, 1u << eng::Layers::kDefault,
+                                                      eng::QueryTriggers::Ignore),
+                          0)
+                    << "at z " << at.z << ": " << (hits.empty() ? "" : hits[0]->gameObject()->name);
+            }
+        }
+        EXPECT_GE(arrows, 3);
     }
 }
 

@@ -246,6 +246,9 @@ struct PhysicsImpl {
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;
     std::vector<std::unique_ptr<ColliderBody>> spare;  // recycled records
+    // ReserveColliders since the physics step `reservedAtStep`.
+    long reservedAtStep = -1;
+    size_t reservedSinceStep = 0;
     // Every record that owns a rigid body, parents before children; kept in
     // order as bodies come and go (a kinematic switch leaves it as it is).
     std::vector<ColliderBody*> dynamicOrder;

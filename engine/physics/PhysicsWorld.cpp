@@ -1097,12 +1097,23 @@ void PhysicsWorld::SetGravity(const Vec3& g) {
 void PhysicsWorld::SyncTransforms() { impl_->SyncAll(); }
 void PhysicsWorld::ReserveColliders(size_t count) {
     PhysicsImpl& p = *impl_;
-    if (p.bodies.capacity() < p.bodies.size() + count) p.bodies.reserve(p.bodies.size() + count);
-    if (p.spare.capacity() < p.spare.size() + count) p.spare.reserve(p.spare.size() + count);
-    for (size_t i = 0; i < count; ++i) p.spare.push_back(std::make_unique<ColliderBody>());
+    // Calls between two physics steps add up (several reserves made as a
+    // scene starts); records already spare count toward them, so a reserve
+    // made again with every level tops the spares up instead of piling up
+    // another set each time.
+    if (p.reservedAtStep != p.steps) {
+        p.reservedAtStep = p.steps;
+        p.reservedSinceStep = 0;
+    }
+    p.reservedSinceStep += count;
+    const size_t want = p.reservedSinceStep;
+    if (p.bodies.capacity() < p.bodies.size() + want) p.bodies.reserve(p.bodies.size() + want);
+    if (p.spare.capacity() < want) p.spare.reserve(want);
+    while (p.spare.size() < want) p.spare.push_back(std::make_unique<ColliderBody>());
 }
 
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }
+size_t PhysicsWorld::SpareColliderCount() const { return impl_->spare.size(); }
 size_t PhysicsWorld::TriggerPairCount() const { return impl_->pairs.size(); }
 long PhysicsWorld::StepCount() const { return impl_->steps; }
 size_t PhysicsWorld::BroadphasePairCount() const {

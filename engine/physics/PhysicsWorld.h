@@ -51,11 +51,13 @@ public:
 
     // Makes room for `count` more colliders than are in the world now, so
     // that switching on objects built ahead (a reserve of shots) costs no
-    // allocation.
+    // allocation. Calls between two physics steps add up; records left spare
+    // by colliders that went away count toward the room.
     void ReserveColliders(size_t count);
 
     // Diagnostics (tests, benchmarks).
     size_t ColliderCount() const;
+    size_t SpareColliderCount() const;  // records kept for colliders to come
     size_t TriggerPairCount() const;
     long StepCount() const;
     // Overlapping pairs the broadphase holds, and contact manifolds the last

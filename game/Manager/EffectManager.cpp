@@ -135,23 +135,31 @@ void EffectManager::OnAwake() {
     ReservePools();
 }
 
-// The pooled sound players and explosions live as long as this manager:
-// building the busiest fight's worth of them up front keeps a long session
-// from adding more whenever a fight outdoes every earlier one (and the frame
-// from allocating).
+// The pooled sound players and the effects that pile up in a busy fight
+// (explosions, hits, impacts) live as long as this manager: building the
+// busiest fight's worth of them up front keeps a long session from adding
+// more whenever a fight outdoes every earlier one (and the frame from
+// allocating).
 void EffectManager::ReservePools() {
     for (int i = int(ObjectPool::Count<Kovalt::SoundInfo>()); i < kSoundPlayerReserve; ++i) {
         eng::GameObject* go = world().Instantiate(soundEffectPrefab, &transform());
         go->SetActive(false);
         ObjectPool::Set<Kovalt::SoundInfo>(go->GetComponent<Kovalt::SoundInfo>());
     }
-    if (explosionEffectPrefab.name.empty()) return;
-    for (int i = int(ObjectPool::Count(explosionEffectPrefab.name)); i < kExplosionReserve; ++i) {
-        eng::GameObject* go = world().Instantiate(explosionEffectPrefab, &transform());
-        Kovalt::Effect* e = go->GetComponent<Kovalt::Effect>();
-        if (!e) e = go->AddComponent<Kovalt::Effect>();
-        go->SetActive(false);
-        ObjectPool::Set<Kovalt::Effect>(explosionEffectPrefab.name, e);
+    const std::pair<const eng::Template*, int> effects[] = {
+        {&explosionEffectPrefab, kExplosionReserve},
+        {&hitEffectPrefab, kHitReserve},
+        {&impactEffectPrefab, kImpactReserve},
+    };
+    for (const auto& [prefab, reserve] : effects) {
+        if (prefab->name.empty()) continue;
+        for (int i = int(ObjectPool::Count(prefab->name)); i < reserve; ++i) {
+            eng::GameObject* go = world().Instantiate(*prefab, &transform());
+            Kovalt::Effect* e = go->GetComponent<Kovalt::Effect>();
+            if (!e) e = go->AddComponent<Kovalt::Effect>();
+            go->SetActive(false);
+            ObjectPool::Set<Kovalt::Effect>(prefab->name, e);
+        }
     }
 }
 

@@ -124,9 +124,12 @@ private:
     void ReservePools();
     // Built at start-up: more sound players than a 200-level session ever had
     // sounding at once (35), fewer than the mixer's 64 voices; more explosions
-    // than it ever showed at once (5).
+    // than it ever showed at once (5); more hit and impact effects than a
+    // 700-level session showed at once (7 and 4).
     static constexpr int kSoundPlayerReserve = 48;
     static constexpr int kExplosionReserve = 8;
+    static constexpr int kHitReserve = 12;
+    static constexpr int kImpactReserve = 8;
     void RefeshMusic();
     void SetBg(eng::AudioSource* source, float volume, float timefade, eng::Tween& tweener);
     eng::Tween menuFade_, ingameFade_, bossFade_;

@@ -249,6 +249,53 @@ TEST(InputTape, RecordingCutShortStillReplaysWhatWasWritten) {
     Input::Reset();
 }
 
+// The format's edges a hand-edited or copied recording meets: line ends
+// of CR LF read as LF; a frame marker given twice keeps adding to that
+// frame; the calls of a frame the replay skips are dropped, not fed late.
+TEST(InputTape, LineEndsRepeatedMarkersAndSkippedFrames) {
+    // Which pointer events each frame of `frames` gets from `text`.
+    auto play = [](const std::string& text, std::initializer_list<int> frames) {
+        std::vector<std::string> got;
+        InputPlayer tape;
+        std::string err;
+        if (!tape.Parse(text, "tape", &err)) return std::vector<std::string>{err};
+        Input::Reset();
+        Input::SetFeedHook(&tape);
+        tape.Start();
+        for (int f : frames) {
+            Input::BeginFrame();
+            tape.Feed(f);
+            std::string line = "@" + std::to_string(f);
+            for (const PointerEvent& p : Input::PointerEvents())
+                line += " " + std::string(1, "dmu"[int(p.type)]) + std::to_string(int(p.position.x));
+            got.push_back(line);
+        }
+        Input::SetFeedHook(nullptr);
+        Input::Reset();
+        return got;
+    };
+    const std::string lf = "tarnvale-input 1\nset seed 3\nwindow 1080 1920\n@0\np d 1 10 10\n@2\np m 1 20 10\n"
+                           "@4\np u 1 30 10\nend 5\n";
+    std::string crlf;
+    for (char c : lf) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::vector<std::string> all = {"@0 d10", "@1", "@2 m20", "@3", "@4 u30"};
+    EXPECT_EQ(play(lf, {0, 1, 2, 3, 4}), all);
+    EXPECT_EQ(play(crlf, {0, 1, 2, 3, 4}), all);
+    {
+        InputPlayer tape;
+        std::string err;
+        ASSERT_TRUE(tape.Parse(crlf, "tape", &err)) << err;
+        ASSERT_NE(tape.Setting("seed"), nullptr);
+        EXPECT_EQ(*tape.Setting("seed"), "3") << "no CR left on a value";
+        EXPECT_EQ(tape.endFrame(), 5);
+    }
+    // The same frame twice: its calls in the order written.
+    const std::string twice = "tarnvale-input 1\nwindow 1080 1920\n@1\np d 1 10 10\n@1\np m 1 20 10\n@2\n";
+    EXPECT_EQ(play(twice, {0, 1, 2}), (std::vector<std::string>{"@0", "@1 d10 m20", "@2"}));
+    // Frames 1 to 3 skipped: the move of frame 2 is gone, frame 4 gets its own.
+    EXPECT_EQ(play(lf, {0, 4}), (std::vector<std::string>{"@0 d10", "@4 u30"}));
+}
+
 TEST(InputTape, BadRecordingsNameTheirFirstBadLine) {
     const std::string head = "tarnvale-input 1\nwindow 1080 1920\n";
     struct Case {

@@ -242,6 +242,29 @@ TEST_F(BodyTest, KinematicRagdollLetGoKeepsItsJoints) {
     EXPECT_LT(doll.bodies[0]->transform().position().y, 1.0f) << "it fell once let go";
 }
 
+// A reserve of collider records made again with every level (the shots a
+// level's throwers bring) tops the spare records up; records left by
+// colliders that went away count toward it. Reserves made before one step
+// add up.
+TEST_F(BodyTest, ReservedColliderRecordsAreToppedUpNotPiledUp) {
+    PhysicsWorld* pw = PhysicsWorld::Of(w);
+    w.Step(0.02f);
+    const size_t base = pw->SpareColliderCount();
+    pw->ReserveColliders(10);
+    pw->ReserveColliders(5);
+    EXPECT_EQ(pw->SpareColliderCount(), base + 15) << "two reserves before a step add up";
+    for (int level = 0; level < 20; ++level) {
+        std::vector<GameObject*> shots;
+        for (int i = 0; i < 12; ++i) shots.push_back(Ball({float(i) * 2, 5, 0})->gameObject());
+        w.Step(0.02f);
+        EXPECT_EQ(pw->SpareColliderCount(), base + 3) << "level " << level << ": the shots took their records";
+        for (GameObject* s : shots) w.Destroy(s);
+        w.Step(0.02f);
+        pw->ReserveColliders(10);
+        EXPECT_EQ(pw->SpareColliderCount(), base + 15) << "level " << level;
+    }
+}
+
 TEST_F(BodyTest, SameSceneSameResult) {
     auto run = [] {
         World w2;

@@ -7,7 +7,10 @@
 #include <set>
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "GameFixture.h"
+#include "tests/TempDir.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Paths.h"
 #include "engine/physics/Collider.h"
@@ -286,6 +289,11 @@ TEST(SectionContent, AGoodLayoutParses) {
     EXPECT_EQ(l.crates.size(), 2u);
     EXPECT_EQ(l.EnemiesAt(0), 1);
     EXPECT_FLOAT_EQ(l.exit, 10);
+    // The most crate spots a section may have.
+    std::string five = kGoodLayout;
+    five.replace(five.find("[[4, -4], [-4, 4]]"), 18, "[[4, -4], [-4, 4], [0, 2], [2, 2], [-2, 2]]");
+    ASSERT_TRUE(Kovalt::Content::ParseSectionLayout(five, "s.json", {"brawler"}, l, &error)) << error;
+    EXPECT_EQ(l.crates.size(), 5u);
 }
 
 TEST(SectionContent, FaultsNameTheFileAndTheEntry) {
@@ -297,6 +305,8 @@ TEST(SectionContent, FaultsNameTheFileAndTheEntry) {
         {R"("kind": "brawler")", R"("kind": "dragon")", R"(s.json: "enemies" entry 0: "kind" must name an enemy kind)"},
         {R"("at": [0, 0])", R"("at": [40, 0])", R"(s.json: "enemies" entry 0: not on the floor)"},
         {R"([[4, -4], [-4, 4]])", R"([[4, -4]])", R"(s.json: "crates" must list 2 to 5 crate spots)"},
+        {R"([[4, -4], [-4, 4]])", R"([[4, -4], [-4, 4], [0, 2], [2, 2], [-2, 2], [0, -2]])",
+         R"(s.json: "crates" must list 2 to 5 crate spots)"},
         {R"([-4, 4]])", R"([-4, 40]])", R"(s.json: "crates" entry 1: not on the floor)"},
         {R"("start": [0, -15])", R"("start": [8, -15])", R"(s.json: "start" must stand within 5 units of (0, -15))"},
         {R"("exit": 10)", R"("exit": 4)", R"(s.json: "exit" must lie on the floor's far edge, not inside it)"},
@@ -326,6 +336,16 @@ TEST(SectionContent, ThemesNeedFiveAndEveryColour) {
     std::string error;
     EXPECT_FALSE(Kovalt::Content::ParseThemes("[]", "themes.json", themes, &error));
     EXPECT_EQ(error, "themes.json: lists 0 themes; a level cycle needs 5");
+    // The shipped file cut to four themes is refused; its five are read.
+    const nlohmann::json file = nlohmann::json::parse(testutil::ReadAll(eng::ContentDir() + "/themes.json"));
+    ASSERT_GE(file.size(), 5u);
+    nlohmann::json four = nlohmann::json::array(), fiveThemes = nlohmann::json::array();
+    for (size_t i = 0; i < 5; ++i) (i < 4 ? four : fiveThemes).push_back(file[i]);
+    fiveThemes.insert(fiveThemes.begin(), four.begin(), four.end());
+    EXPECT_FALSE(Kovalt::Content::ParseThemes(four.dump(), "themes.json", themes, &error));
+    EXPECT_EQ(error, "themes.json: lists 4 themes; a level cycle needs 5");
+    EXPECT_TRUE(Kovalt::Content::ParseThemes(fiveThemes.dump(), "themes.json", themes, &error)) << error;
+    EXPECT_EQ(themes.size(), 5u);
     EXPECT_FALSE(Kovalt::Content::ParseThemes(R"([{"name": "x"},{},{},{},{}])", "themes.json", themes, &error));
     EXPECT_EQ(error, R"(themes.json: entry 0 (x): "sky_top" must be [r, g, b] in 0..1)");
     ASSERT_EQ(Shipped().themes.size(), 5u);

@@ -122,6 +122,30 @@ TEST_F(ShotTest, ABlastHurtsOneCharacterEvenWithTwoInside) {
     EXPECT_EQ(ObjectPool::Count<RocketController>(), 1u);
 }
 
+// A rocket that lands on the floor hurts the hero 4 units away and not 7:
+// its blast reaches 5 units.
+TEST_F(ShotTest, ABlastReachesFiveUnits) {
+    eng::GameObject* floor = world.CreateObject("floor");
+    floor->transform().SetPosition({0, -0.5f, 0});
+    floor->AddComponent<eng::BoxCollider>()->size = {60, 1, 60};  // its top at 0, as a section's
+    cm->SetPlayer(hero.body);
+    for (float away : {4.0f, 7.0f}) {
+        SCOPED_TRACE(away);
+        hero.dd->health = 100;
+        hero.go->transform().SetPosition({away, 0, 10});
+        Step();
+        shooter.dd->FireRocket({0, 0, 10});
+        eng::Vec3 last{0};
+        for (int i = 0; i < 200 && FlyingRocket(); ++i) {
+            last = FlyingRocket()->transform().position();
+            Step();
+        }
+        ASSERT_EQ(FlyingRocket(), nullptr) << "the rocket never exploded";
+        EXPECT_LT(glm::distance(last, eng::Vec3(0, 0.5f, 10)), 1.0f) << "it came down at the aim point";
+        EXPECT_EQ(hero.dd->health, away < 5 ? 100 - 17 : 100);
+    }
+}
+
 TEST_F(ShotTest, ARocketsMarkerShowsAtTheAimPointAndReturnsAQuarterSecondAfterTheBlast) {
     hero.go->transform().SetPosition({0, 0, -30});
     shooter.dd->FireRocket({0, 0, 6});

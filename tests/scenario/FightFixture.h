@@ -4,6 +4,7 @@
 // through the same pointer input a finger gives.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,8 +99,11 @@ struct FightFixture : ::testing::Test {
             for (auto& p : pending_) eng::Input::PushPointer(p.type, p.pointerId, p.position);
             pending_.clear();
             world.Step(kFrame);
+            if (afterFrame) afterFrame();
         }
     }
+    // Called after every frame (a watcher of the run, as the app has).
+    std::function<void()> afterFrame;
     void Run(float seconds) { Step(int(seconds / kFrame + 0.5f)); }
 
     // Finger input in canvas units (the window is the canvas here).

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "FightFixture.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/render/MeshRenderer.h"
 #include "game/Content/Props.h"
 #include "game/Controller/Projectiles.h"
 #include "game/Core/CrashCrate.h"
 #include "game/Core/CrateItem.h"
+#include "game/Manager/EffectManager.h"
 #include "game/UI/HealthBar.h"
 
 using namespace fight;
@@ -60,6 +62,49 @@ TEST_F(PropsArena, RangedEnemiesHitAStandingHeroThroughTheirOwnAttack) {
         }
         EXPECT_GT(shots, 0) << "nothing was fired";
         EXPECT_EQ(firstLoss, shooter->attack) << "a shot deals the shooter's attack";
+    }
+}
+
+// The effects a busy fight piles up come from what the effect manager built
+// at start-up: a fight that shows more of them at once than any before adds
+// no objects to a long session.
+TEST_F(PropsArena, ABusyFightsEffectsAddNoObjects) {
+    Start();
+    auto* em = Kovalt::Manager::EffectManager::Instance();
+    ASSERT_NE(em, nullptr);
+    Step();
+    const size_t live = eng::ObjectRegistry::LiveCount();
+    for (int i = 0; i < 12; ++i) em->SpawnHitEffect({float(i), 1, 3});
+    for (int i = 0; i < 8; ++i) {
+        em->SpawnImpactEffect({float(i), 0, 5});
+        em->SpawnExplosionEffect({float(i), 0, 7});
+    }
+    Step();
+    EXPECT_EQ(eng::ObjectRegistry::LiveCount(), live);
+}
+
+// A crate's break sound follows the player's sound switch: heard with it
+// on, not with it off.
+TEST_F(PropsArena, ACratesBreakSoundFollowsTheSoundSwitch) {
+    arena.heroPosition = eng::Vec3(0);
+    Start();
+    Tap();  // the first touch starts the fight
+    Step(30);
+    for (bool soundOn : {true, false}) {
+        SCOPED_TRACE(soundOn ? "sound on" : "sound off");
+        eng::Prefs::Main().SetInt("SOUND", soundOn ? 1 : 0);  // what the settings switch stores
+        const eng::Vec3 at = Hero()->transform().position() + eng::Vec3(0, 0, 1.2f);
+        auto* crate = Kovalt::Content::BuildCrate(world, nullptr, at)->GetComponent<Kovalt::CrashCrate>();
+        ASSERT_NE(crate->crashAudioClip.get(), nullptr);
+        for (int i = 0; i < 120 && crate->itemIndex() == -2; ++i) {
+            Pointer(eng::PointerEvent::Type::Down, kStick);
+            Pointer(eng::PointerEvent::Type::Move, kStick + eng::Vec2(0, -110));
+            Step();
+        }
+        Pointer(eng::PointerEvent::Type::Up, kStick + eng::Vec2(0, -110));
+        ASSERT_NE(crate->itemIndex(), -2) << "the hero never reached the crate";
+        EXPECT_EQ(crate->crashAudioClip->isPlaying(), soundOn);
+        Step(30);
     }
 }
 

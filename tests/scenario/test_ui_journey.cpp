@@ -4,7 +4,17 @@
 // at the button's place on the canvas.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
 #include "FightFixture.h"
+#include "app/LevelReport.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/services/RewardedVideo.h"
+#include "game/Manager/EffectManager.h"
+#include "tests/TempDir.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UICanvas.h"
 #include "game/Controller/DamageDetector.h"
@@ -18,6 +28,31 @@ namespace {
 using Kovalt::Manager::DataManager;
 
 struct JourneyTest : fight::FightFixture {
+    void TearDown() override {
+        eng::RewardedVideoService::SetMain(
+            std::make_unique<eng::SimulatedVideoService>(eng::SimulatedVideoService::Mode::Never));
+        fight::FightFixture::TearDown();
+    }
+    // The game from its loading screen to the main menu, with videos that
+    // are always ready and reward at once.
+    void Boot() {
+        eng::RewardedVideoService::SetMain(
+            std::make_unique<eng::SimulatedVideoService>(eng::SimulatedVideoService::Mode::Instant, 3));
+        Kovalt::GameContent content;
+        std::string err;
+        ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
+        Kovalt::Boot::RegisterScenes(world, content);
+        Kovalt::Boot::Start(world);
+        Run(4.3f);
+        ASSERT_EQ(world.activeScene(), Kovalt::Boot::kGameScene);
+        Step();
+        ASSERT_NE(Find("MainScreen"), nullptr);
+    }
+    // Runs until `shown` is on screen, at most `seconds`.
+    bool RunUntilShown(const char* shown, float seconds) {
+        for (int i = 0; i < int(seconds * 60) && !Find(shown); ++i) Step();
+        return Find(shown) != nullptr;
+    }
     std::string TextOf(const char* path) {
         eng::GameObject* g = Find(path);
         auto* t = g ? g->GetComponent<eng::Text>() : nullptr;
@@ -98,6 +133,119 @@ TEST_F(JourneyTest, FreshProfileWinsLevelOneAndMeetsLevelTwo) {
     ASSERT_TRUE(DataManager::FromJson(eng::Prefs::Main().GetString(DataManager::kUserDataKey), stored));
     EXPECT_EQ(stored.currentLevel, 1);
     EXPECT_EQ(stored.coin, 500 + earned);
+}
+
+// The revive screen's Revive (a video) brings the hero back where he fell;
+// Continue after a second death leaves him down and shows the loss. The
+// level's report counts the fight only (not the ten seconds on the main
+// menu, nor the end screens) and its revive, and so does the totals line.
+TEST_F(JourneyTest, ReviveBringsTheHeroBackContinueLosesAndTheReportCountsTheFightAndTheRevive) {
+    testutil::TempDir dir("journey-report");
+    tv::LevelReport report;
+    std::string err;
+    ASSERT_TRUE(report.Open(dir / "report.jsonl", &err)) << err;
+    afterFrame = [&] { report.AfterFrame(fight::kFrame); };
+    Boot();
+    Run(10);  // a while on the main menu
+    Tap({540, 1100});
+    ASSERT_FALSE(Gameplay()->OnMainMenu);
+    int fightFrames = 0;
+    auto fight = [&](float seconds) {
+        Run(seconds);
+        fightFrames += int(seconds / fight::kFrame + 0.5f);
+    };
+    fight(3);
+    Kovalt::Controller::Character* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    hero->damageDetector()->TakeDamageMyself();
+    fightFrames += 1;  // the frame of the death counts
+    ASSERT_TRUE(RunUntilShown("Revive", 6));
+    ASSERT_TRUE(hero->IsDied);
+    Press("Revive");
+    Step(2);  // the reward reaches the game at the dispatcher's next frame
+    EXPECT_FALSE(hero->IsDied);
+    EXPECT_GT(hero->damageDetector()->health, 0);
+    ASSERT_NE(Find("IngameScreen"), nullptr);
+    EXPECT_EQ(Find("ReviveScreen"), nullptr);
+    EXPECT_FALSE(Gameplay()->isEnded);
+    fight(2);
+
+    hero->damageDetector()->TakeDamageMyself();
+    ASSERT_TRUE(RunUntilShown("ReviveContinue", 10)) << "the offer runs out";
+    Press("ReviveContinue");
+    EXPECT_TRUE(hero->IsDied);
+    ASSERT_TRUE(RunUntilShown("LoseContinue", 3));
+    Run(2);  // the end screen's time is no fight
+    Press("LoseContinue");
+    Run(0.5f);  // the game scene loads anew: the level's line is written
+    afterFrame = nullptr;
+    report.Finish();
+
+    std::vector<nlohmann::json> lines;
+    {
+        std::ifstream in(dir / "report.jsonl");
+        for (std::string l; std::getline(in, l);) lines.push_back(nlohmann::json::parse(l));
+    }
+    ASSERT_EQ(lines.size(), 2u) << testutil::ReadAll(dir / "report.jsonl");
+    const nlohmann::json& level = lines[0];
+    EXPECT_EQ(level["result"], "lose");
+    EXPECT_EQ(level["revives"], 1);
+    // Up to the second death's frame; a little more while the revive's reward
+    // comes in. Never the menu's ten seconds.
+    EXPECT_GE(level["sim_seconds"].get<double>(), fightFrames * fight::kFrame - 0.05);
+    EXPECT_LE(level["sim_seconds"].get<double>(), fightFrames * fight::kFrame + 0.2);
+    EXPECT_EQ(lines[1]["totals"], true);
+    EXPECT_EQ(lines[1]["revives"], 1);
+    EXPECT_EQ(lines[1]["losses"], 1);
+    EXPECT_EQ(lines[1]["sim_seconds"], level["sim_seconds"]);
+}
+
+// An upgrade bought on the main screen shows on the hero waiting there at
+// once: health raises his health, coin gain leaves him as he was.
+TEST_F(JourneyTest, AnUpgradeBoughtOnTheMainScreenRefreshesTheWaitingHero) {
+    eng::Prefs::Main().SetString(DataManager::kUserDataKey, R"({"coin":5000,"dailyClaimed":true})");
+    Boot();
+    Kovalt::Controller::Character* hero = Hero();
+    ASSERT_NE(hero, nullptr);
+    auto* dd = hero->damageDetector();
+    const int health = dd->maxHealth, attack = dd->attack;
+    Press("UpgradeCoin");
+    Step();
+    EXPECT_EQ(DataManager::Instance()->userData.goldLv, 1);
+    EXPECT_EQ(dd->maxHealth, health);
+    EXPECT_EQ(dd->attack, attack);
+    Press("UpgradeHealth");
+    Step();
+    EXPECT_EQ(DataManager::Instance()->userData.healthLv, 1);
+    EXPECT_GT(dd->maxHealth, health);
+    EXPECT_EQ(dd->health, dd->maxHealth);
+    Press("UpgradeAttack");
+    Step();
+    EXPECT_GT(dd->attack, attack);
+}
+
+// The music switch in the settings takes effect at once: off, the menu
+// music stops that frame; on again, it plays again.
+TEST_F(JourneyTest, TheMusicSwitchInTheSettingsTakesEffectAtOnce) {
+    Boot();
+    Run(2);  // the menu music has faded in
+    auto* em = Kovalt::Manager::EffectManager::Instance();
+    ASSERT_NE(em, nullptr);
+    eng::AudioSource* menu = em->menuMusic.get();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(menu->isPlaying());
+    ASSERT_GT(menu->volume, 0.1f);
+    Press("Setting");
+    Run(0.6f);
+    Press("SettingPopup/Panel/Music");
+    EXPECT_FALSE(menu->isPlaying());
+    EXPECT_EQ(menu->volume, 0.0f);
+    Run(1);
+    EXPECT_FALSE(menu->isPlaying()) << "nothing fades it back in";
+    Press("SettingPopup/Panel/Music");
+    Run(1);
+    EXPECT_TRUE(menu->isPlaying());
+    EXPECT_GT(menu->volume, 0.1f);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
 #include "game/Controller/Projectiles.h"
+#include "game/Core/AttackManager.h"
 #include "game/Manager/CharacterManager.h"
 #include "game/Manager/EffectManager.h"
 
@@ -22,6 +23,7 @@ void EnemyController::Init() {
 // every enemy its share of the fight's effects.
 void EnemyController::Start() {
     if (auto* em = Manager::EffectManager::Instance()) em->ReserveForEnemy();
+    if (auto* am = Kovalt::AttackManager::Instance()) am->ReserveForFighter();
     if (IsLargeRangeWeapon()) ReserveShots(world(), weaponId, kShotReserve, kShotReserveMost);
 }
 

@@ -4,7 +4,7 @@ TYPE    ?= RelWithDebInfo
 JOBS    ?= $(shell nproc)
 PREFIX  ?= /usr/local
 
-.PHONY: all deps configure build play test install package asan bench bench-count clean web web-serve web-test
+.PHONY: all deps configure build play test install package asan bench bench-count clean web web-serve web-test web-bench
 
 all: build
 
@@ -65,6 +65,19 @@ web:
 
 web-serve: web
 	node web/serve.js $(WEB) --host $(WEB_HOST) --port $(WEB_PORT)
+
+# The page in headless chromium, played with touches (web/test/run.js), then
+# what a phone's browser does to it (web/test/phone.js: pause, turning,
+# sound, links, bad addresses, refused storage); screenshots in $(WEB)/test/.
+web-test: web
+	node --test web/test/serve.test.js
+	node web/test/run.js $(WEB)
+	node web/test/phone.js $(WEB)
+
+# Sizes, start-up time and the fight's frame cost in the browser beside the
+# native build's (docs/web.md): figures to read, not a test.
+web-bench: web build
+	node web/test/bench.js $(WEB) --native $(BUILD)/tarnvale
 
 clean:
 	rm -rf build build-asan build.configure.log build-asan.configure.log

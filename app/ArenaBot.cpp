@@ -537,8 +537,13 @@ void ArenaBot::LeaveSection(Character* hero, eng::Vec3 p) {
     eng::GameObject* way = module ? module->connection.get() : nullptr;
     if (way && way->activeInHierarchy() && hero->IsGrounded()) {
         const eng::Vec3 gate = way->transform().position();
-        if (p.z < gate.z + 2)
-            GoTo(p, gate + eng::Vec3(0, 0, 3));
+        // Square in front of the gap first (from the side, the walk runs
+        // into the wall's end beside it), then straight through: the floor
+        // grid was sampled while the gate was shut and knows no way out.
+        if (p.z < gate.z - 1.5f && std::abs(p.x - gate.x) > 0.8f)
+            GoTo(p, gate + eng::Vec3(0, 0, -2.5f));
+        else if (p.z < gate.z + 2)
+            Steer(gate + eng::Vec3(0, 0, 3) - p);
         else
             Steer(eng::Vec3(gate.x - p.x, 0, 10));
         return;

@@ -22,7 +22,11 @@ void PlatformServices::UseWindow(const eng::Window& window) {
 void PlatformServices::DeliverDueReminders(eng::ToastSystem& toasts, bool desktop) {
     for (const auto& due : notifications_.DeliverDue(eng::DeviceClock::Now())) {
         toasts.Show(due.notification.title, due.notification.text);
+#ifdef __EMSCRIPTEN__
+        (void)desktop;  // a web page asks for no notification permission: its reminders are the toasts
+#else
         if (desktop) eng::ShowDesktopNotification("Tarnvale", due.notification.title, due.notification.text);
+#endif
     }
 }
 

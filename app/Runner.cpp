@@ -419,6 +419,13 @@ int Run(const RunOptions& opt) {
     int frame = 0;
     int winsSeen = 0;
     int drawn = 0;  // frames drawn in the window
+#ifdef __EMSCRIPTEN__
+    // The level bot in a browser: fixed steps (see the frames below).
+    const bool fixedSteps = windowed && opt.autoplay;
+    double owed = 0, lastDrawn = eng::PlatformSeconds();
+#else
+    constexpr bool fixedSteps = false;
+#endif
     double last = eng::PlatformSeconds();
     bool foreground = true;
     bool fullscreen = window.fullscreen();
@@ -457,7 +464,8 @@ int Run(const RunOptions& opt) {
             // The time the game steps: a stall (start-up, a busy machine, a
             // suspended process) counts as one long frame at most, and a
             // recording holds what was stepped, so it replays.
-            dt = opt.screenshot.empty() ? std::min(float(now - last), eng::World::kMaxFrameTime) : kHeadlessFrame;
+            dt = opt.screenshot.empty() && !fixedSteps ? std::min(float(now - last), eng::World::kMaxFrameTime)
+                                                       : kHeadlessFrame;
             last = now;
         }
         // Losing the focus or being minimised pauses the game (the fight
@@ -477,7 +485,7 @@ int Run(const RunOptions& opt) {
         ++frame;
         report.AfterFrame(dt);
 #ifdef __EMSCRIPTEN__
-        PageAfterFrame(report, frame);
+        PageAfterFrame(report, world, frame);
 #endif
         if (opt.levels > 0 && report.levels() >= opt.levels) return false;
         if (opt.untilLevel > 0 && report.wins() > winsSeen) {  // the win's row is written: the level it reached
@@ -518,37 +526,61 @@ int Run(const RunOptions& opt) {
         if (opt.maxSeconds > 0 && simSeconds + 1e-9 >= opt.maxSeconds) return false;
         return true;
     };
+    // What a run says when it is over; the process's exit code.
+    auto finish = [&]() -> int {
+        // A report or a recording cut short by a failed write (a full disk) is
+        // no result: the run says so and exits with 1.
+        if (!recorder.Close(frame, &err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            exitCode = 1;
+        }
+        if (!report.Finish(&err)) {
+            std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
+            exitCode = 1;
+        }
+        if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
+            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+            std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "
+                        "peak RSS %.0f MB\n",
+                        report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
+                        PeakRssMegabytes());
+        }
+        std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
+        if (bot)
+            std::fprintf(stderr,
+                         "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts, %d attack taps, "
+                         "%d upgrades, %d heroes, %d popups closed, %d give-ups\n",
+                         bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts(), bot->attackTaps(),
+                         bot->upgrades(), bot->heroesBought(), bot->popupsClosed(), bot->giveUps());
+        return exitCode;
+    };
 #ifdef __EMSCRIPTEN__
-    // The browser calls the frames from now on: this never returns to main().
-    eng::web::RunFrames(step);
+    // The browser calls the frames from now on, and `finish` after the last:
+    // this never returns to main(). The level bot's game runs in fixed steps
+    // of 1/60 s, as headless, however fast the browser draws: as many steps
+    // in an animation frame as keep up with the clock (at most
+    // kMostStepsPerFrame; a slower machine plays it in slow motion), and only
+    // the last of them is drawn.
+    auto frames = [&]() -> bool {
+        if (!fixedSteps) return step();
+        constexpr int kMostStepsPerFrame = 6;
+        const double now = eng::PlatformSeconds();
+        owed = std::min(owed + (now - lastDrawn), double(kMostStepsPerFrame) * kHeadlessFrame);
+        lastDrawn = now;
+        const int n = std::clamp(int(owed / kHeadlessFrame), 1, kMostStepsPerFrame);
+        owed = std::max(0.0, owed - n * double(kHeadlessFrame));
+        auto* renderer = world.GetSystem<eng::Renderer>();
+        for (int i = 0; i < n; ++i) {
+            if (renderer && i + 1 < n) renderer->SkipNextDraw();
+            if (!step()) return false;
+        }
+        return true;
+    };
+    eng::web::RunFrames(frames, finish);
 #endif
     while (step()) {
     }
-    // A report or a recording cut short by a failed write (a full disk) is
-    // no result: the run says so and exits with 1.
-    if (!recorder.Close(frame, &err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        exitCode = 1;
-    }
-    if (!report.Finish(&err)) {
-        std::fprintf(stderr, "tarnvale: %s\n", err.c_str());
-        exitCode = 1;
-    }
-    if (opt.autoplay || tape || !opt.report.empty() || opt.levels > 0) {
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-        std::printf("tarnvale: %d levels (%d won, %d lost, %d revives), %.1f simulated s, %.1f wall s, %d frames, "
-                    "peak RSS %.0f MB\n",
-                    report.levels(), report.wins(), report.losses(), report.revives(), simSeconds, wall, frame,
-                    PeakRssMegabytes());
-    }
-    std::fprintf(stderr, "tarnvale: ran %d frames, %.2f simulated seconds\n", frame, simSeconds);
-    if (bot)
-        std::fprintf(stderr,
-                     "tarnvale: bot: %d taps, %d flicks, %d blows landed, %d kills, %d restarts, %d attack taps, "
-                     "%d upgrades, %d heroes, %d popups closed, %d give-ups\n",
-                     bot->taps(), bot->flicks(), bot->blows(), bot->kills(), bot->restarts(), bot->attackTaps(),
-                     bot->upgrades(), bot->heroesBought(), bot->popupsClosed(), bot->giveUps());
-    return exitCode;
+    return finish();
 }
 
 }  // namespace tv

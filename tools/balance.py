@@ -222,8 +222,9 @@ def write_markdown(path, results, names, note, levels, heroes_json):
         out += [f"## {MODES[mode][1].capitalize()}", "",
                 f"The bot landed {pct(land[0] / land[1] if land[1] else float('nan'))} of its attack taps "
                 f"({land[0]} blows of {land[1]} taps).", "",
-                "Spread: each hero's win rate over levels 1-30 on the first and the second half of its seeds.", "",
-                "| hero | runs | attempts | win rate 1-30 | first half | second half | reached 30 | median s |",
+                "Spread: each hero's win rate over the levels played, on the first and the second half of its seeds "
+                "(and each level's 95 % interval below).", "",
+                "| hero | seeds | attempts | win rate | first half | second half | won level 30 | median s |",
                 "|---|---|---|---|---|---|---|---|"]
         for hero, hrows in sorted(by_hero.items()):
             runs = sorted({r["_seed"] for r in hrows})

@@ -25,7 +25,13 @@ function parse(argv) {
   const o = { dir: "build-web", host: "127.0.0.1", port: 8080 };
   const rest = [];
   for (let i = 0; i < argv.length; i++) {
-    if (argv[i] === "--host") o.host = argv[++i];
+    if (argv[i] === "--host") {
+      o.host = argv[++i];
+      if (!o.host) {
+        console.error("web-serve: --host needs an address, e.g. 127.0.0.1 or 0.0.0.0");
+        process.exit(2);
+      }
+    }
     else if (argv[i] === "--port") o.port = Number(argv[++i]);
     else rest.push(argv[i]);
   }
@@ -37,37 +43,61 @@ function parse(argv) {
   return o;
 }
 
+// One request: a file of the folder, or 400 / 403 / 404 / 405.
+function answer(root, req, res) {
+  if (req.method !== "GET" && req.method !== "HEAD") {
+    res.writeHead(405, { "Content-Type": "text/plain", Allow: "GET, HEAD" }).end("only GET and HEAD");
+    return;
+  }
+  // The path of the address, without its query (?autoplay=1) or fragment.
+  let rel = String(req.url || "").replace(/[?#].*$/s, "");
+  try {
+    rel = decodeURIComponent(rel);
+  } catch (e) {
+    rel = null;
+  }
+  if (rel !== null && !rel.startsWith("/")) rel = null;
+  if (rel === null || rel.includes("\0")) {
+    res.writeHead(400, { "Content-Type": "text/plain" }).end("bad address");
+    return;
+  }
+  if (rel.endsWith("/")) rel += "index.html";
+  const file = path.resolve(root, "." + rel);
+  // Nothing outside the folder, whatever the address says.
+  if (file !== root && !file.startsWith(root + path.sep)) {
+    res.writeHead(403, { "Content-Type": "text/plain" }).end("forbidden");
+    return;
+  }
+  fs.stat(file, (err, st) => {
+    if (err || !st.isFile()) {
+      res.writeHead(404, { "Content-Type": "text/plain" }).end("not found");
+      return;
+    }
+    res.writeHead(200, {
+      "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
+      "Content-Length": st.size,
+      "Cache-Control": "no-cache",
+    });
+    if (req.method === "HEAD") {
+      res.end();
+      return;
+    }
+    const stream = fs.createReadStream(file);
+    stream.on("error", () => res.destroy());
+    stream.pipe(res);
+  });
+}
+
 // Serves DIR; resolves with the server once it listens (port 0: any free one).
 function serve(dir, host, port) {
   const root = path.resolve(dir);
   const server = http.createServer((req, res) => {
-    let rel;
     try {
-      rel = decodeURIComponent(new URL(req.url, "http://x").pathname);
+      answer(root, req, res);
     } catch (e) {
-      res.writeHead(400).end("bad address");
-      return;
+      if (!res.headersSent) res.writeHead(500, { "Content-Type": "text/plain" });
+      res.end("server error");
     }
-    if (rel.endsWith("/")) rel += "index.html";
-    const file = path.resolve(root, "." + rel);
-    // Nothing outside the folder, whatever the address says.
-    if (file !== root && !file.startsWith(root + path.sep)) {
-      res.writeHead(403).end("forbidden");
-      return;
-    }
-    fs.stat(file, (err, st) => {
-      if (err || !st.isFile()) {
-        res.writeHead(404, { "Content-Type": "text/plain" }).end("not found");
-        return;
-      }
-      res.writeHead(200, {
-        "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
-        "Content-Length": st.size,
-        "Cache-Control": "no-cache",
-      });
-      if (req.method === "HEAD") res.end();
-      else fs.createReadStream(file).pipe(res);
-    });
   });
   return new Promise((resolve, reject) => {
     server.once("error", reject);

@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Web.h"
 
 namespace eng {
 
@@ -22,6 +23,16 @@ AudioSystem::AudioSystem(AudioDeviceMode mode) : mode_(mode) {
     listeners_.reserve(4);
     pendingShots_.reserve(kMaxVoices);
     scratch_.resize(size_t(kBlockFrames) * 2);
+#ifdef __EMSCRIPTEN__
+    // A browser lets a page make sound only after a touch, a click or a key:
+    // until then the mix runs silent, as without a device, and the device
+    // opens at the end of the first frame after one (no complaint asked for).
+    if (mode_ == AudioDeviceMode::Sdl && !web::UserGestured()) {
+        mode_ = AudioDeviceMode::Null;
+        awaitingGesture_ = true;
+        return;
+    }
+#endif
     if (mode_ == AudioDeviceMode::Sdl && !OpenSdl()) {
         Log::Warning("audio: no sound device (%s); playing on, silent", SDL_GetError());
         mode_ = AudioDeviceMode::Null;
@@ -449,6 +460,11 @@ void AudioSystem::MixForTest(int frames, std::span<float> out) {
 void AudioSystem::EndFrame(World&) {
 #ifdef __EMSCRIPTEN__
     clips_.SynthesizeFor(0.004);  // no worker threads in a page: a few ms of each frame
+    if (awaitingGesture_ && web::UserGestured()) {
+        awaitingGesture_ = false;
+        if (OpenSdl()) mode_ = AudioDeviceMode::Sdl;
+        else Log::Warning("audio: no sound device (%s); playing on, silent", SDL_GetError());
+    }
 #endif
     if (mode_ == AudioDeviceMode::Null) {
         // Consume the samples a sound card would have played during this frame.

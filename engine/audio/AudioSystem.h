@@ -128,6 +128,7 @@ private:
     AudioDeviceMode mode_;
     uint32_t device_ = 0;
     bool sdlInitHere_ = false;
+    bool awaitingGesture_ = false;  // a web page: the device opens after the first touch, click or key
     float volume_ = 1;
     bool paused_ = false;
 

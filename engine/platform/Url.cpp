@@ -1,11 +1,11 @@
 #include "engine/platform/Url.h"
 
-#ifdef __EMSCRIPTEN__
-#include <SDL.h>
-#endif
-
 #include <cctype>
 #include <cstdlib>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 #include "engine/core/Log.h"
 #include "engine/platform/Program.h"
@@ -60,8 +60,9 @@ bool SdlUrlOpener::HasHandler(std::string_view url) {
 void SdlUrlOpener::Open(std::string_view url) {
     const std::string target = ForDesktop(url);
 #ifdef __EMSCRIPTEN__
-    // A new tab of the page's browser.
-    if (SDL_OpenURL(target.c_str()) != 0) Log::Warning("cannot open %s: %s", target.c_str(), SDL_GetError());
+    // The page opens it in a new tab that cannot reach back into the game's,
+    // and offers a link when the browser blocks the tab.
+    EM_ASM({ if (Module.openLink) Module.openLink(UTF8ToString($0)); }, target.c_str());
 #else
     // xdg-open tries a dozen browsers in turn when there is none, each with a
     // line on stderr, and SDL_OpenURL reports success before it has tried:

@@ -7,7 +7,7 @@
 // SdlUrlOpener is the desktop one: xdg-open with the address as one argument
 // and its output silenced, once a handler for the address is known (BROWSER,
 // a browser xdg-open knows by name, or the desktop's handler for the
-// scheme); without one, a single warning. In a web page, a new tab. A
+// scheme); without one, a single warning. In a web page, the page opens it in a new tab. A
 // desktop has no app store handler, so a "market://details?id=ID" address
 // opens the store's web page for ID.
 // UrlRecorder keeps what it was asked (headless runs, tests); it is Main()

@@ -21,23 +21,28 @@ void WatchCommits(sqlite3*) {}
 
 namespace {
 std::function<bool()> g_frame;
+std::function<int()> g_finish;
 std::function<void(bool)> g_visibility;
 
 void OneFrame() {
     bool more = false;
+    int code = 0;
     try {
         more = g_frame && g_frame();
+        if (!more && g_finish) code = g_finish();
     } catch (const std::exception& e) {
         // Nothing above the frame would catch it: the page says what stopped the game.
         std::fprintf(stderr, "%s: the game stopped: %s\n", app::kId, e.what());
-        EM_ASM({ if (Module.onGameFailed) Module.onGameFailed(); });
+        code = -1;
     }
     if (more) return;
-    emscripten_cancel_main_loop();
+    // Paused, not cancelled: the runtime stays, and with it the game's state.
+    emscripten_pause_main_loop();
     g_frame = nullptr;
+    g_finish = nullptr;
     std::fflush(stdout);
     std::fflush(stderr);
-    EM_ASM({ if (Module.onGameEnded) Module.onGameEnded(); });
+    EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, code);
 }
 
 int OnCommit(void*) {
@@ -52,8 +57,9 @@ void WatchCommits(sqlite3* db) {
     if (db) sqlite3_commit_hook(db, &OnCommit, nullptr);
 }
 
-void RunFrames(std::function<bool()> frame) {
+void RunFrames(std::function<bool()> frame, std::function<int()> finish) {
     g_frame = std::move(frame);
+    g_finish = std::move(finish);
     EM_ASM({ if (Module.onFramesStart) Module.onFramesStart(); });
     // 0: the browser's animation frames; true: main() is left here, its
     // stack and locals stay as they are for the frames.
@@ -62,6 +68,10 @@ void RunFrames(std::function<bool()> frame) {
 }
 
 void SetVisibilityHandler(std::function<void(bool hidden)> handler) { g_visibility = std::move(handler); }
+
+bool UserGestured() {
+    return EM_ASM_INT({ return (Module.userGestured || (navigator.userActivation && navigator.userActivation.hasBeenActive)) ? 1 : 0; }) != 0;
+}
 
 std::string PageQuery() {
     const char* q = emscripten_run_script_string("String(location.search || '')");

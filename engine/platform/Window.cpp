@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
 #include <string_view>
 #include <utility>
 
+#include "engine/core/File.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Haptics.h"
 #include "engine/platform/Input.h"
@@ -38,8 +38,14 @@ bool Window::InitInput(std::string* error) {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
             Log::Warning("game controllers unavailable: %s", SDL_GetError());
         } else if (!mappings.empty()) {
-            const int added = std::ifstream(mappings) ? SDL_GameControllerAddMappingsFromFile(mappings.c_str()) : -2;
-            if (added == -2) Log::Warning("controller mappings %s cannot be read", mappings.c_str());
+            // Read through the checked reader: a folder, a pipe or a huge
+            // file in its place is said, and SDL parses the text.
+            std::string text, why;
+            const int added =
+                !ReadFile(mappings, text, &why, 16u << 20) ? -2
+                : text.empty()                              ? 0
+                    : SDL_GameControllerAddMappingsFromRW(SDL_RWFromConstMem(text.data(), int(text.size())), 1);
+            if (added == -2) Log::Warning("controller mappings %s", why.c_str());
             else if (added < 0) Log::Warning("controller mappings %s not loaded: %s", mappings.c_str(), SDL_GetError());
             else if (added == 0) Log::Warning("controller mappings %s: no mapping for this platform", mappings.c_str());
             else Log::Info("controller mappings: %d from %s", added, mappings.c_str());

@@ -54,9 +54,11 @@ void BoxesOfRects(const stbtt_fontinfo& info, stbtt_pack_range& range, stbrp_rec
 std::unique_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std::string* error, bool withPixels) {
     std::string file;
     if (!ReadFile(path, file, error)) return nullptr;
-    std::vector<unsigned char> ttf(file.begin(), file.end());
+    // The font's bytes are read in place (stb_truetype keeps a pointer to
+    // them while the atlas is made, and `file` outlives that).
+    const auto* ttf = reinterpret_cast<const unsigned char*>(file.data());
     stbtt_fontinfo info;
-    if (ttf.empty() || !stbtt_InitFont(&info, ttf.data(), stbtt_GetFontOffsetForIndex(ttf.data(), 0))) {
+    if (file.empty() || !stbtt_InitFont(&info, ttf, stbtt_GetFontOffsetForIndex(ttf, 0))) {
         if (error) *error = "not a TrueType font: " + path;
         return nullptr;
     }
@@ -69,10 +71,11 @@ std::unique_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std
     f->descent_ = float(-desc) * scale;
     f->lineHeight_ = float(asc - desc + gap) * scale;
 
-    // 2x2 oversampling. The rectangles are packed (no drawing) into the
-    // shortest atlas 1024 wide they fit, then drawn there once; without
-    // pixels only the glyphs' boxes are worked out, the same numbers the
-    // drawing gives.
+    // 2x2 oversampling. The glyphs' rectangles are measured once, then
+    // packed (no drawing) into the shortest atlas 1024 wide they fit,
+    // starting from the height their area needs, and drawn there once;
+    // without pixels only the glyphs' boxes are worked out, the same numbers
+    // the drawing gives.
     constexpr int kOversample = 2, kPadding = 2;
     stbtt_pack_range range{};
     std::vector<stbtt_packedchar> packed(kCount);
@@ -82,15 +85,30 @@ std::unique_ptr<Font> Font::Load(const std::string& path, float pixelHeight, std
     range.chardata_for_range = packed.data();
     std::vector<stbrp_rect> rects(kCount);
     f->atlasW_ = 1024;
-    for (int h = 256;; h *= 2) {
-        if (h > 4096) {
+    constexpr int kMaxHeight = 4096;
+    int n = 0, h = 256;
+    {  // the rectangles' sizes do not depend on the atlas height
+        stbtt_pack_context pc;
+        if (!stbtt_PackBegin(&pc, nullptr, f->atlasW_, kMaxHeight, 0, kPadding, nullptr)) {
+            if (error) *error = "font atlas cannot be set up for " + path;
+            return nullptr;
+        }
+        stbtt_PackSetOversampling(&pc, kOversample, kOversample);
+        n = stbtt_PackFontRangesGatherRects(&pc, &info, &range, 1, rects.data());
+        stbtt_PackEnd(&pc);
+        double area = 0;
+        for (int i = 0; i < n; ++i) area += double(rects[size_t(i)].w) * rects[size_t(i)].h;
+        while (h < kMaxHeight && double(f->atlasW_) * h < area) h *= 2;
+    }
+    for (;; h *= 2) {
+        if (h > kMaxHeight) {
             if (error) *error = "font atlas too large for " + path;
             return nullptr;
         }
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, nullptr, f->atlasW_, h, 0, kPadding, nullptr)) continue;
         stbtt_PackSetOversampling(&pc, kOversample, kOversample);
-        const int n = stbtt_PackFontRangesGatherRects(&pc, &info, &range, 1, rects.data());
+        for (int i = 0; i < n; ++i) rects[size_t(i)].was_packed = 0;
         stbtt_PackFontRangesPackRects(&pc, rects.data(), n);
         const bool fits = std::all_of(rects.begin(), rects.begin() + n, [](const stbrp_rect& r) { return r.was_packed; });
         if (!fits) {

@@ -499,6 +499,12 @@ void Renderer::EndFrame(World& world) {
 }
 
 void Renderer::Render(World& world) {
+    if (skipDraw_) {
+        skipDraw_ = false;
+        canvas_.Clear();
+        billboards_.clear();
+        return;
+    }
     stats_ = {};
     Prepare(world);
     Camera* cam = Camera::Main();

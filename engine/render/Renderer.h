@@ -56,6 +56,9 @@ public:
     // not drawn (it loaded a scene) drops them here.
     void EndFrame(World& world) override;
     void Render(World& world) override;
+    // The next frame is not drawn: its 2D layer and billboards are dropped
+    // (a frame run only to keep the game's steps up with the clock).
+    void SkipNextDraw() { skipDraw_ = true; }
 
     Canvas2D& canvas() { return canvas_; }
     // The letterboxed 9:16 view of the last frame, in window pixels
@@ -109,6 +112,7 @@ private:
     std::unique_ptr<Gl> gl_;
     Canvas2D canvas_;
     PixelRect view_;
+    bool skipDraw_ = false;
     int windowHeight_ = 1920;
 };
 

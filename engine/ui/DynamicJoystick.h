@@ -10,6 +10,8 @@ namespace eng {
 
 class DynamicJoystick : public PointerReceiver {
 public:
+    // The first finger owns the stick; a second one does not take it over.
+    DynamicJoystick() { onePointer = true; }
     // Where a touch may start, in canvas units (default: the whole canvas).
     CanvasRect area{{0, 0}, {Canvas::kReferenceWidth, Canvas::kReferenceHeight}};
     float ringRadius = 130;   // canvas units

@@ -92,6 +92,12 @@ void EventSystem::OnApplicationPause(World& world, bool paused) {
     if (paused) CancelAll();
 }
 
+bool EventSystem::Holds(const PointerReceiver* r) const {
+    for (const Capture& c : captures_)
+        if (c.active && !c.uiPress && c.receiver.get() == r) return true;
+    return false;
+}
+
 void EventSystem::Dispatch(PointerEvent::Type type, int id, Vec2 p) {
     if (id < 0 || id >= int(captures_.size())) return;
     Capture& c = captures_[id];
@@ -119,6 +125,7 @@ void EventSystem::Dispatch(PointerEvent::Type type, int id, Vec2 p) {
             for (auto& ref : receivers_) {
                 PointerReceiver* r = ref.get();
                 if (!r || !r->isActiveAndEnabled() || !r->interactable || !r->HitTest(p)) continue;
+                if (r->onePointer && Holds(r)) continue;
                 if (!best || r->sortOrder > best->sortOrder) best = r;
             }
             if (!best) return;

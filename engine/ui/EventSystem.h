@@ -40,6 +40,9 @@ public:
     // Higher wins when several receivers contain the point.
     int sortOrder = 0;
     bool interactable = true;
+    // Follows one pointer at a time: while one is down on it, another going
+    // down passes it by (to the next receiver under it, or none).
+    bool onePointer = false;
 
     virtual void OnPointerDown(const PointerData&) {}
     virtual void OnDrag(const PointerData&) {}
@@ -90,6 +93,7 @@ private:
     };
     void UiMove(Capture& c);
     void Cancel(Capture& c);
+    bool Holds(const PointerReceiver* r) const;  // a pointer is down on it
     World* world_ = nullptr;
     std::array<Capture, 11> captures_{};
     std::array<bool, 11> pendingMove_{};

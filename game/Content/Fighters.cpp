@@ -454,7 +454,9 @@ eng::Template MakeFighterTemplate(const FighterDef& def) {
         auto desc = eng::RigDescription::Load(def.rig);
         float scale = desc ? desc->scale : 1.0f;
         auto* mover = root.AddComponent<eng::CharacterController>();
-        mover->radius = 0.35f * scale;
+        // Wide enough that two fighters' bodies stay apart (0.8 between
+        // centres), narrow enough that fists still reach in a combo.
+        mover->radius = 0.4f * scale;
         mover->height = 1.8f * scale;
         mover->center = eng::Vec3(0, 0.9f * scale, 0);
         mover->stepOffset = 0.35f;

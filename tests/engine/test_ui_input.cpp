@@ -87,3 +87,41 @@ TEST(EventSystemTest, CoalescesMovesAndCapturesPointer) {
     EXPECT_EQ(c->ups, 1);
     EXPECT_EQ(c->downs, 1);
 }
+
+TEST(Joystick, TheFirstFingerOwnsItASecondDoesNotTakeItOver) {
+    World w;
+    w.AddSystem(std::make_unique<EventSystem>());
+    auto* js = w.CreateObject("joystick")->AddComponent<DynamicJoystick>();
+    js->ringRadius = 100;
+    Input::Reset();
+    Input::SetWindowSize(1080, 1920);
+    struct Touch {
+        PointerEvent::Type type;
+        int finger;
+        Vec2 canvas;
+    };
+    auto frame = [&](std::initializer_list<Touch> touches) {
+        Input::BeginFrame();
+        for (const Touch& t : touches)
+            Input::PushPointer(t.type, t.finger, Canvas::CanvasToWindow(t.canvas, Input::WindowSize()));
+        w.Step(1 / 60.0f);
+    };
+    using T = PointerEvent::Type;
+    frame({{T::Down, 1, {500, 500}}});
+    frame({{T::Move, 1, {550, 500}}});
+    ASSERT_NEAR(js->Direction().x, 0.5f, 1e-3);
+    // A second finger lands, drags and lifts: the stick stays with the first.
+    frame({{T::Down, 2, {200, 1500}}});
+    frame({{T::Move, 2, {100, 1200}}, {T::Move, 1, {560, 500}}});
+    EXPECT_NEAR(js->Direction().x, 0.6f, 1e-3);
+    EXPECT_NEAR(js->ringPosition().x, 500, 1e-3) << "the ring stays under the first finger";
+    frame({{T::Up, 2, {100, 1200}}});
+    EXPECT_TRUE(js->pressed()) << "the second finger's lift does not release it";
+    EXPECT_NEAR(js->Direction().x, 0.6f, 1e-3);
+    frame({{T::Up, 1, {560, 500}}});
+    EXPECT_FALSE(js->pressed());
+    // Once free, any finger takes it.
+    frame({{T::Down, 2, {300, 800}}, {T::Move, 2, {300, 750}}});
+    EXPECT_TRUE(js->pressed());
+    EXPECT_NEAR(js->ringPosition().x, 300, 1e-3);
+}

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -201,6 +202,33 @@ TEST_F(SdlInput, AMappingFileNamedInTheEnvironmentIsLoaded) {
     EXPECT_TRUE(Input::GetPadButtonDown(PadButton::East));
     EXPECT_FALSE(Input::GetPadButton(PadButton::South));
     SDL_JoystickClose(j);
+}
+
+TEST_F(SdlInput, AMappingFileThatCannotBeReadIsSaidAndControllersStillStart) {
+    testutil::TempDir tmp("mappings");
+    const std::string folder = tmp / "gamecontrollerdb.txt";
+    std::filesystem::create_directories(folder);
+    const std::string empty = tmp / "empty.txt";
+    std::ofstream{empty};
+    const struct {
+        std::string file, warning;
+    } cases[] = {
+        {folder, "controller mappings " + folder + ": is a folder, not a file"},
+        {tmp / "missing.txt", "controller mappings " + (tmp / "missing.txt") + ": cannot be read (No such file or directory)"},
+        {empty, "controller mappings " + empty + ": no mapping for this platform"},
+    };
+    for (const auto& c : cases) {
+        testutil::ScopedEnv mappings("SDL_GAMECONTROLLERCONFIG_FILE", c.file);
+        window_.Close();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        std::string err;
+        testing::internal::CaptureStderr();
+        const bool started = window_.InitInput(&err);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(started) << err;
+        EXPECT_NE(log.find(c.warning), std::string::npos) << log;
+        EXPECT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
+    }
 }
 
 TEST_F(SdlInput, F11AndAltEnterSwitchFullscreenAndTheKeypadsEnterIsEnter) {

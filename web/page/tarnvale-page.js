@@ -22,6 +22,8 @@
     out: [],               // what it printed (--help, --version)
     text: "",              // that text, shown instead of the game
     paused: false,         // the page is hidden: the game is paused
+    notices: [],           // the notices shown, in order
+    links: [],             // the addresses the game opened in a new tab
   };
 
   function showMessage(text) {
@@ -42,14 +44,25 @@
     cover.style.display = "none";
   }
 
-  let noticeShown = false;
-  function showNoticeOnce(text) {
-    if (noticeShown) return;
-    noticeShown = true;
+  // One line at the bottom of the page, with an OK button (and a link to
+  // follow, when given).
+  function showNotice(text, link) {
     const n = $("notice");
+    const a = n.querySelector("a");
     n.firstElementChild.textContent = text;
+    a.style.display = link ? "inline" : "none";
+    a.textContent = link || "";
+    if (link) a.href = link; else a.removeAttribute("href");
     n.style.display = "block";
     n.lastElementChild.onclick = () => { n.style.display = "none"; };
+    page.notices.push(text);
+    if (page.notices.length > 20) page.notices.shift();
+  }
+  let storageNoticeShown = false;
+  function showNoticeOnce(text) {
+    if (storageNoticeShown) return;
+    storageNoticeShown = true;
+    showNotice(text);
   }
 
   // The address's parameters are the command line (?autoplay=1&levels=3&seed=7):
@@ -240,9 +253,22 @@
       canvas.focus();
     },
     storageChanged: flush,
-    onGameEnded: () => { page.ended = true; flush(); },
-    onGameFailed: () => { showMessage(page.log.filter((l) => !/^tarnvale: seed /.test(l)).slice(-6).join("\n")); },
+    // The run is over (?levels=N reached, or the game failed): the last
+    // picture stays, and so does the game's state for window.tarnvale.
+    onGameEnded: (code) => {
+      page.ended = true;
+      page.exitCode = code;
+      flush();
+      const said = page.log.filter((l) => !/^tarnvale: (seed|ran|bot:) /.test(l)).slice(-6).join("\n");
+      if (code !== 0) { showMessage(said || `The game stopped (code ${code}).`); return; }
+      const summary = page.out.filter((l) => /^tarnvale: \d+ levels/.test(l)).pop();
+      showNotice(summary ? summary.replace(/^tarnvale: /, "Run over: ").replace(/, peak RSS.*$/, "") +
+                           ". Open the page without parameters to play."
+                         : "The game was closed. Load the page again to play.");
+    },
+    // main() ended before the frames began: a bad address, ?help=1.
     onExit: (code) => {
+      if (page.started) return; // the end of the frames is onGameEnded's
       page.ended = true;
       page.exitCode = code;
       if (code !== 0) {
@@ -260,21 +286,46 @@
       showMessage("The game stopped with an error:\n" + what + "\n\n" + page.log.slice(-6).join("\n"));
     },
     setStatus: () => {},
+    // Rate and Privacy: a new tab, which gets no hold on this one. A browser
+    // that blocks the tab (it came from a frame, not from the touch itself)
+    // gets the address as a link to tap.
+    openLink: (url) => {
+      if (!/^https?:\/\//i.test(url)) { console.warn(`tarnvale: not opening ${url}`); return; }
+      let tab = null;
+      try { tab = window.open(url, "_blank"); } catch (e) { tab = null; }
+      if (tab) {
+        try { tab.opener = null; } catch (e) { /* another origin already */ }
+        page.links.push(url);
+      } else {
+        showNotice("The browser kept the page from opening:", url);
+      }
+    },
   };
   window.Module = Module;
 
   // The hidden page runs no frames: the game pauses at the event itself, and
   // what it saved is copied out now, while the browser still lets us.
+  // Its sound is held too (the game feeds none meanwhile) and goes on when
+  // the page is back.
+  let soundHeld = false;
   document.addEventListener("visibilitychange", () => {
     page.paused = document.hidden;
     if (Module._tv_page_visibility && page.started) Module._tv_page_visibility(document.hidden ? 1 : 0);
-    if (document.hidden) flush();
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (document.hidden) {
+      if (ctx && ctx.state === "running") { soundHeld = true; ctx.suspend().catch(() => {}); }
+      flush();
+    } else if (soundHeld) {
+      soundHeld = false;
+      if (ctx) ctx.resume().catch(() => {});
+    }
   });
   window.addEventListener("pagehide", flush);
 
   // Browsers start sound only after a touch, a click or a key. Until then the
   // game plays silent.
   function unlockAudio() {
+    Module.userGestured = true; // the game opens its sound device at the next frame
     const ctx = Module.SDL2 && Module.SDL2.audioContext;
     if (ctx && ctx.state === "suspended") ctx.resume();
     if (ctx && ctx.state !== "suspended") {
@@ -306,6 +357,9 @@
       s.ended = page.ended;
       s.paused = page.paused;
       s.audio = audioState();
+      s.canvas = [canvas.width, canvas.height, canvas.clientWidth, canvas.clientHeight, window.devicePixelRatio || 1];
+      s.notices = page.notices.slice();
+      s.links = page.links.slice();
       const st = page.storage;
       s.storage = Object.assign({}, st, { saved: st.loaded && !st.refused && !st.pending && !again && !scheduled });
       return s;

@@ -14,6 +14,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/platform/Input.h"
+#include "engine/render/Renderer.h"
 #include "engine/ui/Text.h"
 #include "game/Controller/Character.h"
 #include "game/Controller/PlayerController.h"
@@ -37,6 +38,8 @@ struct Watch {
     int levels = 0, wins = 0, losses = 0;
     int attacks = 0, dodges = 0;
     bool fighting = false;       // the fight was on when the frame began
+    int menuFrames = 0;          // frames in a row on the main menu
+    eng::PixelRect view{0, 0, 0, 0};  // the 9:16 picture in the canvas, in its pixels (from the bottom left)
     std::array<int, 11> down{};  // pointer ids held, plus one (the mouse 1, fingers 2..); 0 free
     eng::Ref<Kovalt::Controller::PlayerInput> input;
 } g_watch;
@@ -109,14 +112,17 @@ void AppendInt(std::string& out, const char* key, long long v) {
 
 }  // namespace
 
-void PageAfterFrame(const LevelReport& report, int frame) {
+void PageAfterFrame(const LevelReport& report, const eng::World& world, int frame) {
     g_watch.frames = frame;
+    if (const eng::Renderer* r = world.GetSystem<eng::Renderer>()) g_watch.view = r->view();
     g_watch.levels = report.levels();
     g_watch.wins = report.wins();
     g_watch.losses = report.losses();
     FollowInput();
     FollowPointers();
     g_watch.fighting = Fighting();
+    const GameplayManager* gm = GameplayManager::Instance();
+    g_watch.menuFrames = gm && gm->OnMainMenu ? g_watch.menuFrames + 1 : 0;
 }
 
 }  // namespace tv
@@ -132,7 +138,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tv_page_state() {
     if (gm) {
         if (gui && tv::Shown(gui->pausePopup)) screen = "paused";
         else if (gm->isEnded) screen = gm->levelStats().isWin ? "win" : "lose";
-        else if (gm->OnMainMenu) screen = "main";
+        // The menu's first frame has not filled in its labels yet.
+        else if (gm->OnMainMenu) screen = w.menuFrames >= 2 ? "main" : "loading";
         else screen = "fight";
     }
     json = std::string("{\"screen\":\"") + screen + "\"";
@@ -159,6 +166,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tv_page_state() {
     tv::AppendInt(json, "levelsPlayed", w.levels);
     tv::AppendInt(json, "wins", w.wins);
     tv::AppendInt(json, "losses", w.losses);
+    char view[128];
+    std::snprintf(view, sizeof view, ",\"view\":[%.0f,%.0f,%.0f,%.0f]", w.view.x, w.view.y, w.view.width, w.view.height);
+    json += view;
     json += "}";
     return json.c_str();
 }

@@ -16,6 +16,14 @@ std::vector<eng::Collider*>& ContactBook::operator[](TriggerDetector* volume) {
     return entries_.back().second;
 }
 
+void ContactBook::Reserve(TriggerDetector* volume, size_t contacts) {
+    // Slots are looked up by address, so growing the table is fine here
+    // (before any list is handed out for the frame).
+    if (entries_.size() == entries_.capacity()) entries_.reserve(entries_.size() < 8 ? 16 : entries_.size() * 2);
+    std::vector<eng::Collider*>& list = (*this)[volume];
+    if (list.capacity() < contacts) list.reserve(contacts);
+}
+
 std::vector<eng::Collider*>* ContactBook::find(TriggerDetector* volume) {
     for (Entry& e : entries_)
         if (e.first == volume) return e.second.empty() ? nullptr : &e.second;

@@ -46,6 +46,9 @@ public:
     size_t size() const;
     // The volume's list, made on first use.
     std::vector<eng::Collider*>& operator[](TriggerDetector* volume);
+    // Makes the volume's slot with room for `contacts` at once, so the first
+    // touch in a fight does not allocate (called when the volume is set up).
+    void Reserve(TriggerDetector* volume, size_t contacts);
     // The volume's list, or null when it holds nothing.
     std::vector<eng::Collider*>* find(TriggerDetector* volume);
     void clear();

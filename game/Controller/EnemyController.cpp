@@ -6,7 +6,9 @@
 #include "game/Controller/Character.h"
 #include "game/Controller/DamageDetector.h"
 #include "game/Controller/Projectiles.h"
+#include "game/Core/AttackManager.h"
 #include "game/Manager/CharacterManager.h"
+#include "game/Manager/EffectManager.h"
 
 namespace Kovalt::Controller {
 
@@ -17,8 +19,11 @@ void EnemyController::Init() {
     _time = IsLargeRangeWeapon() ? eng::Random::Global().Range(0.0f, maxRequestAttackTime - minRequestAttackTime) : 0.0f;
 }
 
-// A thrower brings its shots along, built now rather than mid-fight.
+// A thrower brings its shots along, built now rather than mid-fight, and
+// every enemy its share of the fight's effects.
 void EnemyController::Start() {
+    if (auto* em = Manager::EffectManager::Instance()) em->ReserveForEnemy();
+    if (auto* am = Kovalt::AttackManager::Instance()) am->ReserveForFighter();
     if (IsLargeRangeWeapon()) ReserveShots(world(), weaponId, kShotReserve, kShotReserveMost);
 }
 

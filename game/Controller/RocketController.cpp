@@ -13,7 +13,9 @@ namespace Kovalt::Controller {
 using Kovalt::Manager::EffectManager;
 using Kovalt::Utility::ObjectPool;
 
-RocketController::RocketController() : Projectile(kAreaKey, &AssetManager::rocketAreaNotify, 5) {}
+RocketController::RocketController() : Projectile(kAreaKey, &AssetManager::rocketAreaNotify, 5) {
+    hits_.reserve(kHitRoom);  // a blast in a crowd: looked up without allocating
+}
 
 void RocketController::ShowTrail() {
     if (eng::GameObject* t = trail.get(); t && !t->activeSelf()) t->SetActive(true);
@@ -33,7 +35,7 @@ void RocketController::OnTriggerEnter(eng::Collider*) {
 
 void RocketController::TakeDamage() {
     const eng::Vec3 p = transform().position();
-    if (hits_.capacity() < 32) hits_.reserve(32);
+    if (hits_.capacity() < kHitRoom) hits_.reserve(kHitRoom);
     hits_.clear();
     eng::Physics::OverlapSphere(p, radius, hits_, layers, eng::QueryTriggers::Collide);
     for (eng::Collider* c : hits_) {

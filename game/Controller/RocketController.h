@@ -28,6 +28,7 @@ public:
 private:
     void ShowTrail() override;
     void TakeDamage();
+    static constexpr size_t kHitRoom = 64;
     std::vector<eng::Collider*> hits_;
 };
 

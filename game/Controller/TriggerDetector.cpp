@@ -10,11 +10,23 @@ namespace Kovalt::Controller {
 
 namespace {
 constexpr const char* kBodyPartsTag = "BodyParts";
+constexpr size_t kContactRoom = 8;
 }
 
 void TriggerDetector::Awake() {
     if (!damageDetector_) damageDetector_ = GetComponentInParent<DamageDetector>();
     partCollider_ = GetComponent<eng::Collider>();
+    ReserveContacts();
+}
+
+void TriggerDetector::SetDamageDetector(DamageDetector* d) {
+    damageDetector_ = d;
+    ReserveContacts();
+}
+
+void TriggerDetector::ReserveContacts() {
+    // Room for a crowd of limbs inside this volume, booked up front.
+    if (damageDetector_) damageDetector_->CollidingPartsMutable().Reserve(this, kContactRoom);
 }
 
 void TriggerDetector::OnTriggerEnter(eng::Collider* other) {

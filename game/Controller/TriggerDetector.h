@@ -13,7 +13,7 @@ class DamageDetector;
 class TriggerDetector : public eng::Component {
 public:
     DamageDetector* damageDetector() const { return damageDetector_; }
-    void SetDamageDetector(DamageDetector* d) { damageDetector_ = d; }
+    void SetDamageDetector(DamageDetector* d);
     eng::Collider* partCollider() const { return partCollider_; }
 
     void Awake() override;
@@ -21,6 +21,7 @@ public:
     void OnTriggerExit(eng::Collider* other) override;
 
 private:
+    void ReserveContacts();
     DamageDetector* damageDetector_ = nullptr;
     eng::Collider* partCollider_ = nullptr;
 };

@@ -22,6 +22,9 @@ namespace Kovalt {
 
 class AttackInfo : public eng::Component {
 public:
+    // Room for the defenders one swing can reach in a crowd, so a hit
+    // mid-fight books its target without allocating.
+    AttackInfo() { registeredTargers.reserve(8); }
     Kovalt::Controller::Character* attacker() const;
     const Kovalt::StateMachine::AttackState* attack() const { return attack_; }
     float lethalRange = 0;

@@ -34,6 +34,21 @@ AttackInfo* AttackManager::GetAttackInfoObject() {
     return info.get();
 }
 
+void AttackManager::ReserveForFighter() {
+    if (fighters_ >= kMostReserved) return;
+    ++fighters_;
+    eng::GameObject* go = world().Instantiate(attackInfoPrefab, &transform());
+    AttackInfo* a = go->GetComponent<AttackInfo>();
+    if (!a) a = go->AddComponent<AttackInfo>();
+    go->SetActive(false);
+    ObjectPool::Set<AttackInfo>(a);
+    const size_t room = 32 + 2 * size_t(fighters_);
+    if (currentAttacks.capacity() < room) {
+        currentAttacks.reserve(room * 2);
+        scratch_.reserve(room * 2);
+    }
+}
+
 void AttackManager::TurnOffAttackInfo(AttackInfo* attackInfo) {
     if (!attackInfo || !attackInfo->gameObject()->activeSelf()) return;
     attackInfo->gameObject()->SetActive(false);

@@ -23,6 +23,11 @@ public:
     std::vector<AttackInfo*>& CurrentAttacksMutable() { return currentAttacks; }
 
     AttackInfo* GetAttackInfoObject();
+    // An enemy joins the scene: one more swing record waits in the pool and
+    // the live list has room for two more (a swing cut short stays live until
+    // its window ends while the next one starts), so a crowd's swings take
+    // ready records mid-fight.
+    void ReserveForFighter();
     void TurnOffAttackInfo(AttackInfo* attackInfo);
     void TurnOffAll(Kovalt::Controller::Character* attacker);
     void TurnOffAttackInfo(Kovalt::Controller::Character* character);
@@ -39,6 +44,8 @@ private:
     static inline eng::Ref<AttackManager> instance_;
     std::vector<AttackInfo*> currentAttacks;
     std::vector<AttackInfo*> scratch_;
+    int fighters_ = 0;
+    static constexpr int kMostReserved = 256;
 };
 
 }  // namespace Kovalt

@@ -25,6 +25,14 @@ void Trail_control::init(float disappearSpeed, eng::SkinnedBody* body, float sta
     material->SetFloat(eng::prop::Alpha, alpha);
 }
 
+void Trail_control::Prepare(eng::SkinnedBody* body) {
+    auto* renderer = GetComponent<eng::MeshRenderer>();
+    if (!renderer) return;
+    if (!baked_mesh_result) baked_mesh_result = std::make_shared<eng::Mesh>();
+    if (body) body->BakeMesh(*baked_mesh_result);
+    renderer->material();
+}
+
 void Trail_control::Update() {
     if (!material) return;
     alpha = eng::math::Lerp(alpha, 0.0f, disappear_speed * eng::Time::DeltaTime());

@@ -25,6 +25,9 @@ public:
     // (Re)starts the ghost: the body's pose now, opacity `alpha`, fading at
     // `disappear_speed` (fraction of the remaining opacity per second).
     void init(float disappear_speed, eng::SkinnedBody* skinned_mesh_renderer, float alpha);
+    // Makes the ghost's mesh (at the body's size) and its own material now,
+    // when the ghost is set up, so its first drop allocates nothing.
+    void Prepare(eng::SkinnedBody* body);
 
     float currentAlpha() const { return alpha; }
     const std::shared_ptr<eng::Mesh>& bakedMesh() const { return baked_mesh_result; }

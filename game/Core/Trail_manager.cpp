@@ -47,7 +47,7 @@ eng::GameObject* Trail_manager::MakeGhost(const std::string& name, eng::Transfor
     renderer->castShadows = false;
     // A copy per ghost, so each keeps the texture of its own body and fades alone.
     renderer->SetSharedMaterial(mat->Clone());
-    ghost->AddComponent<Trail_control>();
+    ghost->AddComponent<Trail_control>()->Prepare(body);
     ghost->SetActive(false);
     return ghost;
 }

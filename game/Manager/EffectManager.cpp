@@ -140,26 +140,59 @@ void EffectManager::OnAwake() {
 // busiest fight's worth of them up front keeps a long session from adding
 // more whenever a fight outdoes every earlier one (and the frame from
 // allocating).
+void EffectManager::BuildSoundPlayer() {
+    if (!soundEffectPrefab.build) soundEffectPrefab = SoundPlayerTemplate();
+    eng::GameObject* go = world().Instantiate(soundEffectPrefab, &transform());
+    go->SetActive(false);
+    ObjectPool::Set<Kovalt::SoundInfo>(go->GetComponent<Kovalt::SoundInfo>());
+}
+
+void EffectManager::BuildEffect(const eng::Template& prefab) {
+    eng::GameObject* go = world().Instantiate(prefab, &transform());
+    Kovalt::Effect* e = go->GetComponent<Kovalt::Effect>();
+    if (!e) e = go->AddComponent<Kovalt::Effect>();
+    go->SetActive(false);
+    // Their particle room now, not on their first burst.
+    std::vector<eng::ParticleEmitter*> emitters;
+    go->GetComponentsInChildren(emitters, true);
+    for (eng::ParticleEmitter* p : emitters) p->Reserve();
+    ObjectPool::Set<Kovalt::Effect>(prefab.name, e);
+}
+
 void EffectManager::ReservePools() {
-    for (int i = int(ObjectPool::Count<Kovalt::SoundInfo>()); i < kSoundPlayerReserve; ++i) {
-        eng::GameObject* go = world().Instantiate(soundEffectPrefab, &transform());
-        go->SetActive(false);
-        ObjectPool::Set<Kovalt::SoundInfo>(go->GetComponent<Kovalt::SoundInfo>());
-    }
-    const std::pair<const eng::Template*, int> effects[] = {
+    for (int i = int(ObjectPool::Count<Kovalt::SoundInfo>()); i < kSoundPlayerReserve; ++i) BuildSoundPlayer();
+    std::vector<std::pair<const eng::Template*, int>> effects = {
         {&explosionEffectPrefab, kExplosionReserve},
         {&hitEffectPrefab, kHitReserve},
         {&impactEffectPrefab, kImpactReserve},
+        {&fireEffectPrefab, kFireReserve},
     };
+    for (const eng::Template& slash : slashEffectPrefabs) effects.push_back({&slash, kSlashReserve});
     for (const auto& [prefab, reserve] : effects) {
         if (prefab->name.empty()) continue;
-        for (int i = int(ObjectPool::Count(prefab->name)); i < reserve; ++i) {
-            eng::GameObject* go = world().Instantiate(*prefab, &transform());
-            Kovalt::Effect* e = go->GetComponent<Kovalt::Effect>();
-            if (!e) e = go->AddComponent<Kovalt::Effect>();
-            go->SetActive(false);
-            ObjectPool::Set<Kovalt::Effect>(prefab->name, e);
+        for (int i = int(ObjectPool::Count(prefab->name)); i < reserve; ++i) BuildEffect(*prefab);
+    }
+}
+
+void EffectManager::ReserveForEnemy() {
+    ++crowdEnemies_;
+    auto grow = [&](CrowdShare& share, const eng::Template* prefab) {
+        const int want = std::min(share.most, crowdEnemies_ * share.perTenEnemies / 10);
+        for (; share.built < want; ++share.built) {
+            if (!prefab) BuildSoundPlayer();
+            else if (!prefab->name.empty()) BuildEffect(*prefab);
         }
+    };
+    grow(crowdSound_, nullptr);
+    grow(crowdExplosion_, &explosionEffectPrefab);
+    grow(crowdFire_, &fireEffectPrefab);
+    grow(crowdHit_, &hitEffectPrefab);
+    grow(crowdImpact_, &impactEffectPrefab);
+    // Slashes of every kind come with the hero's and the swordsmen's swings.
+    const int before = crowdSlash_.built;
+    for (const eng::Template& slash : slashEffectPrefabs) {
+        crowdSlash_.built = before;
+        grow(crowdSlash_, &slash);
     }
 }
 

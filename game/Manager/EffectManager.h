@@ -118,6 +118,9 @@ public:
     const std::vector<eng::ClipRef>* HurtSet(VoiceType v) const;
     // The effect templates by name, as loaded ("hit", "slash_0", ...).
     const eng::Template* FindTemplate(std::string_view name) const;
+    // An enemy joins the scene: the pools grow by its share of a crowd's
+    // effects now, so its fight does not build them mid-frame.
+    void ReserveForEnemy();
 
 private:
     void MakeMusicSources();
@@ -130,6 +133,22 @@ private:
     static constexpr int kExplosionReserve = 8;
     static constexpr int kHitReserve = 12;
     static constexpr int kImpactReserve = 8;
+    static constexpr int kFireReserve = 4;   // a gunner's muzzle flash
+    static constexpr int kSlashReserve = 2;  // per kind of slash
+    // On top of those, each enemy set up in a scene brings its share of the
+    // effects a crowd keeps alive at once (measured in a 100-enemy arena:
+    // about 2 sound players, 0.3 explosions, 0.2 fires and hits, 0.1 impacts
+    // and slashes per enemy), up to a cap reached near 100 enemies.
+    struct CrowdShare {
+        int perTenEnemies;
+        int most;
+        int built = 0;
+    };
+    CrowdShare crowdSound_{20, 208}, crowdExplosion_{3, 24}, crowdFire_{2, 24}, crowdHit_{2, 16}, crowdImpact_{1, 12},
+        crowdSlash_{1, 10};
+    int crowdEnemies_ = 0;
+    void BuildSoundPlayer();
+    void BuildEffect(const eng::Template& prefab);
     void RefeshMusic();
     void SetBg(eng::AudioSource* source, float volume, float timefade, eng::Tween& tweener);
     eng::Tween menuFade_, ingameFade_, bossFade_;

@@ -273,6 +273,26 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
     EXPECT_TRUE(sawCoins) << "no death with coins to bank among the seeds";
 }
 
+// A cleared section that is not the level's last is left over its bridge:
+// level 15 opens with the mill green, whose way out lies past the floor the
+// bot sampled while the gate was still shut. With a revive at every fall the
+// level is won, and no stretch goes without progress long enough to give up.
+TEST(Autoplay, LeavesEveryClearedSectionOnTheWayToTheWin) {
+    NEED_BINARY();
+    TempDir dir;
+    const std::string data = dir / "data", report = dir / "r.jsonl";
+    WriteProfile(data, {{"coin", 0}, {"currentLevel", 14}, {"dailyClaimed", true}},
+                 "2026-06-01T09:00:00.0000000+00:00");
+    Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 600 --seed 1 --ads instant --bot-x3 0 "
+                      "--bot-revives -1 --report " + report + " --data-dir " + data);
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = ReadReport(report);
+    ASSERT_EQ(lines.size(), 2u) << ReadAll(report) << r.err;
+    EXPECT_EQ(lines[0]["level"], 15);
+    EXPECT_EQ(lines[0]["result"], "win") << r.err;
+    EXPECT_NE(r.err.find(" 0 give-ups"), std::string::npos) << r.err;
+}
+
 TEST(Autoplay, AHeadlessClockStartsNoEarlierThanTheProfilesLastClaim) {
     NEED_BINARY();
     TempDir dir;

@@ -318,11 +318,13 @@ TEST_F(Duel, SteadySwingsReuseTheirRecordsEffectsAndSoundPlayers) {
 // busier than any before it finds them ready instead of adding more.
 TEST_F(Duel, TheSoundPlayersAreBuiltBeforeTheFirstBlow) {
     Begin("swordsman", 0.95f);
-    EXPECT_EQ(CountComponents<Kovalt::SoundInfo>(), 48u);
+    // The manager's 48 and the enemy's share of a crowd's (2 per enemy).
+    const size_t built = CountComponents<Kovalt::SoundInfo>();
+    EXPECT_EQ(built, 50u);
     enemy->damageDetector()->health = 1000000;
     for (int i = 0; i < 6; ++i) {
         Tap();
         Run(1.0f);
     }
-    EXPECT_EQ(CountComponents<Kovalt::SoundInfo>(), 48u);
+    EXPECT_EQ(CountComponents<Kovalt::SoundInfo>(), built);
 }

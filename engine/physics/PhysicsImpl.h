@@ -225,6 +225,15 @@ struct GameDynamicsWorld : btDiscreteDynamicsWorld {
     }
 };
 
+// The library's solver, with room made ahead for the bodies of one step
+// (its scratch arrays otherwise grow the first time a step meets more bodies
+// than any step before).
+struct GameSolver : btSequentialImpulseConstraintSolver {
+    void ReserveBodies(int n) {
+        m_tmpSolverBodyPool.reserve(n);
+    }
+};
+
 struct PhysicsImpl {
     PhysicsImpl();
     ~PhysicsImpl();
@@ -241,7 +250,7 @@ struct PhysicsImpl {
     Dispatcher dispatcher{&config};
     std::vector<std::pair<ColliderBody*, ColliderBody*>> roundTouches;
     LayeredBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    GameSolver solver;
     GameDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<std::unique_ptr<ColliderBody>> bodies;

@@ -10,6 +10,8 @@
 #include "engine/core/Time.h"
 #include "engine/physics/PhysicsImpl.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
+
 namespace eng {
 
 namespace {
@@ -1110,6 +1112,17 @@ void PhysicsWorld::ReserveColliders(size_t count) {
     if (p.bodies.capacity() < p.bodies.size() + want) p.bodies.reserve(p.bodies.size() + want);
     if (p.spare.capacity() < want) p.spare.reserve(want);
     while (p.spare.size() < want) p.spare.push_back(std::make_unique<ColliderBody>());
+    // The library's per-object arrays too, sized for every record at once:
+    // the world's object list, the island pass's union-find (rebuilt each
+    // step over all objects) and the solver's body scratch.
+    const int objects = int(p.bodies.size() + want);
+    btCollisionObjectArray& list = p.world.getCollisionObjectArray();
+    if (list.capacity() < objects) list.reserve(objects);
+    btUnionFind& islands = p.world.getSimulationIslandManager()->getUnionFind();
+    if (islands.getNumElements() < objects) {
+        islands.allocate(objects);  // the next step's reset() fills it afresh
+    }
+    p.solver.ReserveBodies(int(p.dynamicOrder.size() + want) + 1);
 }
 
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }

@@ -12,10 +12,17 @@ detail::Registry<MeshRenderer>& Reg() {
 }
 }  // namespace
 
-MeshRenderer::MeshRenderer(PrimitiveType primitive, std::shared_ptr<Material> material, MeshDetail detail)
-    : mesh_(Mesh::Primitive(primitive, detail)), material_(std::move(material)) {}
+MeshRenderer::MeshRenderer() { Reg().Made(); }
 
-MeshRenderer::~MeshRenderer() { Reg().Remove(registrySlot_); }
+MeshRenderer::MeshRenderer(PrimitiveType primitive, std::shared_ptr<Material> material, MeshDetail detail)
+    : mesh_(Mesh::Primitive(primitive, detail)), material_(std::move(material)) {
+    Reg().Made();
+}
+
+MeshRenderer::~MeshRenderer() {
+    Reg().Remove(registrySlot_);
+    Reg().Unmade();
+}
 
 void MeshRenderer::SetSharedMaterial(std::shared_ptr<Material> m) {
     material_ = std::move(m);

@@ -13,7 +13,7 @@ namespace eng {
 
 class MeshRenderer : public Component {
 public:
-    MeshRenderer() = default;
+    MeshRenderer();
     MeshRenderer(PrimitiveType primitive, std::shared_ptr<Material> material, MeshDetail detail = MeshDetail::Full);
     ~MeshRenderer() override;
 

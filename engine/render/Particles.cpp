@@ -236,6 +236,7 @@ void ParticleEmitter::Reserve() {
     if (particles_.capacity() < cap) {
         particles_.reserve(cap);
         extra_.reserve(cap);
+        if (ParticleSystem* sys = world().GetSystem<ParticleSystem>()) sys->ExpectEmitter();
     }
 }
 
@@ -377,6 +378,11 @@ void ParticleEmitter::Simulate(float dt) {
 
 void ParticleSystem::Register(ParticleEmitter* e) {
     if (std::find(emitters_.begin(), emitters_.end(), e) == emitters_.end()) emitters_.push_back(e);
+}
+
+void ParticleSystem::ExpectEmitter() {
+    ++expected_;
+    if (emitters_.capacity() < expected_) emitters_.reserve(std::max(expected_, 2 * emitters_.capacity()));
 }
 
 void ParticleSystem::Unregister(ParticleEmitter* e) {

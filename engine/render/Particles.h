@@ -135,12 +135,16 @@ public:
     void EndFrame(World&) override;
     void Register(ParticleEmitter* e);
     void Unregister(ParticleEmitter* e);
+    // One more emitter made ready ahead (ParticleEmitter::Reserve): the list
+    // gets room for it now, so its first play does not grow the list.
+    void ExpectEmitter();
     size_t EmitterCount() const { return emitters_.size(); }
     // Emitters enabled on an active object, in the order they were enabled.
     const std::vector<ParticleEmitter*>& emitters() const { return emitters_; }
 
 private:
     std::vector<ParticleEmitter*> emitters_;
+    size_t expected_ = 0;
 };
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
 // A list of live components of one kind with O(1) add and remove (swap with
 // the last entry); each entry remembers its slot.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,10 +29,22 @@ public:
         slot = SIZE_MAX;
     }
     const std::vector<T*>& items() const { return items_; }
+    // An item was made (or destroyed): the lists keep room for every item
+    // that exists, so enabling one mid-frame never grows them.
+    void Made() {
+        ++made_;
+        if (items_.capacity() < made_) {
+            const size_t room = std::max(made_, 2 * items_.capacity());
+            items_.reserve(room);
+            slots_.reserve(room);
+        }
+    }
+    void Unmade() { --made_; }
 
 private:
     std::vector<T*> items_;
     std::vector<size_t*> slots_;
+    size_t made_ = 0;
 };
 
 }  // namespace eng::detail

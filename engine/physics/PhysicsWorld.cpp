@@ -1139,6 +1139,7 @@ void PhysicsWorld::ReserveColliders(size_t count) {
         islands.allocate(objects);  // the next step's reset() fills it afresh
     }
     p.solver.ReserveBodies(int(p.dynamicOrder.size() + want) + 1);
+    p.broadphase.ReserveProxies(p.bodies.size() + want);
 }
 
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }

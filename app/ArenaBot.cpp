@@ -120,6 +120,31 @@ void ArenaBot::Trace(float dt) {
 }
 ArenaBot::~ArenaBot() = default;
 
+namespace {
+// The name of an animator's state, for the trace.
+const char* StateName(eng::GameObject* object, int shortNameHash) {
+    if (auto* an = object->GetComponent<eng::Animator>())
+        for (const auto& st : an->controller()->states)
+            if (st.shortNameHash == shortNameHash) return st.name.c_str();
+    return "?";
+}
+}  // namespace
+
+// Each frame of an attack, under TARNVALE_BOT_TRACE: the hero's state, the
+// distance, and the state the target is in.
+void ArenaBot::TraceAttack(Character* hero, Character* target, const eng::AnimatorStateInfo& info, float dist) const {
+    float enemyTime = 0;
+    const char* enemyState = "?";
+    if (auto* an = target->gameObject()->GetComponent<eng::Animator>()) {
+        const eng::AnimatorStateInfo ei = an->GetCurrentStateInfo();
+        enemyTime = ei.normalizedTime;
+        enemyState = StateName(target->gameObject(), ei.shortNameHash);
+    }
+    std::fprintf(stderr, "atk: %s t %.2f dist %.2f blows %d taps %d fing %d enemy %s %.2f\n",
+                 StateName(hero->gameObject(), info.shortNameHash), info.normalizedTime, dist, blows_, attackTaps_,
+                 int(finger_), enemyState, enemyTime);
+}
+
 // ---- the finger ---------------------------------------------------------------------
 
 void ArenaBot::Down(eng::Vec2 c) {
@@ -667,7 +692,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     // Fists reach less far than a blade or a spear.
     const auto* brain = hero->GetController();
     const float reach = brain && brain->weaponId == 0 ? kFistReach : kBladeReach;
-    if (trace_) { const char* nm = "?"; if (auto* an = hero->gameObject()->GetComponent<eng::Animator>()) for (auto& st : an->controller()->states) if (st.shortNameHash == info.shortNameHash) nm = st.name.c_str(); const char* en = "?"; float et = 0; if (auto* an = target->gameObject()->GetComponent<eng::Animator>()) { auto ei = an->GetCurrentStateInfo(); et = ei.normalizedTime; for (auto& st : an->controller()->states) if (st.shortNameHash == ei.shortNameHash) en = st.name.c_str(); } std::fprintf(stderr, "atk: %s t %.2f dist %.2f blows %d taps %d fing %d enemy %s %.2f\n", nm, info.normalizedTime, dist, blows_, attackTaps_, int(finger_), en, et);}
+    if (trace_) TraceAttack(hero, target, info, dist);
     if (f && f->combo) {
         // A new swing (another state, or the same one again from its start).
         if (info.shortNameHash != swingHash_ || info.normalizedTime + 0.3f < swingAt_) swingTapped_ = false;

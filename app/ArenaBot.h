@@ -123,6 +123,7 @@ private:
     bool BuyUpgrade(eng::World& world);
     bool BuyHero(eng::World& world);
     void Trace(float dt);
+    void TraceAttack(Kovalt::Controller::Character* hero, Kovalt::Controller::Character* target, const eng::AnimatorStateInfo& info, float dist) const;
     void ReadSection();
     bool Fetch(eng::Vec3 p, eng::Vec3 at, float& tried);
     void GoTo(eng::Vec3 p, eng::Vec3 at);

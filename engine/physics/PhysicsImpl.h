@@ -116,6 +116,17 @@ struct LayeredBroadphase : btBroadphaseInterface {
     uint32_t occupied[2] = {0, 0};  // layers with leaves, per kind
     std::vector<std::unique_ptr<LayerProxy>> proxies;
     std::vector<LayerProxy*> freeProxies;
+    // Proxies made ahead, so that `n` objects can be in the broadphase at
+    // once without making one mid-frame.
+    void ReserveProxies(size_t n) {
+        if (proxies.size() >= n) return;
+        proxies.reserve(n);
+        freeProxies.reserve(n);
+        while (proxies.size() < n) {
+            proxies.push_back(std::make_unique<LayerProxy>());
+            freeProxies.push_back(proxies.back().get());
+        }
+    }
     btAlignedObjectArray<const btDbvtNode*> stack;
     btDispatcher* dispatcher = nullptr;
     bool moved = false;  // a leaf changed since the last pair clean-up

@@ -436,6 +436,22 @@ PhysicsImpl::PhysicsImpl() {
         return true;
     }();
     (void)counting;
+    // The library's pair table has no way to be sized ahead: grow it to a
+    // crowd's worth of pairs once with stand-in proxies (taken out again), so
+    // a new peak of overlaps mid-fight does not regrow its arrays.
+    {
+        constexpr int kSide = 32;  // kSide * kSide = 1024 pairs
+        btBroadphaseProxy stand[2 * kSide];
+        for (int i = 0; i < 2 * kSide; ++i) {
+            stand[i].m_uniqueId = i + 1;
+            stand[i].m_collisionFilterGroup = stand[i].m_collisionFilterMask = 1;
+        }
+        btOverlappingPairCache& pairs = broadphase.pairCache;
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) pairs.addOverlappingPair(&stand[i], &stand[kSide + j]);
+        for (int i = 0; i < kSide; ++i)
+            for (int j = 0; j < kSide; ++j) pairs.removeOverlappingPair(&stand[i], &stand[kSide + j], &dispatcher);
+    }
     world.getPairCache()->setOverlapFilterCallback(&filter);
     dispatcher.impl = this;
     dispatcher.setNearCallback(&NearCallback);
@@ -1123,6 +1139,7 @@ void PhysicsWorld::ReserveColliders(size_t count) {
         islands.allocate(objects);  // the next step's reset() fills it afresh
     }
     p.solver.ReserveBodies(int(p.dynamicOrder.size() + want) + 1);
+    p.broadphase.ReserveProxies(p.bodies.size() + want);
 }
 
 size_t PhysicsWorld::ColliderCount() const { return impl_->bodies.size(); }

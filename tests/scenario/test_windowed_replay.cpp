@@ -56,27 +56,38 @@ TEST(WindowedReplay, AStallAFocusLossAndAResizeReplayToTheSameReportAndProfile) 
     // The bot plays in the window; in the fight the process is stopped for
     // a second and a half (a stall), the focus goes to the desktop and comes
     // back (the fight pauses, the bot resumes it), and the window is made
-    // smaller.
-    std::ofstream(dir / "play.sh") << "set -e\n"
-                                      "\"$BIN\" --autoplay --seed 5 --ads instant --max-seconds 30 --record '"
-                                   << tape << "' --report '" << (dir / "played.jsonl") << "' --data-dir '"
-                                   << (dir / "a") << "' &\n"
-                                      "game=$!\n"
-                                      "win=$(xdotool search --sync --name Tarnvale | head -1)\n"
-                                      "root=$(xdotool search --maxdepth 0 '' 2>/dev/null | head -1)\n"
-                                      "sleep 8\n"
-                                      "kill -STOP $game; sleep 1.5; kill -CONT $game\n"
-                                      "sleep 0.5\n"
-                                      "xdotool windowfocus $root; sleep 0.8; xdotool windowfocus $win\n"
-                                      "sleep 1\n"
-                                      "xdotool windowsize $win 480 900\n"
-                                      "sleep 1\n"
-                                      "kill -TERM $game\n"
-                                      "wait $game\n";
-    const char* bin = std::getenv("TV_TEST_BIN");
+    // smaller. The script waits for what the bot says it sees (its trace, once
+    // a second) rather than for a fixed time: on a busy machine the window
+    // runs at a few frames a second and the fight starts late.
     const std::string log = dir / "play.err";
+    std::ofstream(dir / "play.sh")
+        << "set -e\n"
+           "seen() { grep -c \"$1\" '" << log << "' 2>/dev/null || true; }\n"
+           "wait_for() { n=0; while [ \"$(seen \"$1\")\" -lt \"$2\" ]; do\n"
+           "  n=$((n+1)); [ $n -lt 900 ] || { echo \"never saw: $1\" >&2; exit 1; }; sleep 0.1; done; }\n"
+           "TARNVALE_BOT_TRACE=1 \"$BIN\" --autoplay --seed 5 --ads instant --max-seconds 30 --record '"
+        << tape << "' --report '" << (dir / "played.jsonl") << "' --data-dir '" << (dir / "a")
+        << "' &\n"
+           "game=$!\n"
+           "win=$(xdotool search --sync --name Tarnvale | head -1)\n"
+           "root=$(xdotool search --maxdepth 0 '' 2>/dev/null | head -1)\n"
+           // In play (off the main menu, not ended) for two trace lines.
+           "wait_for 'menu 0 ended 0' 2\n"
+           "kill -STOP $game; sleep 1.5; kill -CONT $game\n"
+           "sleep 0.5\n"
+           "xdotool windowfocus $root; sleep 0.8; xdotool windowfocus $win\n"
+           // Two more seconds of the game's own time after the focus came
+           // back, for the bot to press Resume.
+           "base=$(seen '^bot: ')\n"
+           "wait_for '^bot: ' $((base + 2))\n"
+           "xdotool windowsize $win 480 900\n"
+           "base=$(seen '^bot: ')\n"
+           "wait_for '^bot: ' $((base + 1))\n"
+           "kill -TERM $game\n"
+           "wait $game\n";
+    const char* bin = std::getenv("TV_TEST_BIN");
     const std::string cmd = "env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=" + server.display() + " BIN='" + bin +
-                            "' timeout 60 sh '" + (dir / "play.sh") + "' >/dev/null 2>'" + log + "'";
+                            "' timeout 150 sh '" + (dir / "play.sh") + "' >/dev/null 2>'" + log + "'";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << ReadAll(log);
 
     // The recording has what happened, and no frame longer than the game steps.

@@ -2,6 +2,7 @@
 // the build folder, chromium on a phone-sized portrait screen with touch, and
 // waiting on what window.tarnvale says about the game.
 "use strict";
+const fs = require("fs");
 const path = require("path");
 const { Browser } = require("./cdp");
 const { serve } = require("../serve");
@@ -181,4 +182,23 @@ class GamePage {
 
 function sleep(ms) { return new Promise((r) => setTimeout(r, ms)); }
 
-module.exports = { GamePage, WIDTH, HEIGHT, parseScreen, sleep, path };
+// The scripts' command line: BUILD_DIR [--chromium PATH] [--screen WxHxR].
+function parseArgs(argv, screen) {
+  const o = { dir: "build-web", chromium: undefined, screen };
+  const rest = [];
+  for (let i = 0; i < argv.length; i++) {
+    if (argv[i] === "--chromium") o.chromium = argv[++i];
+    else if (argv[i] === "--screen") o.screen = parseScreen(argv[++i]);
+    else rest.push(argv[i]);
+  }
+  if (rest.length) o.dir = rest[0];
+  for (const f of ["index.html", "tarnvale.js", "tarnvale.wasm", "tarnvale.data"])
+    if (!fs.existsSync(path.join(o.dir, f))) throw new Error(`${o.dir}/${f} is missing: run make web first`);
+  return o;
+}
+
+function check(cond, what) {
+  if (!cond) throw new Error(what);
+}
+
+module.exports = { GamePage, WIDTH, HEIGHT, parseScreen, parseArgs, check, sleep, path };

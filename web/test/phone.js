@@ -18,23 +18,7 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { GamePage, parseScreen } = require("./harness");
-
-function parse(argv) {
-  const o = { dir: "build-web", chromium: undefined, screen: parseScreen("390x844x3") };
-  const rest = [];
-  for (let i = 0; i < argv.length; i++) {
-    if (argv[i] === "--chromium") o.chromium = argv[++i];
-    else if (argv[i] === "--screen") o.screen = parseScreen(argv[++i]);
-    else rest.push(argv[i]);
-  }
-  if (rest.length) o.dir = rest[0];
-  return o;
-}
-
-function check(cond, what) {
-  if (!cond) throw new Error(what);
-}
+const { GamePage, parseScreen, parseArgs, check } = require("./harness");
 
 // The canvas holds the screen's pixels and the game's picture is 9:16, as
 // large as fits, in the middle (one pixel of rounding either way).
@@ -70,9 +54,7 @@ const REFUSE_WRITES = `(() => {
 })();`;
 
 async function main() {
-  const o = parse(process.argv.slice(2));
-  for (const f of ["index.html", "tarnvale.js", "tarnvale.wasm", "tarnvale.data"])
-    if (!fs.existsSync(path.join(o.dir, f))) throw new Error(`${o.dir}/${f} is missing: run make web first`);
+  const o = parseArgs(process.argv.slice(2), parseScreen("390x844x3"));
   const shots = path.join(o.dir, "test");
   fs.mkdirSync(shots, { recursive: true });
   for (const f of fs.readdirSync(shots)) if (f.startsWith("phone-")) fs.rmSync(path.join(shots, f));

@@ -16,32 +16,14 @@
 "use strict";
 const fs = require("fs");
 const path = require("path");
-const { GamePage, parseScreen } = require("./harness");
-
-function parse(argv) {
-  const o = { dir: "build-web", chromium: undefined, screen: undefined };
-  const rest = [];
-  for (let i = 0; i < argv.length; i++) {
-    if (argv[i] === "--chromium") o.chromium = argv[++i];
-    else if (argv[i] === "--screen") o.screen = parseScreen(argv[++i]);
-    else rest.push(argv[i]);
-  }
-  if (rest.length) o.dir = rest[0];
-  return o;
-}
-
-function check(cond, what) {
-  if (!cond) throw new Error(what);
-}
+const { GamePage, parseArgs, check } = require("./harness");
 
 function distance(a, b) {
   return Math.hypot(a[0] - b[0], a[2] - b[2]);
 }
 
 async function main() {
-  const o = parse(process.argv.slice(2));
-  for (const f of ["index.html", "tarnvale.js", "tarnvale.wasm", "tarnvale.data"])
-    if (!fs.existsSync(path.join(o.dir, f))) throw new Error(`${o.dir}/${f} is missing: run make web first`);
+  const o = parseArgs(process.argv.slice(2), undefined);
   const shots = path.join(o.dir, "test");
   fs.rmSync(shots, { recursive: true, force: true });
   fs.mkdirSync(shots, { recursive: true });

@@ -182,8 +182,8 @@ IngameScreen* BuildHud(GameObject* root) {
     return s;
 }
 
-// The three gestures, taught over the joystick area in a level's start
-// section until each has been done once.
+// The three gestures, taught over the joystick area in play until each has
+// been done once.
 void BuildGestureHints(GameObject* hud, Controller::PlayerInput* playerInput) {
     GameObject* go = ui::FillNode(hud, "GestureHints");
     auto* hints = go->AddComponent<GestureHints>();

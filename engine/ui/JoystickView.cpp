@@ -14,10 +14,10 @@ JoystickView::JoystickView() { raycastTarget = false; }
 void JoystickView::Draw(const UIDrawContext& ctx) {
     auto* js = GetComponent<DynamicJoystick>();
     if (!js || !js->isActiveAndEnabled() || !js->ringVisible()) return;
-    if (!ring_ || !disc_) {
+    if (!ring_ || !handle_) {
         if (SpriteAtlas* atlas = SpriteAtlas::Default()) {
             ring_ = atlas->Find("ring");
-            disc_ = atlas->Find("disc");
+            handle_ = atlas->Find(handleSprite);
         }
     }
     auto circle = [&](Vec2 c, float r, const Sprite* sp, Color col) {
@@ -29,7 +29,13 @@ void JoystickView::Draw(const UIDrawContext& ctx) {
     };
     // The joystick works in canvas units already.
     circle(js->ringPosition(), js->ringRadius, ring_, ringColor);
-    circle(js->handlePosition(), handleRadius, disc_, handleColor);
+    if (handleEdgeColor.a > 0) {
+        // The same shape a little larger and a little smaller shows past
+        // both of its edges.
+        circle(js->handlePosition(), handleRadius * 1.08f, handle_, handleEdgeColor);
+        circle(js->handlePosition(), handleRadius * 0.92f, handle_, handleEdgeColor);
+    }
+    circle(js->handlePosition(), handleRadius, handle_, handleColor);
 }
 
 }  // namespace eng

@@ -182,8 +182,8 @@ IngameScreen* BuildHud(GameObject* root) {
     return s;
 }
 
-// The three gestures, taught over the joystick area in a level's start
-// section until each has been done once.
+// The three gestures, taught over the joystick area in play until each has
+// been done once.
 void BuildGestureHints(GameObject* hud, Controller::PlayerInput* playerInput) {
     GameObject* go = ui::FillNode(hud, "GestureHints");
     auto* hints = go->AddComponent<GestureHints>();
@@ -482,7 +482,15 @@ Manager::GuiManager* Build(eng::World& world, Controller::PlayerInput* playerInp
 
     GameObject* stickObj = ui::FillNode(root, "Joystick");
     auto* stick = stickObj->AddComponent<Controller::TouchJoystick>();
-    stickObj->AddComponent<eng::JoystickView>();
+    {
+        // The knob is a hollow ring with dark edges: a filled pale disc
+        // resting on the hero (a finger at the screen's centre) read as a
+        // washed-out copy of him.
+        auto* view = stickObj->AddComponent<eng::JoystickView>();
+        view->handleSprite = "ring";
+        view->handleColor = Color(1, 1, 1, 0.9f);
+        view->handleEdgeColor = Color(0.05f, 0.08f, 0.15f, 0.55f);
+    }
     gui->joystick = stick;
     if (playerInput) {
         // The scene's own joystick (if it made one) gives way to this one.

@@ -4,7 +4,6 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Prefs.h"
-#include "game/Controller/MapManager.h"
 #include "game/Controller/PlayerInput.h"
 #include "game/Controller/TouchJoystick.h"
 #include "game/Manager/GameplayManager.h"
@@ -44,11 +43,6 @@ bool GestureHints::Playing() const {
     return gm && !gm->OnMainMenu && !gm->isEnded;
 }
 
-bool GestureHints::Teaching() const {
-    auto* map = Controller::MapManager::Instance();
-    return Playing() && map && map->TotalModules() > 1 && map->currentModulesIndex == 0;
-}
-
 void GestureHints::Done(Gesture g) {
     if (IsDone(g)) return;
     done_ |= 1 << int(g);
@@ -74,8 +68,8 @@ void GestureHints::Update() {
         startTouch_ = stick && stick->pressed();
     }
     if (done_ == kAllDone) return;
-    const bool teaching = Teaching();
-    if (Playing() && !IsDone(Drag)) {
+    const bool playing = Playing();
+    if (playing && !IsDone(Drag)) {
         const Controller::PlayerInput* in = input.get();
         if (in && in->HasMoveInput()) dragged_ += eng::Time::UnscaledDeltaTime();
         if (dragged_ >= dragSeconds) Done(Drag);
@@ -83,7 +77,7 @@ void GestureHints::Update() {
     for (int i = 0; i < 3; ++i) {
         eng::GameObject* g = hints[size_t(i)].get();
         if (!g || IsDone(Gesture(i))) continue;
-        if (g->activeSelf() != teaching) g->SetActive(teaching);
+        if (g->activeSelf() != playing) g->SetActive(playing);
     }
 }
 

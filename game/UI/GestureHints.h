@@ -1,8 +1,9 @@
 #pragma once
 // GestureHints: the three gestures taught the first time the game is played,
-// shown over the joystick area while the hero stands in a level's start
-// section: "drag to move", "tap to attack", "flick to dodge". Each goes away
-// once the player has done it and never comes back: what was done is kept
+// shown over the joystick area in play (from the start section into the
+// fights, until done): "drag to move", "tap to attack", "flick to dodge".
+// Each goes away once the player has done it and never comes back, whichever
+// section it was done in: what was done is kept
 // in its own prefs entry, GESTURE_HINTS (a bit per gesture), outside the
 // profile.
 #include <array>
@@ -38,9 +39,8 @@ public:
 
 private:
     void Done(Gesture g);
-    // In play, in the level's start section.
-    bool Teaching() const;
-    // Playing (not on a menu or after the end): a gesture done counts.
+    // Playing (not on a menu or after the end): the hints left show and a
+    // gesture done counts.
     bool Playing() const;
     int done_ = 0;
     float dragged_ = 0;

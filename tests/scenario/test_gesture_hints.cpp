@@ -1,6 +1,7 @@
-// The first time the game is played, the start section teaches the three
-// gestures over the joystick area; each hint goes away once done and never
-// comes back, kept in its own prefs entry (the profile is not touched).
+// The first time the game is played, the three gestures are taught over the
+// joystick area, from the start section into the fights; each hint goes away
+// once done and never comes back, kept in its own prefs entry (the profile is
+// not touched).
 #include <gtest/gtest.h>
 
 #include "FightFixture.h"
@@ -71,20 +72,31 @@ TEST_F(GestureHintsTest, EachHintGoesOnceItsGestureIsDoneAndNeverComesBack) {
     EXPECT_FALSE(Shown("FlickHint"));
 }
 
-TEST_F(GestureHintsTest, WhatIsLeftToLearnShowsOnlyInTheStartSection) {
+TEST_F(GestureHintsTest, WhatIsLeftToLearnStaysShownIntoTheFightUntilDone) {
     eng::Prefs::Main().SetInt(GestureHints::kPrefsKey, 1 << GestureHints::Drag);
     Play();
     EXPECT_FALSE(Shown("DragHint"));
     EXPECT_TRUE(Shown("TapHint"));
     EXPECT_TRUE(Shown("FlickHint"));
-    // Walked on into the first fight: the hints wait for the next start section.
+    // Walked on into the first fight: the hints left go along.
     auto* map = Kovalt::Controller::MapManager::Instance();
     ASSERT_NE(map, nullptr);
     ASSERT_TRUE(RunAhead(30, [&] { return map->currentModulesIndex == 1; }));
     Step();
-    EXPECT_FALSE(Shown("TapHint"));
-    EXPECT_FALSE(Shown("FlickHint"));
+    EXPECT_FALSE(Shown("DragHint"));
+    EXPECT_TRUE(Shown("TapHint"));
+    EXPECT_TRUE(Shown("FlickHint"));
     EXPECT_EQ(Saved(), 1 << GestureHints::Drag);
+
+    // Done there, it goes there, and stays gone in the next level.
+    Tap();
+    Run(0.5f);
+    EXPECT_FALSE(Shown("TapHint"));
+    EXPECT_TRUE(Shown("FlickHint"));
+    EXPECT_EQ(Saved(), (1 << GestureHints::Drag) | (1 << GestureHints::Tap));
+    Play();
+    EXPECT_FALSE(Shown("TapHint"));
+    EXPECT_TRUE(Shown("FlickHint"));
 }
 
 }  // namespace

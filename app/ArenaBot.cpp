@@ -421,10 +421,16 @@ void ArenaBot::Fight(float dt) {
     if (trace_ && hero->damageDetector()) {
         const int h = hero->damageDetector()->health;
         if (h < traceHealth_) {
-            std::fprintf(stderr, "hit: -%d hero %s phase %s |", traceHealth_ - h, StateName(hero), phase_);
+            auto* an = hero->gameObject()->GetComponent<eng::Animator>();
+            std::fprintf(stderr, "hit: -%d hero %s %.2f phase %s |", traceHealth_ - h, StateName(hero),
+                         an ? an->GetCurrentStateInfo().normalizedTime : 0.0f, phase_);
             for (const auto& r : cm->enemies())
-                if (Character* e = r.get())
-                    std::fprintf(stderr, " %s %.1f", StateName(e), glm::length(Flat(e->transform().position() - p)));
+                if (Character* e = r.get()) {
+                    auto* ea = e->gameObject()->GetComponent<eng::Animator>();
+                    std::fprintf(stderr, " %s %.2f at %.1f", StateName(e),
+                                 ea ? ea->GetCurrentStateInfo().normalizedTime : 0.0f,
+                                 glm::length(Flat(e->transform().position() - p)));
+                }
             std::fprintf(stderr, "\n");
         }
         traceHealth_ = h;
@@ -686,7 +692,9 @@ bool ArenaBot::StepBackFromEdge(eng::Vec3 p) {
 void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     const eng::Vec3 at = target->transform().position();
     const float dist = glm::length(at - p);  // the dash test counts height
-    const bool clear = !grid_ || !grid_->built() || grid_->Clear(p, at);
+    // Nothing stands between two fighters this close (and the grid may read
+    // the hero's own cell against a wall as blocked).
+    const bool clear = dist < kDashMin + 0.2f || !grid_ || !grid_->built() || grid_->Clear(p, at);
     eng::AnimatorStateInfo info;
     const StateFacts* f = Facts(hero, &info);
     // Fists reach less far than a blade or a spear.
@@ -778,12 +786,14 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         Steer(toTarget);
         return;
     }
-    faceClock_ = 0;
     if (finger_ == Finger::Holding) {
         Up();
         return;
     }
     if (tapCooldown_ <= 0) {
+        // The turn is over once the blow is asked for (a hero that cannot
+        // turn, wedged between two enemies, swings where it faces).
+        faceClock_ = 0;
         backClock_ = 0;
         Tap();
         ++attackTaps_;

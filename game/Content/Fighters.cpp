@@ -1,6 +1,7 @@
 #include "game/Content/Fighters.h"
 #include "game/Content/Props.h"
 
+#include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -40,6 +41,10 @@ bool ReadColor(const json& j, eng::Color& out) {
     out = eng::Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
     return true;
 }
+
+// The longest pause between two attack requests that content may set: an
+// enemy that waits longer stands idle in a fight.
+constexpr float kMostRequestPause = 60;
 
 bool ParseDef(const json& e, FighterDef& s, std::string& why) {
     if (!e.is_object()) {
@@ -91,6 +96,21 @@ bool ParseDef(const json& e, FighterDef& s, std::string& why) {
     }
     if (e.contains("forceDeath") && !eng::JsonFloat(e["forceDeath"], s.forceDeath, 0.0f, 1.0e6f)) {
         why = "\"forceDeath\" must be a number from 0 to 1000000";
+        return false;
+    }
+    for (auto [key, value] : {std::pair{"minRequestAttackTime", &s.minRequestAttackTime},
+                              std::pair{"maxRequestAttackTime", &s.maxRequestAttackTime}}) {
+        if (e.contains(key) && !eng::JsonFloat(e[key], *value, 0.0f, kMostRequestPause)) {
+            why = std::string("\"") + key + "\" must be a number of seconds from 0 to " +
+                  std::to_string(int(kMostRequestPause));
+            return false;
+        }
+    }
+    if (s.minRequestAttackTime > s.maxRequestAttackTime) {
+        char text[96];
+        std::snprintf(text, sizeof text, "\"minRequestAttackTime\" (%g) is above \"maxRequestAttackTime\" (%g)",
+                      double(s.minRequestAttackTime), double(s.maxRequestAttackTime));
+        why = text;
         return false;
     }
     if (e.contains("firePoint")) {
@@ -423,6 +443,8 @@ void AddFighterComponents(eng::World& world, eng::GameObject& root, const Fighte
     } else {
         auto* e = root.AddComponent<EnemyController>();
         e->buffAttack = def.buffAttack;
+        e->minRequestAttackTime = def.minRequestAttackTime;
+        e->maxRequestAttackTime = def.maxRequestAttackTime;
         brain = e;
     }
     brain->weaponId = def.weaponId;

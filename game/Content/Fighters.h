@@ -31,6 +31,9 @@ struct FighterDef {
     bool buffAttack = false;
     bool isBoss = false;
     float forceDeath = 7;  // speed of the death push (units per second per unit of push)
+    // An enemy's pause between two attack requests, picked at random between
+    // these (seconds): how hard it presses the hero.
+    float minRequestAttackTime = 0.1f, maxRequestAttackTime = 0.4f;
     // Where the shots of a ranged fighter (weaponId 4 rocket, 5 knife) leave,
     // in the fighter's own space; they leave along its facing.
     bool hasFirePoint = false;

@@ -74,7 +74,7 @@ TEST(Content, ShippedLevelCatalogue) {
 }
 
 // The first levels teach one thing at a time: level 1 is a fight of brawlers
-// only, each of the next brings one new thing (swordsmen, knife throwers,
+// only (four of them at once in one section), each of the next brings one new thing (swordsmen, knife throwers,
 // rocketeers, the first boss, crates), and no level has fewer enemies than
 // the one before it.
 TEST(Content, FirstLevelsBringOneThingAtATime) {
@@ -102,6 +102,16 @@ TEST(Content, FirstLevelsBringOneThingAtATime) {
     int count = 0, before = 0;
     EXPECT_EQ(kindsOf(0, count), std::set<std::string>{"brawler"});
     EXPECT_GE(count, 4);
+    // One of level 1's fights holds four brawlers at once: a real fight from the first level on.
+    size_t most = 0;
+    const auto first = DataManager::BuildConfig(levels[0]);
+    for (size_t k = 1; k < first.size(); ++k) {
+        size_t here = 0;
+        for (const auto& e : c.sections.sections.at(size_t(first[k])).layout->enemies)
+            if (e.fromLv <= levels[0].enemy_lv) ++here;
+        most = std::max(most, here);
+    }
+    EXPECT_GE(most, 4u) << "a level-1 section with four brawlers";
     const char* news[] = {"swordsman", "knife_thrower", "rocketeer", "boss", "crates"};
     std::set<std::string> met = {"brawler"};
     for (size_t i = 0; i < levels.size(); ++i) {

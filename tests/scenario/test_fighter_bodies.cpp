@@ -13,6 +13,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "game/Content/Arena.h"
 #include "game/Content/Fighters.h"
+#include "game/Controller/EnemyController.h"
 #include "game/Core/WeaponInfo.h"
 #include "game/UI/HealthBar.h"
 #include "engine/render/MeshRenderer.h"
@@ -34,6 +35,11 @@ void CheckBody(Character* c, const Kovalt::Content::FighterDef& def) {
     EXPECT_GT(dd->attack, 0);
     EXPECT_GT(dd->health, 0);
     EXPECT_EQ(c->GetController()->weaponId, def.weaponId);
+    if (auto* brain = dynamic_cast<Kovalt::Controller::EnemyController*>(c->GetController())) {
+        // The authored pauses between attack requests reach the enemy's brain.
+        EXPECT_FLOAT_EQ(brain->minRequestAttackTime, def.minRequestAttackTime);
+        EXPECT_FLOAT_EQ(brain->maxRequestAttackTime, def.maxRequestAttackTime);
+    }
     for (AttackPartEnum p : {AttackPartEnum::LeftHand, AttackPartEnum::RightHand, AttackPartEnum::LeftFoot,
                              AttackPartEnum::RightFoot})
         EXPECT_NE(dd->GetBobyPartByAttackType(p), nullptr) << int(p);
@@ -118,6 +124,16 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
         {R"({"heroes": [], "enemies": [{"kind": "x", "weaponId": 1.5}]})", "(x): \"weaponId\" is not an integer"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "forceDeath": -1}]})", "(x): \"forceDeath\" must be"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "voice": "robot"}]})", "\"voice\" is \"robot\""},
+        // Pauses between attack requests: seconds, the shorter first.
+        {R"({"heroes": [], "enemies": [{"kind": "x", "minRequestAttackTime": -0.1}]})",
+         "(x): \"minRequestAttackTime\" must be a number of seconds from 0 to 60"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "maxRequestAttackTime": "1"}]})",
+         "(x): \"maxRequestAttackTime\" must be a number of seconds from 0 to 60"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "maxRequestAttackTime": 1e9}]})", "\"maxRequestAttackTime\" must be"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "minRequestAttackTime": 1.5}]})",
+         "(x): \"minRequestAttackTime\" (1.5) is above \"maxRequestAttackTime\" (0.4)"},
+        {R"({"heroes": [], "enemies": [{"kind": "x", "minRequestAttackTime": 2, "maxRequestAttackTime": 1}]})",
+         "\"minRequestAttackTime\" (2) is above \"maxRequestAttackTime\" (1)"},
         {R"({"heroes": [], "enemies": [{"kind": "x", "rig": "nope"}]})", "rig \"nope\" does not load"},
         // Names of files in rigs/ and animators/: none may climb out of them.
         {R"({"heroes": [], "enemies": [{"kind": "x", "rig": "../../tmp/x"}]})",
@@ -141,6 +157,33 @@ TEST(FighterCatalogTest, BrokenEntriesAreNamed) {
         EXPECT_FALSE(Kovalt::Content::FighterCatalog::Load(path, cat, &err)) << c.json;
         EXPECT_NE(err.find(c.expect), std::string::npos) << err;
         EXPECT_EQ(err.rfind(path, 0), 0u) << "the message names the file: " << err;
+    }
+}
+
+// The pauses between an enemy's attack requests are optional per kind: the
+// brain's own 0.1 to 0.4 s unless the kind sets them.
+TEST(FighterCatalogTest, RequestPausesAreReadPerKindWithTheBrainsDefaults) {
+    testutil::TempDir dir("fighters");
+    const std::string path = dir / "fighters.json";
+    FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs(R"({"heroes": [], "enemies": [{"kind": "calm", "minRequestAttackTime": 0.8, "maxRequestAttackTime": 1.6},
+                   {"kind": "plain"}, {"kind": "steady", "minRequestAttackTime": 0.4}]})", f);
+    std::fclose(f);
+    Kovalt::Content::FighterCatalog cat;
+    std::string err;
+    ASSERT_TRUE(Kovalt::Content::FighterCatalog::Load(path, cat, &err)) << err;
+    const Kovalt::Controller::EnemyController brain;
+    struct Case {
+        const char* kind;
+        float min, max;
+    } cases[] = {{"calm", 0.8f, 1.6f}, {"plain", brain.minRequestAttackTime, brain.maxRequestAttackTime},
+                 {"steady", 0.4f, 0.4f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_TRUE(cat.enemies.count(c.kind));
+        EXPECT_FLOAT_EQ(cat.enemies.at(c.kind).minRequestAttackTime, c.min);
+        EXPECT_FLOAT_EQ(cat.enemies.at(c.kind).maxRequestAttackTime, c.max);
     }
 }
 

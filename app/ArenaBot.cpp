@@ -52,6 +52,8 @@ constexpr float kComboInside = 0.1f;  // a combo's next blow: the target this fa
 constexpr float kComboFacing = 0.9f;  // ... and straight ahead (cosine of the angle off the hero's facing)
 constexpr float kBackOff = 2.5f;    // out of a melee enemy's reach while it swings
 constexpr float kBackOffSeconds = 0.8f;  // the most the hero holds off before it strikes anyway
+constexpr float kClosing = 0.5f;  // units a second: an enemy coming nearer faster than this walks in
+constexpr float kWaitSeconds = 0.8f;  // the most the hero waits for an enemy walking in to swing first
 constexpr float kDashOpen = 2.9f, kDashFrom = 2.5f;
 constexpr float kDashMin = 1.0f, kDashMax = 3.0f;  // a tap from this far is a dash attack
 constexpr float kThreatRange = 2.6f;
@@ -140,9 +142,9 @@ void ArenaBot::TraceAttack(Character* hero, Character* target, const eng::Animat
         enemyTime = ei.normalizedTime;
         enemyState = StateName(target->gameObject(), ei.shortNameHash);
     }
-    std::fprintf(stderr, "atk: %s t %.2f dist %.2f blows %d taps %d fing %d enemy %s %.2f\n",
+    std::fprintf(stderr, "atk: %s t %.2f dist %.2f blows %d taps %d fing %d enemy %s %.2f back %.2f wait %.2f face %.2f cool %.2f\n",
                  StateName(hero->gameObject(), info.shortNameHash), info.normalizedTime, dist, blows_, attackTaps_,
-                 int(finger_), enemyState, enemyTime);
+                 int(finger_), enemyState, enemyTime, backClock_, waitClock_, faceClock_, tapCooldown_);
 }
 
 // ---- the finger ---------------------------------------------------------------------
@@ -640,6 +642,32 @@ bool ArenaBot::DodgeSwing(Character* hero, eng::Vec3 p) {
     return false;
 }
 
+// The way out into open floor: of the directions over floor for `length`
+// units, the one whose end stands farthest from every enemy, leaning toward
+// `away` (and toward room beyond it, not into a corner). Zero when none.
+eng::Vec3 ArenaBot::OpenWay(eng::Vec3 p, eng::Vec3 away, float length) const {
+    auto* cm = Kovalt::Manager::CharacterManager::Instance();
+    eng::Vec3 best(0);
+    float bestScore = -1e9f;
+    for (int i = 0; i < 16; ++i) {
+        const eng::Vec3 d = Turn(away, 22.5f * float(i));
+        if (!SafeWay(p, d, length)) continue;
+        const eng::Vec3 end = p + d * length;
+        float room = 4.0f;
+        for (const auto& ref : cm->enemies()) {
+            const Character* e = ref.get();
+            if (!e || e->IsDied) continue;
+            room = std::min(room, glm::length(Flat(e->transform().position() - end)));
+        }
+        const float score = room + 1.5f * glm::dot(d, away) + (SafeWay(p, d, length + 1.5f) ? 0.5f : 0.0f);
+        if (score > bestScore) {
+            bestScore = score;
+            best = d;
+        }
+    }
+    return best;
+}
+
 // Low on health in a crowd: step out of it to fight its edge one at a time.
 bool ArenaBot::KeepOutOfCrowd(Character* hero, eng::Vec3 p) {
     const auto* dd = hero->damageDetector();
@@ -721,6 +749,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         const bool dash = dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear;
         const bool next = dist < reach - kComboInside;
         backClock_ = 0;
+        waitClock_ = 0;
         if (!swingTapped_ && (dash || next) && ahead && info.normalizedTime >= f->comboBegin &&
             info.normalizedTime < f->comboEnd - 0.03f) {
             swingTapped_ = true;
@@ -734,14 +763,33 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         Release();
         return;
     }
+    // What the target is doing, as a player reads it: walking in (free to
+    // start a swing the moment the hero comes near), reeling from a blow, or
+    // in a swing of its own.
+    eng::AnimatorStateInfo targetInfo;
+    const StateFacts* tf = Facts(target, &targetInfo);
+    const auto* targetBrain = target->GetController();
+    const bool shooter = targetBrain && targetBrain->IsLargeRangeWeapon();
+    const bool targetFree = !shooter && (!tf || (!tf->swing && !tf->reel)) && targetInfo.IsName("Locomotion");
+    const bool targetReels = tf && tf->reel;
+    // Whether it walks in: one standing on its place in the ring round the
+    // hero (no turn to attack yet) never comes to swing.
+    const float closing = target == approachOf_ && frameDt_ > 0 ? (approachDist_ - dist) / frameDt_ : 0;
+    approachOf_ = target;
+    approachDist_ = dist;
     // Its blow is under way: no blow of the hero's would land first. Hold off
-    // at the edge of its reach (a dodge takes the blow itself).
+    // at the edge of its reach, toward open floor (backing straight off runs
+    // the hero into a wall, pinned between two enemies); a dodge takes the
+    // blow itself.
     if (dist < kDashMax + 0.5f && Striking(target) && backClock_ < kBackOffSeconds) {
         const eng::Vec3 away = Flat(p - at);
         backClock_ += frameDt_;
-        if (dist < kBackOff && glm::dot(away, away) > 1e-4f && SafeWay(p, eng::math::Normalized(away), 1)) {
-            Steer(away);
-            return;
+        if (dist < kBackOff && glm::dot(away, away) > 1e-4f) {
+            const eng::Vec3 d = OpenWay(p, eng::math::Normalized(away), 1.0f);
+            if (glm::dot(d, d) > 0) {
+                Steer(d);
+                return;
+            }
         }
         Release();
         return;
@@ -750,11 +798,22 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         GoTo(p, at);
         return;
     }
+    // A melee enemy walking in starts a swing as soon as the hero is near,
+    // and its blow lands before a dash that runs into it: the hero waits
+    // where it stands (for a moment at most) for the enemy to commit, then
+    // punishes once the swing's live part is over.
+    if (targetFree && closing > kClosing && dist >= kDashMin + 0.05f && waitClock_ < kWaitSeconds) {
+        waitClock_ += frameDt_;
+        Release();
+        return;
+    }
     // A dash from farther off lands more often, so the hero steps back to
-    // dash in; a target that follows it gets the dash from where it is.
-    const bool patient = backClock_ < kBackOffSeconds;
+    // dash in; a target that follows it gets the dash from where it is, and
+    // one reeling from a blow gets it at once (it cannot swing back).
+    const bool patient = backClock_ < kBackOffSeconds && !targetReels;
     if (dist >= (patient ? kDashFrom : kDashMin + 0.05f) && dist < kDashOpen) {  // a dash attack
         backClock_ = 0;
+        waitClock_ = 0;
         if (finger_ == Finger::Holding) {
             Up();
             return;
@@ -795,6 +854,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         // turn, wedged between two enemies, swings where it faces).
         faceClock_ = 0;
         backClock_ = 0;
+        waitClock_ = 0;
         Tap();
         ++attackTaps_;
     }

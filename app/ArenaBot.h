@@ -114,6 +114,7 @@ private:
     void LeaveSection(Kovalt::Controller::Character* hero, eng::Vec3 p);
     bool Unstall(eng::Vec3 p, Kovalt::Controller::Character* target, float dt);
     bool DodgeSwing(Kovalt::Controller::Character* hero, eng::Vec3 p);
+    eng::Vec3 OpenWay(eng::Vec3 p, eng::Vec3 away, float length) const;
     bool KeepOutOfCrowd(Kovalt::Controller::Character* hero, eng::Vec3 p);
     bool StepBackFromEdge(eng::Vec3 p);
     void Attack(Kovalt::Controller::Character* hero, eng::Vec3 p, Kovalt::Controller::Character* target);
@@ -152,6 +153,10 @@ private:
     float swingAt_ = 0;
     bool swingTapped_ = false;
     float faceClock_ = 0;  // seconds spent turning to the target before a swing
+    float waitClock_ = 0;  // seconds spent waiting for an enemy walking in to swing first
+    // The target last frame and its distance (is it walking in?).
+    const Kovalt::Controller::Character* approachOf_ = nullptr;
+    float approachDist_ = 0;
     float backClock_ = 0;  // seconds spent holding off from the target since the hero last struck
     int revivesTaken_ = 0;
     bool shopDone_ = false, heroDone_ = false;

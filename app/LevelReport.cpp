@@ -38,8 +38,16 @@ void LevelReport::Begin(GameplayManager* gm) {
 }
 
 void LevelReport::Observe(GameplayManager* gm, float dt) {
-    if (!gm->OnMainMenu && !gm->isEnded) cur_.playSeconds += double(dt);
     auto* cm = CharacterManager::Instance();
+    if (!gm->OnMainMenu && !gm->isEnded) {
+        cur_.playSeconds += double(dt);
+        if (cm)
+            for (const auto& e : cm->enemies())
+                if (e && e->damageDetector() && e->damageDetector()->isBoss && e->damageDetector()->health > 0) {
+                    cur_.bossSeconds += double(dt);
+                    break;
+                }
+    }
     Kovalt::Controller::Character* hero = cm ? cm->player() : nullptr;
     if (hero && hero->damageDetector()) {
         cur_.heroHealth = hero->damageDetector()->health;
@@ -90,11 +98,12 @@ void LevelReport::Write() {
     totalSeconds_ += cur_.playSeconds;
     if (!file_) return;
     std::fprintf(file_,
-                 "{\"level\":%d,\"result\":\"%s\",\"sim_seconds\":%.2f,\"coins\":%d,\"coins_banked\":%d,"
+                 "{\"level\":%d,\"result\":\"%s\",\"sim_seconds\":%.2f,\"boss_seconds\":%.2f,\"coins\":%d,"
+                 "\"coins_banked\":%d,"
                  "\"kills\":%d,\"hits_taken\":%d,\"revives\":%d,\"hero\":%d,\"hero_health\":%d,"
                  "\"hero_max_health\":%d,\"attack_lv\":%d,\"health_lv\":%d,\"gold_lv\":%d,\"bank\":%d,"
                  "\"current_level\":%d,\"objects\":%zu,\"largest_pool\":%zu}\n",
-                 cur_.level, cur_.isWin ? "win" : "lose", cur_.playSeconds, cur_.coins, banked, cur_.kills,
+                 cur_.level, cur_.isWin ? "win" : "lose", cur_.playSeconds, cur_.bossSeconds, cur_.coins, banked, cur_.kills,
                  cur_.hitsTaken, cur_.revives, cur_.hero, cur_.heroHealth, cur_.heroMaxHealth,
                  dm ? dm->userData.attackLv : 0, dm ? dm->userData.healthLv : 0, dm ? dm->userData.goldLv : 0, bank,
                  dm ? dm->userData.currentLevel : 0, eng::ObjectRegistry::LiveCount(),

@@ -3,7 +3,7 @@
 // per finished level, then a totals line. A level is finished when its scene
 // is replaced after it ended (the end screens bank the coins, then reload):
 //
-//   {"level":1,"result":"win","sim_seconds":41.93,"coins":120,"coins_banked":360,
+//   {"level":1,"result":"win","sim_seconds":41.93,"boss_seconds":0.00,"coins":120,"coins_banked":360,
 //    "kills":9,"hits_taken":4,"revives":0,"hero":0,"hero_health":212,"hero_max_health":300,
 //    "attack_lv":0,"health_lv":0,"gold_lv":0,"bank":860,"current_level":1,
 //    "objects":1520,"largest_pool":14}
@@ -12,7 +12,8 @@
 //
 // level is the number the screens show (the profile's currentLevel + 1 while
 // it was played); sim_seconds the simulated time from the first touch to the
-// last end (time on the end screens left out); coins what the level earned,
+// last end (time on the end screens left out); boss_seconds the part of it
+// while a living boss stood in the active section (0 without a boss); coins what the level earned,
 // coins_banked what its end screen added to the profile (three times as much
 // after a video); hero_health what the hero had left (0 after a loss); bank
 // and current_level the profile right after; objects and largest_pool the
@@ -58,6 +59,7 @@ private:
         int level = 0;
         int hero = 0;
         double playSeconds = 0;
+        double bossSeconds = 0;
         bool ended = false;   // the level's last state seen was an end
         bool isWin = false;
         int coins = 0;

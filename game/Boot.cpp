@@ -1,4 +1,5 @@
 #include "game/Boot.h"
+#include "game/Content/Props.h"
 
 #include "engine/services/RewardedVideo.h"
 
@@ -291,6 +292,7 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
     for (const auto& t : content.sections.bossSections)
         if (t.layout) assets.bossModules.push_back(Content::MakeSectionTemplate(t.layout, crates));
     assets.themeMaps = content.themes;
+    assets.rocket = Content::RocketTemplate(content.settings.rocketBlastRadius);
 
     auto shared = std::make_shared<const GameContent>(content);
     world.RegisterScene(kGameScene, "Game", [shared, settings](eng::World& w) {
@@ -303,9 +305,16 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
         data->levelDataFile = shared->levelFile;
         w.CreateObject("EffectManager")->AddComponent<Manager::EffectManager>();
         auto* time = w.CreateObject("TimeManager")->AddComponent<TimeManager>();
-        time->shopRewardTimer.hh = settings.shopRewardHours;
-        time->shopRewardTimer.mm = settings.shopRewardMinutes;
-        time->shopRewardTimer.ss = settings.shopRewardSeconds;
+        if (settings.shopRewardHours < 0 && settings.shopRewardMinutes < 0 && settings.shopRewardSeconds < 0) {
+            const int minutes = shared->settings.shopGiftMinutes > 0 ? shared->settings.shopGiftMinutes : 4 * 60;
+            time->shopRewardTimer.hh = minutes / 60;
+            time->shopRewardTimer.mm = minutes % 60;
+            time->shopRewardTimer.ss = 0;
+        } else {
+            time->shopRewardTimer.hh = std::max(0, settings.shopRewardHours);
+            time->shopRewardTimer.mm = std::max(0, settings.shopRewardMinutes);
+            time->shopRewardTimer.ss = std::max(0, settings.shopRewardSeconds);
+        }
         Services::AddPlatformObjects(w, shared->settings);
         auto* ads = w.CreateObject("AdsController")->AddComponent<Services::AdsController>();
         ads->appkey = shared->settings.appkey;
@@ -323,6 +332,13 @@ void Boot::RegisterScenes(eng::World& world, const GameContent& content, GameSce
                 if (auto* dm = DataManager::Instance()) dm->assetManager = &Content::Arena::Assets();
                 // The scene managers, the joystick, the camera rig.
                 Manager::GameplayManager* gm = Content::Stage::Build(w);
+                // Where waiting enemies stand round the hero, when the content sets it.
+                for (auto [rings, config] : {std::pair{&shared->settings.meleeRings, &gm->aiMelee},
+                                             std::pair{&shared->settings.rangedRings, &gm->aiLargeRange}})
+                    if (!rings->capacity.empty()) {
+                        config->capacity = rings->capacity;
+                        config->radius = rings->radius;
+                    }
                 // The level's sections, built when the scene starts.
                 auto* map = w.CreateObject("MapManager")->AddComponent<Controller::MapManager>();
                 gm->mapManager = eng::Ref<Controller::MapManager>(map);

@@ -60,8 +60,9 @@ struct GameContent {
 
 // Settings of the game scene.
 struct GameSceneSettings {
-    // Length of the shop gift countdown.
-    int shopRewardHours = 4, shopRewardMinutes = 0, shopRewardSeconds = 0;
+    // Length of the shop gift countdown; all three negative: content/settings.json's
+    // "shopGiftMinutes" (4 hours when it is not set).
+    int shopRewardHours = -1, shopRewardMinutes = -1, shopRewardSeconds = -1;
     // What the fight stands on: the level's sections from the level catalogue,
     // the test arena (development, benchmarks), or nothing (tests of the
     // managers alone).

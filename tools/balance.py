@@ -42,20 +42,34 @@ MODES = {
 BOT_LINE = re.compile(r"(\d+) blows landed.* (\d+) attack taps, (\d+) upgrades")
 
 
+# The headless clock starts here (docs/autoplay.md); a profile set up at a later level has taken the day's
+# reward an hour before and the shop gift as the run starts, so the bot cannot take them a second time:
+# the thrifty model has counted them.
+CLAIMED_AT = "2026-06-01T09:00:00.0000000+00:00"
+GIFT_AT = "2026-06-01T10:00:00.0000000+00:00"
+
+
 def fresh_profile(data_dir, hero, at=None):
     """A new profile that owns and selects `hero` (hero 0 from level 1: no file at all). `at`: (level,
-    coins, attack lv, health lv, coin lv), a profile that stands at that level with those upgrades."""
+    coins, attack lv, health lv, coin lv, day), a profile that stands at that level with those upgrades,
+    on that day of the daily cycle with its reward taken and the shop gift just taken. At level 1 the
+    profile is a fresh one: the bot takes the first daily reward and the gift itself."""
     os.makedirs(data_dir, exist_ok=True)
-    if hero == 0 and at is None:
-        return
-    level, coins, a, h, g = at if at else (1, 500, 0, 0, 0)
+    if at is None or at[0] == 1:
+        if hero == 0:
+            return
+        at = (1, 500, 0, 0, 0, 0)
+    level, coins, a, h, g, day = at
+    fresh = level == 1
     profile = {"coin": coins, "video": 0, "currentLevel": level - 1, "currentCharacterId": hero,
                "unlockedCharacterIds": sorted({0, hero}), "attackLv": a, "healthLv": h, "goldLv": g,
-               "currentDaily": 0, "dailyClaimed": False}
+               "currentDaily": day % 6, "dailyClaimed": not fresh}
     db = sqlite3.connect(os.path.join(data_dir, "prefs.db"))
     db.execute("CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)")
-    db.execute("INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)",
-               ("USERDATA", json.dumps(profile, separators=(",", ":"))))
+    rows = [("USERDATA", json.dumps(profile, separators=(",", ":")))]
+    if not fresh:
+        rows += [("DAILY_LAST_CLAIMED", CLAIMED_AT), ("SHOP_REWARD_TIMER", GIFT_AT)]
+    db.executemany("INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", rows)
     db.commit()
     db.close()
 
@@ -96,30 +110,49 @@ def enemies_per_level(levels):
     return out
 
 
-def thrifty(levels, level, mode, x3):
-    """A thrifty player's profile on reaching `level`: coins and upgrade levels (attack, health, coin gain).
-    Coins: 500 to start, then each level before won once, 11 coins a kill (a kill with a short combo)
-    times the coin upgrade's gain, three times that after the x3 video with chance `x3` when videos come;
-    no daily reward, shop gift or coins from lost attempts (a player gets those too: the model errs on
-    the poor side). Spent by the bot's rule: health and attack kept level (health first), coin gain while
-    below half of them, each 600 + 100 x its level."""
+# A thrifty player's day: LEVELS_PER_DAY levels won (one session of about a quarter of an hour), the
+# day's reward claimed before the first of them, and with videos the shop gift taken at the start of the
+# session (its countdown, hours long, runs out between sessions).
+LEVELS_PER_DAY = 5
+DAILY_REWARDS = [500, 750, 1000, 1250, 1500, 2000]  # the daily popup's rewards, day 1 to 6
+
+
+def thrifty(levels, level, mode, x3, trace=None):
+    """A thrifty player's profile on reaching `level`: (coins, attack lv, health lv, coin lv, day).
+    Coins: 500 to start; each level before won once, 11 coins a kill (a kill with a short combo) times
+    the coin upgrade's gain, three times that after the x3 video with chance `x3` when videos come; on
+    each day (LEVELS_PER_DAY levels, the day of `level` included) the daily reward, tripled by a video
+    with chance `x3`, and with videos the shop gift (525 + 25 x the level index). No coins from lost
+    attempts (a player gets those too: the model errs on the poor side). Spent as the bot spends them,
+    before each level: health and attack kept level (health first), coin gain while below half of them,
+    each 600 + 100 x its level, saving for the chosen one. `trace`: a list that gets (level, upgrade)
+    for every upgrade bought."""
     count = enemies_per_level(levels)
     coins, a, h, g = 500.0, 0, 0, 0
-    video = 1 + 2 * x3 if mode != "never" else 1
-    for lv in range(1, level):
-        coins += 11 * (1 + 0.1 * g) * count[lv - 1] * video
+    videos = mode != "never"
+    video = 1 + 2 * x3 if videos else 1
+    for lv in range(1, level + 1):
+        if lv > 1:
+            coins += 11 * (1 + 0.1 * g) * count[lv - 2] * video
+        if (lv - 1) % LEVELS_PER_DAY == 0:
+            day = (lv - 1) // LEVELS_PER_DAY
+            coins += DAILY_REWARDS[day % 6] * (video if videos else 1)
+            if videos:
+                coins += 525 + 25 * (lv - 1)
         while True:
             if g * 2 < min(a, h):
-                price, which = 600 + 100 * g, "g"
+                price, which = 600 + 100 * g, "coin"
             elif a < h:
-                price, which = 600 + 100 * a, "a"
+                price, which = 600 + 100 * a, "attack"
             else:
-                price, which = 600 + 100 * h, "h"
+                price, which = 600 + 100 * h, "health"
             if price > coins:
                 break
             coins -= price
-            a, h, g = a + (which == "a"), h + (which == "h"), g + (which == "g")
-    return int(coins), a, h, g
+            a, h, g = a + (which == "attack"), h + (which == "health"), g + (which == "coin")
+            if trace is not None:
+                trace.append((lv, which))
+    return int(coins), a, h, g, (level - 1) // LEVELS_PER_DAY
 
 
 def wilson(wins, n, z=1.96):
@@ -170,6 +203,7 @@ def per_level(rows):
             "rate": win_rate(at),
             "interval": wilson(len(wins), len(at)),
             "seconds": median([r["sim_seconds"] for r in at]),
+            "boss": median([r["boss_seconds"] for r in at if r.get("boss_seconds", 0) > 0]),
             "coins": median([r.get("coins_banked", r["coins"]) for r in at]),
             "revives": statistics.mean([r["revives"] for r in at]) if at else float("nan"),
             "upgrades": median([r.get("attack_lv", 0) + r.get("health_lv", 0) + r.get("gold_lv", 0) for r in wins]),
@@ -208,7 +242,7 @@ def stat_rows(levels, table, heroes_json):
     return out
 
 
-def write_markdown(path, results, names, note, levels, heroes_json):
+def write_markdown(path, results, names, note, levels, heroes_json, x3):
     reading = "\n(write what the numbers say here; regenerating keeps this section)\n"
     if os.path.exists(path):
         m = re.search(r"<!-- reading -->(.*?)<!-- /reading -->", open(path).read(), re.S)
@@ -236,11 +270,12 @@ def write_markdown(path, results, names, note, levels, heroes_json):
                        f"{pct(win_rate(first))} | {pct(win_rate(second))} | {reached} of {len(runs)} | "
                        f"{num(median([r['sim_seconds'] for r in hrows]))} |")
         heroes = sorted(by_hero)
-        out += ["", "Per level: win rate of all heroes' attempts (then each hero's), median seconds, "
-                    "median coins banked, revives per attempt, median upgrades owned after a win.", "",
+        out += ["", "Per level: win rate of all heroes' attempts (then each hero's), median seconds, median "
+                    "seconds of the boss fight (while a living boss stands in the section), median coins banked, "
+                    "revives per attempt, median upgrades owned after a win.", "",
                 "| level | attempts | win rate | 95 % interval | " + " | ".join(f"{h} {names.get(h, '')}" for h in heroes) +
-                " | median s | coins | revives | upgrades |",
-                "|---|---|---|---|" + "---|" * len(heroes) + "---|---|---|---|"]
+                " | median s | boss s | coins | revives | upgrades |",
+                "|---|---|---|---|" + "---|" * len(heroes) + "---|---|---|---|---|"]
         table = per_level(rows)
         hero_tables = {h: per_level(by_hero[h]) for h in heroes}
         for lv, t in table.items():
@@ -249,7 +284,7 @@ def write_markdown(path, results, names, note, levels, heroes_json):
             lo, hi = t["interval"]
             out.append(f"| {lv} | {t['attempts']} | {pct(t['rate'])} | {pct(lo)}-{pct(hi)} | " +
                        " | ".join(pct(hero_tables[h][lv]["rate"]) for h in heroes) +
-                       f" | {num(t['seconds'])} | {num(t['coins'])} | {num(t['revives'], '{:.2f}')} | "
+                       f" | {num(t['seconds'])} | {num(t['boss'])} | {num(t['coins'])} | {num(t['revives'], '{:.2f}')} | "
                        f"{num(t['upgrades'])} |")
         out.append("")
     first_mode = next(iter(results))
@@ -262,6 +297,15 @@ def write_markdown(path, results, names, note, levels, heroes_json):
             "|---|---|---|---|---|---|---|---|---|"]
     for lv, e, bh, ba, sh, sa, boss, a, h, ha, hh in stat_rows(levels, table, heroes_json):
         out.append(f"| {lv} | {e} | {bh} / {ba} | {sh} / {sa} | {boss} | {num(a)} | {num(h)} | {ha} | {hh} |")
+    out += ["", "## The thrifty model", "",
+            f"What `thrifty()` gives a player on reaching each level ({LEVELS_PER_DAY} levels a day, the daily "
+            "reward each day, with videos the shop gift each day and the x3 videos at the bot's chance): the "
+            "level before which each upgrade is bought.", ""]
+    for mode in results:
+        trace = []
+        thrifty(levels, LEVELS, mode, x3, trace)
+        out.append(f"- {MODES[mode][1].split(':')[0]}: " +
+                   (", ".join(f"{which} {lv}" for lv, which in trace) or "none") + ".")
     with open(path, "w") as f:
         f.write("\n".join(out) + "\n")
 
@@ -354,20 +398,35 @@ def plot(path, results, names):
         f.write("\n".join(o for o in out if o) + "\n")
 
 
+def finished(report):
+    """A report kept from an earlier run that ended (its totals line and the bot's counts are there)."""
+    try:
+        with open(report) as f:
+            last = f.read().strip().split("\n")[-1]
+        return json.loads(last).get("totals") is True and os.path.exists(report + ".bot")
+    except (OSError, ValueError, IndexError):
+        return False
+
+
 def run_all(args, heroes, modes, out_dir, at_levels, levels):
     if at_levels:
         jobs = [(m, h, s, lv) for lv in at_levels for m in modes for h in heroes for s in range(1, args.runs + 1)]
     else:
         jobs = [(m, h, s, None) for m in modes for h in heroes for s in range(1, args.runs + 1)]
-    done, lock, start = [0], threading.Lock(), time.time()
+    done, skipped, lock, start = [0], [0], threading.Lock(), time.time()
 
     def one(job):
         m, h, s, lv = job
         at = (lv,) + thrifty(levels, lv, m, args.x3) if lv else None
-        path = play(args.bin, s, h, m, args.attempts, args.x3, out_dir, at)
+        path = os.path.join(out_dir, f"{m}-hero{h}-seed{s}" + (f"-level{lv}" if lv else "") + ".jsonl")
+        kept = finished(path)
+        if not kept:
+            path = play(args.bin, s, h, m, args.attempts, args.x3, out_dir, at)
         with lock:
             done[0] += 1
-            left = (time.time() - start) / done[0] * (len(jobs) - done[0])
+            skipped[0] += kept
+            played = done[0] - skipped[0]
+            left = (time.time() - start) / played * (len(jobs) - done[0]) if played else 0
             sys.stderr.write(f"\rbalance: {done[0]}/{len(jobs)} runs, about {left / 60:.0f} min left   ")
             sys.stderr.flush()
         return path
@@ -389,10 +448,11 @@ def main():
     ap.add_argument("--attempts", type=int, default=150, help="most level results per run")
     ap.add_argument("--x3", type=float, default=0.5, help="the bot's chance of watching the video for x3 coins")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2), help="runs at once")
-    ap.add_argument("--at-levels", help="comma-separated levels: one attempt at each per seed, from a thrifty "
-                                        "player's profile at that level, instead of runs from level 1")
+    ap.add_argument("--at-levels", help="levels (5,10 or 1-30 or all): one attempt at each per seed, from a "
+                                        "thrifty player's profile at that level, instead of runs from level 1")
     ap.add_argument("--reports", help="read the reports in this folder instead of playing")
-    ap.add_argument("--keep", help="folder to keep the reports of the runs in")
+    ap.add_argument("--keep", help="folder to keep the reports of the runs in; runs whose reports are already "
+                                   "there are not played again (a stopped run goes on where it stopped)")
     ap.add_argument("--md", default=os.path.join(ROOT, "docs", "balance.md"))
     ap.add_argument("--plot", default=os.path.join(ROOT, "docs", "balance.svg"))
     args = ap.parse_args()
@@ -409,7 +469,20 @@ def main():
         if m not in MODES:
             raise SystemExit(f"balance: unknown mode '{m}' (never, revive)")
     heroes = [int(h) for h in args.heroes.split(",") if h.strip()]
-    at_levels = [int(x) for x in (args.at_levels or "").split(",") if x.strip()]
+    at_levels = []
+    for x in (args.at_levels or "").split(","):
+        x = x.strip()
+        try:
+            if x == "all":
+                at_levels += range(1, LEVELS + 1)
+            elif "-" in x:
+                lo, hi = (int(v) for v in x.split("-", 1))
+                at_levels += range(lo, hi + 1)
+            elif x:
+                at_levels.append(int(x))
+        except ValueError:
+            raise SystemExit(f"balance: --at-levels: '{x}' is not a level, a range such as 1-30, or all")
+    at_levels = sorted(set(at_levels))
     for lv in at_levels:
         if not 1 <= lv <= LEVELS:
             raise SystemExit(f"balance: --at-levels: {lv} is not a level from 1 to {LEVELS}")
@@ -455,7 +528,7 @@ def main():
         note = (f"{seeds} seeded runs per hero and way ({runs} runs per way in all), heroes {args.heroes}, each "
                 f"from a fresh profile until level {LEVELS} is won or {args.attempts} level results; the bot "
                 f"watches the x3 video with chance {args.x3}. Ways: " + "; ".join(MODES[m][1] for m in results) + ".")
-    write_markdown(args.md, results, names, note, levels, heroes_json)
+    write_markdown(args.md, results, names, note, levels, heroes_json, args.x3)
     plot(args.plot, results, names)
     for m, res in results.items():
         t = per_level(res["rows"])

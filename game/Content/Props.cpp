@@ -198,11 +198,11 @@ eng::ParticleEmitterDef KnifeStreak() {
 
 }  // namespace
 
-eng::Template RocketTemplate() {
+eng::Template RocketTemplate(float blastRadius) {
     eng::Template t;
     t.name = "rocket";
     t.active = false;
-    t.build = [](eng::GameObject& root) {
+    t.build = [blastRadius](eng::GameObject& root) {
         SetupPropLayers();
         eng::World& world = root.world();
         eng::Rigidbody* rb = ShotBody(root);
@@ -226,6 +226,7 @@ eng::Template RocketTemplate() {
         rc->RocketRgb = rb;
         rc->trail = trail;
         rc->layers = 1u << GameLayers::kPlayer;
+        rc->radius = blastRadius;
     };
     return t;
 }

@@ -40,7 +40,8 @@ eng::GameObject* BuildCrate(eng::World& world, eng::GameObject* parent, const en
 // A shot reaches 0.55 units around its centre, so one aimed at 0.51 above
 // a floor at height 0 touches the floor at its aim point; a marker draws
 // its disc on that floor.
-eng::Template RocketTemplate();
+// `blastRadius`: how far from its burst a rocket hurts.
+eng::Template RocketTemplate(float blastRadius = 5);
 eng::Template KnifeTemplate();
 eng::Template RocketAreaTemplate();
 eng::Template KnifeAreaTemplate();

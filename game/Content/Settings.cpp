@@ -82,6 +82,37 @@ bool Settings::Parse(std::string_view text, std::string_view file, Settings& out
             return fail("\"cratesFromLevel\" must be a whole number from 1 to 1000");
         s.cratesFromLevel = int(v->get<int64_t>());
     }
+    for (auto [key, rings] : {std::pair{"meleeRings", &s.meleeRings}, std::pair{"rangedRings", &s.rangedRings}}) {
+        auto v = doc.find(key);
+        if (v == doc.end()) continue;
+        const std::string name = std::string("\"") + key + "\"";
+        if (!v->is_object()) return fail(name + " must be {\"capacity\": [...], \"radius\": [...]}");
+        auto cap = v->find("capacity"), rad = v->find("radius");
+        if (cap == v->end() || rad == v->end() || !cap->is_array() || !rad->is_array())
+            return fail(name + " must be {\"capacity\": [...], \"radius\": [...]}");
+        if (cap->empty() || cap->size() > 8 || cap->size() != rad->size())
+            return fail(name + ": \"capacity\" and \"radius\" must list the same 1 to 8 rings");
+        for (size_t i = 0; i < cap->size(); ++i) {
+            const auto& c = (*cap)[i];
+            const auto& r = (*rad)[i];
+            if (!c.is_number_integer() || c.get<int64_t>() < 1 || c.get<int64_t>() > 64)
+                return fail(name + ": ring " + std::to_string(i) + "'s capacity must be a whole number from 1 to 64");
+            if (!r.is_number() || !(r.get<double>() >= 0.5 && r.get<double>() <= 30))
+                return fail(name + ": ring " + std::to_string(i) + "'s radius must be a number from 0.5 to 30");
+            rings->capacity.push_back(int(c.get<int64_t>()));
+            rings->radius.push_back(r.get<float>());
+        }
+    }
+    if (auto v = doc.find("rocketBlastRadius"); v != doc.end()) {
+        if (!v->is_number() || !(v->get<double>() >= 0.5 && v->get<double>() <= 10))
+            return fail("\"rocketBlastRadius\" must be a number from 0.5 to 10");
+        s.rocketBlastRadius = v->get<float>();
+    }
+    if (auto v = doc.find("shopGiftMinutes"); v != doc.end()) {
+        if (!v->is_number_integer() || v->get<int64_t>() < 1 || v->get<int64_t>() > 10080)
+            return fail("\"shopGiftMinutes\" must be a whole number from 1 to 10080 (a week)");
+        s.shopGiftMinutes = int(v->get<int64_t>());
+    }
     out = std::move(s);
     return true;
 }

@@ -9,6 +9,9 @@
 #include "GameFixture.h"
 #include "engine/platform/Paths.h"
 #include "game/Boot.h"
+#include "game/Content/Arena.h"
+#include "game/Controller/RocketController.h"
+#include "game/Manager/GameplayManager.h"
 #include "game/Manager/DataManager.h"
 #include "game/Manager/TimeManager.h"
 #include "tests/TempDir.h"
@@ -261,6 +264,29 @@ TEST_F(GameFixture, LoadingSceneLoadsTheGameSceneWithItsManagers) {
     EXPECT_EQ(dm->userData.coin, 600);
     EXPECT_EQ(world.ObjectCount(), objects);
     EXPECT_EQ(world.sceneLoadCount(), 3);
+}
+
+// content/settings.json sets where waiting enemies stand, a rocket's blast
+// and the shop gift's countdown; a scene setting of the countdown wins.
+TEST_F(GameFixture, SettingsSetTheRingsTheRocketBlastAndTheShopCountdown) {
+    GameContent content = ShippedContent();
+    content.settings.meleeRings = {{2, 6}, {1, 3.5f}};
+    content.settings.rangedRings = {{4}, {6}};
+    content.settings.rocketBlastRadius = 2.5f;
+    content.settings.shopGiftMinutes = 45;
+    Boot::RegisterScenes(world, content);
+    world.LoadSceneNow(Boot::kGameScene);
+    auto* gm = Kovalt::Manager::GameplayManager::Instance();
+    ASSERT_NE(gm, nullptr);
+    EXPECT_EQ(gm->aiMelee.capacity, (std::vector<int>{2, 6}));
+    EXPECT_EQ(gm->aiMelee.radius, (std::vector<float>{1, 3.5f}));
+    EXPECT_EQ(gm->aiLargeRange.capacity, (std::vector<int>{4}));
+    EXPECT_EQ(gm->aiLargeRange.radius, (std::vector<float>{6}));
+    EXPECT_EQ(TimeManager::Instance()->shopRewardTimer.totalTimeSpan.TotalSeconds(), 45 * 60.0);
+    eng::GameObject* rocket = world.Instantiate(Kovalt::Content::Arena::Assets().rocket);
+    ASSERT_NE(rocket, nullptr);
+    ASSERT_NE(rocket->GetComponent<Kovalt::Controller::RocketController>(), nullptr);
+    EXPECT_FLOAT_EQ(rocket->GetComponent<Kovalt::Controller::RocketController>()->radius, 2.5f);
 }
 
 TEST_F(GameFixture, ShopCountdownLengthIsASceneSetting) {

@@ -233,9 +233,15 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
     ASSERT_TRUE(Settings::Parse(
         R"({"appIdentifier": "com.kovalt.tarnvale", "privacyPolicyUrl": "https://tarnvale.example/privacy",
             "renderScale": 0.75, "targetFps": 30, "appkey": "kept for the ads", "videosPerHour": 6,
-            "cratesFromLevel": 6})",
+            "cratesFromLevel": 6, "meleeRings": {"capacity": [2, 6], "radius": [1, 3.5]},
+            "rocketBlastRadius": 2.5, "shopGiftMinutes": 30})",
         "settings.json", s, &err))
         << err;
+    EXPECT_EQ(s.meleeRings.capacity, (std::vector<int>{2, 6}));
+    EXPECT_EQ(s.meleeRings.radius, (std::vector<float>{1, 3.5f}));
+    EXPECT_TRUE(s.rangedRings.capacity.empty()) << "the scene's own rings";
+    EXPECT_FLOAT_EQ(s.rocketBlastRadius, 2.5f);
+    EXPECT_EQ(s.shopGiftMinutes, 30);
     EXPECT_EQ(s.appIdentifier, "com.kovalt.tarnvale");
     EXPECT_EQ(s.privacyPolicyUrl, "https://tarnvale.example/privacy");
     EXPECT_FLOAT_EQ(s.renderScale, 0.75f);
@@ -263,6 +269,16 @@ TEST(BuildSettings, ReadsTheKeysAndNamesTheBadOne) {
         {"{" + ok + R"(, "videosPerHour": -1})", "videosPerHour"},
         {"{" + ok + R"(, "cratesFromLevel": 0})", "cratesFromLevel"},
         {"{" + ok + R"(, "cratesFromLevel": 2.5})", "cratesFromLevel"},
+        {"{" + ok + R"(, "meleeRings": [3, 6]})", "\"meleeRings\" must be {\"capacity\""},
+        {"{" + ok + R"(, "meleeRings": {"capacity": [3, 6], "radius": [1]}})", "the same 1 to 8 rings"},
+        {"{" + ok + R"(, "rangedRings": {"capacity": [], "radius": []}})", "\"rangedRings\": \"capacity\" and"},
+        {"{" + ok + R"(, "meleeRings": {"capacity": [3, 0], "radius": [1, 2]}})", "ring 1's capacity must be"},
+        {"{" + ok + R"(, "meleeRings": {"capacity": [3.5], "radius": [1]}})", "ring 0's capacity must be"},
+        {"{" + ok + R"(, "meleeRings": {"capacity": [3], "radius": [0.1]}})", "ring 0's radius must be"},
+        {"{" + ok + R"(, "rocketBlastRadius": 0})", "rocketBlastRadius"},
+        {"{" + ok + R"(, "rocketBlastRadius": "5"})", "rocketBlastRadius"},
+        {"{" + ok + R"(, "shopGiftMinutes": 0})", "shopGiftMinutes"},
+        {"{" + ok + R"(, "shopGiftMinutes": 90.5})", "shopGiftMinutes"},
     };
     for (const Case& c : bad) {
         err.clear();

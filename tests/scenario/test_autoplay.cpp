@@ -251,6 +251,11 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
         ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
         const auto& l = lines[0];
         EXPECT_EQ(l["level"], 5);
+        // The boss fight's time is part of the level's, and a won level fought it.
+        EXPECT_LE(l["boss_seconds"].get<double>(), l["sim_seconds"].get<double>());
+        if (l["result"] == "win") {
+            EXPECT_GT(l["boss_seconds"].get<double>(), 0);
+        }
         if (l["result"] != "lose") continue;
         ++deaths;
         EXPECT_EQ(l["revives"], 0);  // no video, no revive

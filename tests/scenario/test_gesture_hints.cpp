@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "FightFixture.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/UICanvas.h"
 #include "game/Controller/MapManager.h"
 #include "game/Manager/DataManager.h"
@@ -15,12 +16,13 @@ namespace {
 using Kovalt::UI::GestureHints;
 
 struct GestureHintsTest : fight::FightFixture {
-    // The game scene on a level of two sections, its screens, the fight started.
-    void Play() {
+    // The game scene on a level of two sections (or the shipped first level),
+    // its screens, the fight started.
+    void Play(bool shipped = false) {
         Kovalt::GameContent content;
         std::string err;
         ASSERT_TRUE(Kovalt::Boot::LoadContent(eng::ContentDir(), content, &err)) << err;
-        content.levelDataJson = R"([{"id":0,"enemy_lv":0,"module_1":0,"module_2":2}])";
+        if (!shipped) content.levelDataJson = R"([{"id":0,"enemy_lv":0,"module_1":0,"module_2":2}])";
         Kovalt::Boot::RegisterScenes(world, content);
         world.LoadSceneNow(Kovalt::Boot::kGameScene);
         Step(2);
@@ -96,6 +98,37 @@ TEST_F(GestureHintsTest, WhatIsLeftToLearnStaysShownIntoTheFightUntilDone) {
     EXPECT_EQ(Saved(), (1 << GestureHints::Drag) | (1 << GestureHints::Tap));
     Play();
     EXPECT_FALSE(Shown("TapHint"));
+    EXPECT_TRUE(Shown("FlickHint"));
+}
+
+// What a newcomer sees on a fresh profile: having only steered into level 1's
+// fight, the four brawlers all come into view while the tap and flick hints
+// are still up (the picture docs/level1.png is of such a moment).
+TEST_F(GestureHintsTest, LevelOnesFourBrawlersShareTheScreenWithTheHintsLeft) {
+    Play(true);
+    auto* map = Kovalt::Controller::MapManager::Instance();
+    ASSERT_NE(map, nullptr);
+    ASSERT_TRUE(RunAhead(30, [&] { return map->currentModulesIndex == 1; }));
+    eng::Camera* cam = eng::Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    cam->aspect = 9.0f / 16.0f;  // the portrait view
+    auto inView = [&] {
+        int n = 0;
+        for (auto* e : Enemies()) {
+            const eng::Vec3 v = cam->WorldToViewportPoint(e->transform().position() + eng::Vec3(0, 0.9f, 0));
+            n += v.z > 0 && v.x > 0.02f && v.x < 0.98f && v.y > 0.02f && v.y < 0.98f;
+        }
+        return n;
+    };
+    int most = 0;
+    for (int i = 0; i < 10 * 60 && most < 4; ++i) {
+        Step();
+        most = std::max(most, inView());
+    }
+    EXPECT_GE(most, 4) << "brawlers on screen at once";
+    EXPECT_FALSE(Hero()->IsDied);
+    EXPECT_FALSE(Shown("DragHint")) << "steering was the drag";
+    EXPECT_TRUE(Shown("TapHint"));
     EXPECT_TRUE(Shown("FlickHint"));
 }
 

@@ -194,6 +194,7 @@ TEST_F(JourneyTest, ReviveBringsTheHeroBackContinueLosesAndTheReportCountsTheFig
     // comes in. Never the menu's ten seconds.
     EXPECT_GE(level["sim_seconds"].get<double>(), fightFrames * fight::kFrame - 0.05);
     EXPECT_LE(level["sim_seconds"].get<double>(), fightFrames * fight::kFrame + 0.2);
+    EXPECT_EQ(level["boss_seconds"], 0.0) << "level 1 has no boss";
     EXPECT_EQ(lines[1]["totals"], true);
     EXPECT_EQ(lines[1]["revives"], 1);
     EXPECT_EQ(lines[1]["losses"], 1);

@@ -56,12 +56,15 @@ constexpr float kClosing = 0.5f;  // units a second: an enemy coming nearer fast
 constexpr float kWaitSeconds = 0.8f;  // the most the hero waits for an enemy walking in to swing first
 constexpr float kDashOpen = 2.9f, kDashFrom = 2.5f;
 constexpr float kDashMin = 1.0f, kDashMax = 3.0f;  // a tap from this far is a dash attack
-constexpr float kThreatRange = 2.6f;
+// A swing reaches about this far with its step; one from farther off misses,
+// and a dodge from it only loses time (four brawlers swing all the time).
+constexpr float kThreatRange = 1.4f;
 constexpr float kShotHeed = 1.0f;  // seconds before a shot lands that the hero heeds it
 constexpr float kShooterPull = 3.0f;  // units a shooter counts nearer than it stands, as a target
 constexpr float kBlastEscape = 3.0f;  // how far inside a rocket's blast the hero still runs out of it
 constexpr float kSwingWarning = 0.32f;  // seconds before an enemy's blow is live: time to flick
 constexpr float kDodgeTurn = 30;        // degrees off straight back, out of the arc
+constexpr float kDodgeTravel = 5.0f;    // units a dodge carries the hero (the floor must reach that far)
 
 eng::Vec2 ToWindow(eng::Vec2 c) { return eng::Canvas::CanvasToWindow(c, eng::Input::WindowSize()); }
 
@@ -505,7 +508,7 @@ bool ArenaBot::DodgeShots(eng::Vec3 p) {
             break;
         }
     }
-    if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, 3)) {
+    if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, kDodgeTravel)) {
         Flick(escape);
         flickCooldown_ = rng_.Range(0.35f, 0.6f);
     } else {
@@ -594,7 +597,11 @@ bool ArenaBot::Unstall(eng::Vec3 p, Character* target, float dt) {
         stallHealth_ = health;
         stallClock_ = 0;
     }
-    stallClock_ += dt;
+    // A target close by with nothing between is no stall: the hero is
+    // waiting for its opening (walking round it runs into the others' blows).
+    const eng::Vec3 tp = target->transform().position();
+    const bool near = glm::length(Flat(tp - p)) < 3.0f && (!grid_ || !grid_->built() || grid_->Clear(p, tp));
+    if (!near || stallClock_ > 5.0f) stallClock_ += dt;
     if (stallClock_ <= 5.0f) return false;
     if (stallClock_ < 5.0f + dt * 1.5f) {
         const eng::Vec3 t = target->transform().position();
@@ -634,7 +641,7 @@ bool ArenaBot::DodgeSwing(Character* hero, eng::Vec3 p) {
     const float turns[] = {kDodgeTurn * s, -kDodgeTurn * s, 0, 75 * s, -75 * s};
     for (float t : turns) {
         eng::Vec3 d = Turn(away, t);
-        if (!SafeWay(p, d, 3)) continue;
+        if (!SafeWay(p, d, kDodgeTravel)) continue;
         Flick(d);
         flickCooldown_ = rng_.Range(0.35f, 0.6f);
         return true;
@@ -729,6 +736,20 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     const auto* brain = hero->GetController();
     const float reach = brain && brain->weaponId == 0 ? kFistReach : kBladeReach;
     if (trace_) TraceAttack(hero, target, info, dist);
+    // What the target is doing, as a player reads it: walking in (free to
+    // start a swing the moment the hero comes near), reeling from a blow, or
+    // in a swing of its own.
+    eng::AnimatorStateInfo targetInfo;
+    const StateFacts* tf = Facts(target, &targetInfo);
+    const auto* targetBrain = target->GetController();
+    const bool shooter = targetBrain && targetBrain->IsLargeRangeWeapon();
+    const bool targetFree = !shooter && (!tf || (!tf->swing && !tf->reel)) && targetInfo.IsName("Locomotion");
+    const bool targetReels = tf && tf->reel;
+    // Whether it walks in: one standing on its place in the ring round the
+    // hero (no turn to attack yet) never comes to swing.
+    const float closing = target == approachOf_ && frameDt_ > 0 ? (approachDist_ - dist) / frameDt_ : 0;
+    approachOf_ = target;
+    approachDist_ = dist;
     if (f && f->combo) {
         // A new swing (another state, or the same one again from its start).
         if (info.shortNameHash != swingHash_ || info.normalizedTime + 0.3f < swingAt_) swingTapped_ = false;
@@ -746,7 +767,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         const bool ahead = glm::dot(toTarget, toTarget) < 1e-4f ||
                            glm::dot(eng::math::Normalized(Flat(hero->transform().forward())),
                                     eng::math::Normalized(toTarget)) >= kComboFacing;
-        const bool dash = dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear;
+        const bool dash = dist >= kDashMin + 1.0f && dist < kDashMax - 0.1f && clear && !targetFree;
         const bool next = dist < reach - kComboInside;
         backClock_ = 0;
         waitClock_ = 0;
@@ -763,20 +784,6 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         Release();
         return;
     }
-    // What the target is doing, as a player reads it: walking in (free to
-    // start a swing the moment the hero comes near), reeling from a blow, or
-    // in a swing of its own.
-    eng::AnimatorStateInfo targetInfo;
-    const StateFacts* tf = Facts(target, &targetInfo);
-    const auto* targetBrain = target->GetController();
-    const bool shooter = targetBrain && targetBrain->IsLargeRangeWeapon();
-    const bool targetFree = !shooter && (!tf || (!tf->swing && !tf->reel)) && targetInfo.IsName("Locomotion");
-    const bool targetReels = tf && tf->reel;
-    // Whether it walks in: one standing on its place in the ring round the
-    // hero (no turn to attack yet) never comes to swing.
-    const float closing = target == approachOf_ && frameDt_ > 0 ? (approachDist_ - dist) / frameDt_ : 0;
-    approachOf_ = target;
-    approachDist_ = dist;
     // Its blow is under way: no blow of the hero's would land first. Hold off
     // at the edge of its reach, toward open floor (backing straight off runs
     // the hero into a wall, pinned between two enemies); a dodge takes the
@@ -811,6 +818,13 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     // dash in; a target that follows it gets the dash from where it is, and
     // one reeling from a blow gets it at once (it cannot swing back).
     const bool patient = backClock_ < kBackOffSeconds && !targetReels;
+    // A free enemy gets the right to swing back the moment the hero goes for
+    // it, and its blow lands before the dash's: no dash at it. The hero walks
+    // into reach instead, where its own swing lands first.
+    if (targetFree && dist >= reach) {
+        GoTo(p, at);
+        return;
+    }
     if (dist >= (patient ? kDashFrom : kDashMin + 0.05f) && dist < kDashOpen) {  // a dash attack
         backClock_ = 0;
         waitClock_ = 0;
@@ -829,7 +843,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     // for long: pinned against a wall, or with a target that follows, the
     // hero swings from where it stands.
     const eng::Vec3 toTarget = Flat(at - p);
-    if (patient && (dist < kTooClose || dist >= reach) && glm::dot(toTarget, toTarget) > 1e-4f &&
+    if (patient && !targetFree && (dist < kTooClose || dist >= reach) && glm::dot(toTarget, toTarget) > 1e-4f &&
         SafeWay(p, -eng::math::Normalized(toTarget), 1)) {
         backClock_ += frameDt_;
         Steer(-toTarget);

@@ -64,6 +64,7 @@ constexpr float kShooterPull = 3.0f;  // units a shooter counts nearer than it s
 constexpr float kBlastEscape = 3.0f;  // how far inside a rocket's blast the hero still runs out of it
 constexpr float kSwingWarning = 0.32f;  // seconds before an enemy's blow is live: time to flick
 constexpr float kDodgeTurn = 30;        // degrees off straight back, out of the arc
+constexpr float kDodgeTravel = 5.0f;    // units a dodge carries the hero (the floor must reach that far)
 
 eng::Vec2 ToWindow(eng::Vec2 c) { return eng::Canvas::CanvasToWindow(c, eng::Input::WindowSize()); }
 
@@ -507,7 +508,7 @@ bool ArenaBot::DodgeShots(eng::Vec3 p) {
             break;
         }
     }
-    if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, 3)) {
+    if (urgent && flickCooldown_ <= 0 && SafeWay(p, escape, kDodgeTravel)) {
         Flick(escape);
         flickCooldown_ = rng_.Range(0.35f, 0.6f);
     } else {
@@ -640,7 +641,7 @@ bool ArenaBot::DodgeSwing(Character* hero, eng::Vec3 p) {
     const float turns[] = {kDodgeTurn * s, -kDodgeTurn * s, 0, 75 * s, -75 * s};
     for (float t : turns) {
         eng::Vec3 d = Turn(away, t);
-        if (!SafeWay(p, d, 3)) continue;
+        if (!SafeWay(p, d, kDodgeTravel)) continue;
         Flick(d);
         flickCooldown_ = rng_.Range(0.35f, 0.6f);
         return true;

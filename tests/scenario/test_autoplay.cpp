@@ -230,8 +230,8 @@ TEST(Autoplay, ReplayOfARecordedRunWritesTheSameReport) {
 
 TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
     NEED_BINARY();
-    // The boss of level 5 is more than the bot can take without upgrades,
-    // though it takes an enemy or two down first. Which seed shows a death with coins depends
+    // Level 10 (enemy level 3 and a boss) is more than the bot can take
+    // without upgrades, though it takes an enemy or two down first. Which seed shows a death with coins depends
     // on how the bot and the sections play, so a few are tried; every death
     // must bank the level's coins and keep the level.
     bool sawCoins = false;
@@ -242,7 +242,7 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
         const std::string data = dir / "data", report = dir / "r.jsonl";
         // Today's daily reward taken an hour before the headless clock starts,
         // and too few coins for an upgrade: nothing on the main menu to buy.
-        WriteProfile(data, {{"coin", 100}, {"currentLevel", 4}, {"dailyClaimed", true}},
+        WriteProfile(data, {{"coin", 100}, {"currentLevel", 9}, {"dailyClaimed", true}},
                      "2026-06-01T09:00:00.0000000+00:00");
         Result r = RunApp("--headless --autoplay --levels 1 --max-seconds 300 --seed " + std::to_string(seed) +
                               " --ads never --report " + report + " --data-dir " + data);
@@ -250,7 +250,7 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
         auto lines = ReadReport(report);
         ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
         const auto& l = lines[0];
-        EXPECT_EQ(l["level"], 5);
+        EXPECT_EQ(l["level"], 10);
         // The boss fight's time is part of the level's, and a won level fought it.
         EXPECT_LE(l["boss_seconds"].get<double>(), l["sim_seconds"].get<double>());
         if (l["result"] == "win") {
@@ -260,10 +260,10 @@ TEST(Autoplay, DeathWithoutVideosBanksTheCoinsAndKeepsTheLevel) {
         ++deaths;
         EXPECT_EQ(l["revives"], 0);  // no video, no revive
         EXPECT_EQ(l["coins_banked"], l["coins"]);
-        EXPECT_EQ(l["current_level"], 4);
+        EXPECT_EQ(l["current_level"], 9);
         auto profile = StoredProfile(data);
         EXPECT_EQ(profile["coin"].get<int>(), 100 + l["coins"].get<int>());
-        EXPECT_EQ(profile["currentLevel"], 4);
+        EXPECT_EQ(profile["currentLevel"], 9);
         // The revive offer ran out and its continue led to the lose screen.
         const std::string events = ReadAll(data + "/analytics.jsonl");
         EXPECT_NE(events.find("\"revive_screen\",\"parameters\":{\"click_revive\":0,\"click_continue\":1}"),

@@ -64,6 +64,7 @@ constexpr float kShooterPull = 3.0f;  // units a shooter counts nearer than it s
 constexpr float kBlastEscape = 3.0f;  // how far inside a rocket's blast the hero still runs out of it
 constexpr float kSwingWarning = 0.32f;  // seconds before an enemy's blow is live: time to flick
 constexpr float kDodgeTurn = 30;        // degrees off straight back, out of the arc
+constexpr float kWindUpReach = 2.2f, kWindUpLeft = 0.15f;  // a boss's wind-up the hero's blow beats
 constexpr float kDodgeTravel = 5.0f;    // units a dodge carries the hero (the floor must reach that far)
 
 eng::Vec2 ToWindow(eng::Vec2 c) { return eng::Canvas::CanvasToWindow(c, eng::Input::WindowSize()); }
@@ -263,6 +264,19 @@ bool ArenaBot::Striking(Character* c) {
     eng::AnimatorStateInfo info;
     const StateFacts* f = Facts(c, &info);
     return f && f->swing && info.normalizedTime < f->strikeEnd;
+}
+
+// A boss's swing still winding up (more than kWindUpLeft seconds before its
+// blow is live) within kWindUpReach: close enough to cut short with a blow
+// of the hero's, since a boss reels from a blow like any fighter.
+bool ArenaBot::SlowWindUp(Character* e, eng::Vec3 p) {
+    if (!e->damageDetector() || !e->damageDetector()->isBoss) return false;
+    if (glm::length(Flat(e->transform().position() - p)) > kWindUpReach) return false;
+    eng::AnimatorStateInfo info;
+    const StateFacts* f = Facts(e, &info);
+    if (!f || !f->swing) return false;
+    const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
+    return (f->strike - info.normalizedTime) * seconds > kWindUpLeft;
 }
 
 // The enemy whose swing at the hero goes live within a moment, if any.
@@ -630,6 +644,7 @@ bool ArenaBot::DodgeSwing(Character* hero, eng::Vec3 p) {
     eng::AnimatorStateInfo info;
     const StateFacts* own = Facts(hero, &info);
     if (info.IsName("DashAttack") || info.IsName("Dodge")) return false;
+    if (info.IsName("Locomotion") && SlowWindUp(attacker, p)) return false;  // a blow cuts it short
     if (own && own->swing && info.normalizedTime < own->strikeEnd) {
         const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
         if ((own->strike - info.normalizedTime) * seconds < eta + 0.05f) return false;
@@ -782,6 +797,22 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     swingHash_ = 0;
     if (!info.IsName("Locomotion")) {  // dodging, dashing, reeling from a blow: a tap would be lost
         Release();
+        return;
+    }
+    // A boss winding up close by: a blow of the hero's lands first and cuts
+    // it short (its slam goes through a dodge, and it lunges after a hero
+    // who backs off).
+    if (SlowWindUp(target, p)) {
+        if (finger_ == Finger::Holding) {
+            Up();
+            return;
+        }
+        if (tapCooldown_ <= 0) {
+            backClock_ = 0;
+            waitClock_ = 0;
+            Tap();
+            ++attackTaps_;
+        }
         return;
     }
     // Its blow is under way: no blow of the hero's would land first. Hold off

@@ -104,6 +104,7 @@ private:
     // The target is winding up or in the live part of a blow: no time to
     // start one of the hero's own (it would be cut short).
     bool Striking(Kovalt::Controller::Character* c);
+    bool SlowWindUp(Kovalt::Controller::Character* e, eng::Vec3 p);
     const StateFacts* Facts(Kovalt::Controller::Character* c, eng::AnimatorStateInfo* info);
 
     void Fight(float dt);

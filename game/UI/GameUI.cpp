@@ -198,7 +198,8 @@ void BuildGestureHints(GameObject* hud, Controller::PlayerInput* playerInput) {
                          {"TapHint", "tap to attack", "sword", -500},
                          {"FlickHint", "flick to dodge", "arrow_right", -380}};
     for (int i = 0; i < 3; ++i) {
-        Image* panel = ui::Panel(go, all[i].name, kBottom, {0, all[i].y}, {600, 100}, ui::Rgb(0x1E2A44, 0.85f), 30);
+        // See-through enough that an enemy walking up behind a hint still shows.
+        Image* panel = ui::Panel(go, all[i].name, kBottom, {0, all[i].y}, {600, 100}, ui::Rgb(0x1E2A44, 0.6f), 30);
         panel->raycastTarget = false;
         ui::Icon(panel->gameObject(), "Icon", all[i].icon, kLeft, {24, 0}, {68, 68}, kGold)->raycastTarget = false;
         ui::Label(panel->gameObject(), "Label", all[i].text, 48, kLeft, {110, 0}, {470, 90}, kText,

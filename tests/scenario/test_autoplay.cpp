@@ -212,6 +212,25 @@ TEST(Autoplay, WinsTheFirstLevelFromAFreshProfile) {
     EXPECT_EQ(lines[1]["current_level"], profile["currentLevel"]);
 }
 
+// One life, no videos, a new profile: level 1's four brawlers are beaten as a
+// careful player beats them (these seeds were lost by a bot that dashed into
+// enemies free to swing back and dodged every swing in sight).
+TEST(Autoplay, WinsTheFirstLevelWithOneLife) {
+    NEED_BINARY();
+    for (int seed : {10, 15, 16, 21}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TempDir dir;
+        const std::string report = dir / "r.jsonl";
+        Result r = RunApp("--headless --autoplay --until-level 30 --levels 1 --seed " + std::to_string(seed) +
+                          " --ads never --bot-no-heroes --report " + report + " --data-dir " + (dir / "data"));
+        ASSERT_EQ(r.code, 0) << r.err;
+        auto lines = ReadReport(report);
+        ASSERT_EQ(lines.size(), 2u) << ReadAll(report);
+        EXPECT_EQ(lines[0]["result"], "win");
+        EXPECT_EQ(lines[0]["kills"], 4);
+    }
+}
+
 TEST(Autoplay, ReplayOfARecordedRunWritesTheSameReport) {
     NEED_BINARY();
     TempDir dir;

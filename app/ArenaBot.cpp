@@ -59,6 +59,7 @@ constexpr float kDashMin = 1.0f, kDashMax = 3.0f;  // a tap from this far is a d
 // A swing reaches about this far with its step; one from farther off misses,
 // and a dodge from it only loses time (four brawlers swing all the time).
 constexpr float kThreatRange = 1.4f;
+constexpr float kBladeThreatRange = 2.4f;  // a sword or a spear reaches farther (a swordsman's blows land from 1.7)
 constexpr float kShotHeed = 1.0f;  // seconds before a shot lands that the hero heeds it
 constexpr float kShooterPull = 3.0f;  // units a shooter counts nearer than it stands, as a target
 constexpr float kBlastEscape = 3.0f;  // how far inside a rocket's blast the hero still runs out of it
@@ -290,7 +291,8 @@ Character* ArenaBot::Threat(Character* hero, float* etaOut) {
         if (!e || e->IsDied || (e->GetController() && e->GetController()->IsLargeRangeWeapon())) continue;
         const eng::Vec3 toHero = Flat(p - e->transform().position());
         const float d = glm::length(toHero);
-        if (d > kThreatRange) continue;
+        const auto* brain = e->GetController();
+        if (d > (brain && brain->weaponId != 0 ? kBladeThreatRange : kThreatRange)) continue;
         eng::AnimatorStateInfo info;
         const StateFacts* f = Facts(e, &info);
         if (!f || !f->swing) continue;

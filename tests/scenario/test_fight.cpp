@@ -332,17 +332,17 @@ TEST_F(Duel, TheSoundPlayersAreBuiltBeforeTheFirstBlow) {
 // A spear's blow lands on an enemy close in as well as at arm's length: its
 // hit volume runs along the front of the shaft, not only the tip (a blow
 // close in used to pass through the enemy).
-TEST_F(Duel, ASpearBlowLandsCloseInAndAtLength) {
-    for (float distance : {0.85f, 1.3f}) {
-        SCOPED_TRACE(distance);
-        arena.heroId = 2;  // Sable, a spear
-        Begin("brawler", distance);
-        DamageDetector* dd = enemy->damageDetector();
-        const int before = dd->health;
-        Tap();
-        Step(60);
-        EXPECT_LT(dd->health, before) << "the spear's swing hit the enemy " << distance << " away";
-        TearDown();
-        SetUp();
-    }
+struct SpearDuel : Duel, ::testing::WithParamInterface<float> {};
+
+TEST_P(SpearDuel, TheBlowLandsCloseInAndAtLength) {
+    const float distance = GetParam();
+    arena.heroId = 2;  // Sable, a spear
+    Begin("brawler", distance);
+    DamageDetector* dd = enemy->damageDetector();
+    const int before = dd->health;
+    Tap();
+    Step(60);
+    EXPECT_LT(dd->health, before) << "the spear's swing hit the enemy " << distance << " away";
 }
+
+INSTANTIATE_TEST_SUITE_P(Distances, SpearDuel, ::testing::Values(0.85f, 1.3f));

@@ -1,5 +1,7 @@
 #include "game/Content/Settings.h"
 
+#include <cstdio>
+
 #include <nlohmann/json.hpp>
 
 namespace Kovalt::Content {
@@ -40,6 +42,13 @@ bool IsWebAddress(std::string_view s) {
     return true;
 }
 
+// A bound as the messages write it: 1, 0.5, 0.1.
+std::string Plain(double x) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", x);
+    return buf;
+}
+
 }  // namespace
 
 bool Settings::Parse(std::string_view text, std::string_view file, Settings& out, std::string* error) {
@@ -50,6 +59,24 @@ bool Settings::Parse(std::string_view text, std::string_view file, Settings& out
     const nlohmann::json doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
     if (doc.is_discarded() || !doc.is_object()) return fail("not a valid JSON object");
     Settings s;
+    // An optional number of its own range: absent keeps the default.
+    auto number = [&](const char* key, double lo, double hi, float& to) {
+        auto v = doc.find(key);
+        if (v == doc.end()) return true;
+        if (!v->is_number() || !(v->get<double>() >= lo && v->get<double>() <= hi))
+            return fail(std::string("\"") + key + "\" must be a number from " + Plain(lo) + " to " + Plain(hi));
+        to = v->get<float>();
+        return true;
+    };
+    auto whole = [&](const char* key, int64_t lo, int64_t hi, int& to, const char* note = "") {
+        auto v = doc.find(key);
+        if (v == doc.end()) return true;
+        if (!v->is_number_integer() || v->get<int64_t>() < lo || v->get<int64_t>() > hi)
+            return fail(std::string("\"") + key + "\" must be a whole number from " + std::to_string(lo) + " to " +
+                        std::to_string(hi) + note);
+        to = int(v->get<int64_t>());
+        return true;
+    };
     if (auto key = doc.find("appkey"); key != doc.end()) {
         if (!key->is_string() || key->get<std::string>().empty()) return fail("\"appkey\" must be a non-empty string");
         s.appkey = key->get<std::string>();
@@ -62,26 +89,10 @@ bool Settings::Parse(std::string_view text, std::string_view file, Settings& out
     if (url == doc.end() || !url->is_string() || !IsWebAddress(url->get<std::string>()))
         return fail("\"privacyPolicyUrl\" must be an http:// or https:// address without spaces");
     s.privacyPolicyUrl = url->get<std::string>();
-    if (auto v = doc.find("renderScale"); v != doc.end()) {
-        if (!v->is_number() || v->get<double>() < 0.1 || v->get<double>() > 1)
-            return fail("\"renderScale\" must be a number from 0.1 to 1");
-        s.renderScale = v->get<float>();
-    }
-    if (auto v = doc.find("targetFps"); v != doc.end()) {
-        if (!v->is_number_integer() || v->get<int64_t>() < 1 || v->get<int64_t>() > 240)
-            return fail("\"targetFps\" must be a whole number from 1 to 240");
-        s.targetFps = int(v->get<int64_t>());
-    }
-    if (auto v = doc.find("videosPerHour"); v != doc.end()) {
-        if (!v->is_number_integer() || v->get<int64_t>() < 0 || v->get<int64_t>() > 3600)
-            return fail("\"videosPerHour\" must be a whole number from 0 to 3600");
-        s.videosPerHour = int(v->get<int64_t>());
-    }
-    if (auto v = doc.find("cratesFromLevel"); v != doc.end()) {
-        if (!v->is_number_integer() || v->get<int64_t>() < 1 || v->get<int64_t>() > 1000)
-            return fail("\"cratesFromLevel\" must be a whole number from 1 to 1000");
-        s.cratesFromLevel = int(v->get<int64_t>());
-    }
+    if (!number("renderScale", 0.1, 1, s.renderScale)) return false;
+    if (!whole("targetFps", 1, 240, s.targetFps)) return false;
+    if (!whole("videosPerHour", 0, 3600, s.videosPerHour)) return false;
+    if (!whole("cratesFromLevel", 1, 1000, s.cratesFromLevel)) return false;
     for (auto [key, rings] : {std::pair{"meleeRings", &s.meleeRings}, std::pair{"rangedRings", &s.rangedRings}}) {
         auto v = doc.find(key);
         if (v == doc.end()) continue;
@@ -103,16 +114,8 @@ bool Settings::Parse(std::string_view text, std::string_view file, Settings& out
             rings->radius.push_back(r.get<float>());
         }
     }
-    if (auto v = doc.find("rocketBlastRadius"); v != doc.end()) {
-        if (!v->is_number() || !(v->get<double>() >= 0.5 && v->get<double>() <= 10))
-            return fail("\"rocketBlastRadius\" must be a number from 0.5 to 10");
-        s.rocketBlastRadius = v->get<float>();
-    }
-    if (auto v = doc.find("shopGiftMinutes"); v != doc.end()) {
-        if (!v->is_number_integer() || v->get<int64_t>() < 1 || v->get<int64_t>() > 10080)
-            return fail("\"shopGiftMinutes\" must be a whole number from 1 to 10080 (a week)");
-        s.shopGiftMinutes = int(v->get<int64_t>());
-    }
+    if (!number("rocketBlastRadius", 0.5, 10, s.rocketBlastRadius)) return false;
+    if (!whole("shopGiftMinutes", 1, 10080, s.shopGiftMinutes, " (a week)")) return false;
     out = std::move(s);
     return true;
 }

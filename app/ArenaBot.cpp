@@ -1008,7 +1008,7 @@ bool ArenaBot::ShopGift(eng::World& world) {
 }
 
 // The thrifty rule: coins only (no video upgrades), one upgrade a visit,
-// attack and health kept level with each other (health first on a tie),
+// attack and health kept level with each other (attack first on a tie),
 // coin gain while it is below half their level; nothing while the coins
 // fall short of the chosen one (no cheaper upgrade instead).
 bool ArenaBot::BuyUpgrade(eng::World& world) {
@@ -1017,14 +1017,14 @@ bool ArenaBot::BuyUpgrade(eng::World& world) {
     auto* dm = Kovalt::Manager::DataManager::Instance();
     if (!dm) return false;
     const auto& u = dm->userData;
-    const char* button = "UpgradeHealth";
-    int price = dm->GetUpgradeHealthPrice();
+    const char* button = "UpgradeAttack";
+    int price = dm->GetUpgradeAttackPrice();
     if (u.goldLv * 2 < std::min(u.attackLv, u.healthLv)) {
         button = "UpgradeCoin";
         price = dm->GetUpgradeCoinPrice();
-    } else if (u.attackLv < u.healthLv) {
-        button = "UpgradeAttack";
-        price = dm->GetUpgradeAttackPrice();
+    } else if (u.healthLv < u.attackLv) {
+        button = "UpgradeHealth";
+        price = dm->GetUpgradeHealthPrice();
     }
     if (price > u.coin || !Press(world, button)) return false;
     ++upgrades_;

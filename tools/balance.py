@@ -142,10 +142,10 @@ def thrifty(levels, level, mode, x3, trace=None):
         while True:
             if g * 2 < min(a, h):
                 price, which = 600 + 100 * g, "coin"
-            elif a < h:
-                price, which = 600 + 100 * a, "attack"
-            else:
+            elif h < a:
                 price, which = 600 + 100 * h, "health"
+            else:
+                price, which = 600 + 100 * a, "attack"
             if price > coins:
                 break
             coins -= price

@@ -124,7 +124,7 @@ def thrifty(levels, level, mode, x3, trace=None):
     each day (LEVELS_PER_DAY levels, the day of `level` included) the daily reward, tripled by a video
     with chance `x3`, and with videos the shop gift (525 + 25 x the level index). No coins from lost
     attempts (a player gets those too: the model errs on the poor side). Spent as the bot spends them,
-    before each level: health and attack kept level (health first), coin gain while below half of them,
+    before each level: attack and health kept level (attack first), coin gain while below half of them,
     each 600 + 100 x its level, saving for the chosen one. `trace`: a list that gets (level, upgrade)
     for every upgrade bought."""
     count = enemies_per_level(levels)

@@ -66,8 +66,13 @@ TEST(Content, ShippedLevelCatalogue) {
         const auto& l = levels[i];
         SCOPED_TRACE(l.id);
         EXPECT_EQ(l.id, int(i));
-        if (i > 0) {
+        // Enemies never grow weaker, but a boss level may stand above the
+        // levels after it: the level after a boss is a breather.
+        if (i > 0 && !levels[i - 1].HasBoss()) {
             EXPECT_GE(l.enemy_lv, levels[i - 1].enemy_lv) << "enemies never grow weaker";
+        }
+        if (i > 1 && levels[i - 1].HasBoss()) {
+            EXPECT_GE(l.enemy_lv, levels[i - 2].enemy_lv) << "after a boss, no weaker than before it";
         }
         EXPECT_EQ(l.HasBoss(), i % 5 == 4) << "a boss on every fifth level";
         const auto config = DataManager::BuildConfig(l);

@@ -28,10 +28,10 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 # "play" is "bot" (the levels' bot), "arena" (the arena's bot), "menu" (no
 # input) or a recording in docs/.
 SHOTS = {
-    "level": {"level": 5, "play": "bot", "seed": 5, "frames": 2889},
-    "level-boss": {"level": 4, "play": "bot", "seed": 5, "frames": 4269},
-    "props": {"play": "arena", "seed": 5, "frames": 1080},
-    "props-shots": {"play": "arena", "seed": 5, "frames": 1400},
+    "level": {"level": 5, "play": "bot", "seed": 5, "frames": 2000},
+    "level-boss": {"level": 4, "play": "bot", "seed": 5, "frames": 6000},
+    "props": {"play": "arena", "seed": 5, "frames": 700},
+    "props-shots": {"play": "arena", "seed": 5, "frames": 1450},
     "level1": {"play": "docs/level1.tape", "frames": 460, "fresh": True},
 }
 # The five themes side by side: the main menu at levels 1 to 5, each scaled

@@ -78,6 +78,11 @@ eng::Vec2 StickOffset(eng::Vec3 d, float length) {
 
 eng::Vec3 Flat(eng::Vec3 v) { return eng::Vec3(v.x, 0, v.z); }
 
+// Seconds one play of the state takes at its speed.
+float StateSeconds(const eng::AnimatorStateInfo& info) {
+    return info.length / std::max(0.05f, info.speed * info.speedMultiplier);
+}
+
 eng::Vec3 Turn(eng::Vec3 d, float degrees) {
     const float r = glm::radians(degrees), c = std::cos(r), s = std::sin(r);
     return eng::Vec3(d.x * c - d.z * s, 0, d.x * s + d.z * c);
@@ -276,8 +281,7 @@ bool ArenaBot::SlowWindUp(Character* e, eng::Vec3 p) {
     eng::AnimatorStateInfo info;
     const StateFacts* f = Facts(e, &info);
     if (!f || !f->swing) return false;
-    const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
-    return (f->strike - info.normalizedTime) * seconds > kWindUpLeft;
+    return (f->strike - info.normalizedTime) * StateSeconds(info) > kWindUpLeft;
 }
 
 // The enemy whose swing at the hero goes live within a moment, if any.
@@ -297,8 +301,7 @@ Character* ArenaBot::Threat(Character* hero, float* etaOut) {
         const StateFacts* f = Facts(e, &info);
         if (!f || !f->swing) continue;
         // Seconds until the blow is live: a player reacts to the wind-up.
-        const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
-        const float eta = (f->strike - info.normalizedTime) * seconds;
+        const float eta = (f->strike - info.normalizedTime) * StateSeconds(info);
         if (eta < -0.02f || eta > kSwingWarning) continue;
         // Only a swing aimed this way.
         if (d > 0.01f && glm::dot(eng::math::Normalized(Flat(e->transform().forward())), toHero / d) < 0.4f) continue;
@@ -648,8 +651,7 @@ bool ArenaBot::DodgeSwing(Character* hero, eng::Vec3 p) {
     if (info.IsName("DashAttack") || info.IsName("Dodge")) return false;
     if (info.IsName("Locomotion") && SlowWindUp(attacker, p)) return false;  // a blow cuts it short
     if (own && own->swing && info.normalizedTime < own->strikeEnd) {
-        const float seconds = info.length / std::max(0.05f, info.speed * info.speedMultiplier);
-        if ((own->strike - info.normalizedTime) * seconds < eta + 0.05f) return false;
+        if ((own->strike - info.normalizedTime) * StateSeconds(info) < eta + 0.05f) return false;
     }
     eng::Vec3 away = Flat(p - attacker->transform().position());
     if (glm::dot(away, away) < 1e-4f) away = eng::Vec3(0, 0, -1);
@@ -805,16 +807,7 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
     // it short (its slam goes through a dodge, and it lunges after a hero
     // who backs off).
     if (SlowWindUp(target, p)) {
-        if (finger_ == Finger::Holding) {
-            Up();
-            return;
-        }
-        if (tapCooldown_ <= 0) {
-            backClock_ = 0;
-            waitClock_ = 0;
-            Tap();
-            ++attackTaps_;
-        }
+        TapWhenReady();
         return;
     }
     // Its blow is under way: no blow of the hero's would land first. Hold off
@@ -892,19 +885,24 @@ void ArenaBot::Attack(Character* hero, eng::Vec3 p, Character* target) {
         Steer(toTarget);
         return;
     }
+    // The turn is over once the blow is asked for (a hero that cannot turn,
+    // wedged between two enemies, swings where it faces).
+    if (TapWhenReady()) faceClock_ = 0;
+}
+
+// A blow asked for: a held finger is lifted first (a tap needs a fresh
+// touch), then the tap goes once its cooldown allows. True once it went.
+bool ArenaBot::TapWhenReady() {
     if (finger_ == Finger::Holding) {
         Up();
-        return;
+        return false;
     }
-    if (tapCooldown_ <= 0) {
-        // The turn is over once the blow is asked for (a hero that cannot
-        // turn, wedged between two enemies, swings where it faces).
-        faceClock_ = 0;
-        backClock_ = 0;
-        waitClock_ = 0;
-        Tap();
-        ++attackTaps_;
-    }
+    if (tapCooldown_ > 0) return false;
+    backClock_ = 0;
+    waitClock_ = 0;
+    Tap();
+    ++attackTaps_;
+    return true;
 }
 
 // ---- menus and end screens ------------------------------------------------------------

@@ -105,6 +105,7 @@ private:
     // start one of the hero's own (it would be cut short).
     bool Striking(Kovalt::Controller::Character* c);
     bool SlowWindUp(Kovalt::Controller::Character* e, eng::Vec3 p);
+    bool TapWhenReady();
     const StateFacts* Facts(Kovalt::Controller::Character* c, eng::AnimatorStateInfo* info);
 
     void Fight(float dt);
